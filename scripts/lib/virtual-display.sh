@@ -1,0 +1,15 @@
+# Sourced by scripts that need an X display: without DISPLAY, starts Xvfb on a
+# free display number, exports DISPLAY and sets virtual_display_pid.
+virtual_display_pid=""
+start_virtual_display() {
+  [[ -z ${DISPLAY:-} ]] || return 0
+  local fifo display_number
+  fifo=$(mktemp -u); mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  virtual_display_pid=$!
+  read -r display_number <"$fifo"; rm -f "$fifo"
+  export DISPLAY=:$display_number
+}
+stop_virtual_display() {
+  [[ -z $virtual_display_pid ]] || kill "$virtual_display_pid" 2>/dev/null || true
+}
