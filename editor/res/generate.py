@@ -554,13 +554,198 @@ def main_background():
     return img
 
 
+# ---------------------------------------------------------------------------
+# On-screen keyboard of the virtual input editor: a visible picture per
+# key-name language (bitmaps 200..210) and two hit-test pictures (146, 147)
+# ---------------------------------------------------------------------------
+
+KEY_UNIT = 26          # pixels per key unit
+KBD_MARGIN = 4
+KBD_W = KBD_MARGIN * 2 + round(22.75 * KEY_UNIT)
+KBD_H = KBD_MARGIN * 2 + round(6.0 * KEY_UNIT)
+
+
+def picture_key_id(code):
+    """The key's mark in the hit-test pictures: its 1-based place among the keys
+    of the key code table that the picture shows, in table order (codes 4..49,
+    51..101, then the eight modifiers 224..231)."""
+    if 4 <= code <= 49:
+        return code - 3
+    if 51 <= code <= 101:
+        return code - 4
+    if 224 <= code <= 231:
+        return code - 126
+    raise ValueError(f"key code {code} is not on the picture")
+
+
+def key_row(x, y, codes, width=1.0):
+    return [(x + i * width, y, width, 1.0, code) for i, code in enumerate(codes)]
+
+
+def keyboard_layout(iso):
+    """Keys as (x, y, width, height, key code) in key units; `iso` adds the
+    102nd key and the tall Enter of the European layouts."""
+    keys = [(0, 0, 1, 1, 41)]
+    keys += key_row(2, 0, range(58, 62)) + key_row(6.5, 0, range(62, 66)) + key_row(11, 0, range(66, 70))
+    keys += key_row(15.25, 0, (70, 71, 72))
+    y = 1.25
+    keys += key_row(0, y, (53, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 45, 46)) + [(13, y, 2, 1, 42)]
+    keys += key_row(15.25, y, (73, 74, 75)) + key_row(18.75, y, (83, 84, 85, 86))
+    y += 1
+    keys += [(0, y, 1.5, 1, 43)] + key_row(1.5, y, (20, 26, 8, 21, 23, 28, 24, 12, 18, 19, 47, 48))
+    if not iso:
+        keys += [(13.5, y, 1.5, 1, 49)]
+    keys += key_row(15.25, y, (76, 77, 78)) + key_row(18.75, y, (95, 96, 97)) + [(21.75, y, 1, 2, 87)]
+    y += 1
+    keys += [(0, y, 1.75, 1, 57)] + key_row(1.75, y, (4, 22, 7, 9, 10, 11, 13, 14, 15, 51, 52))
+    if iso:
+        keys += [(12.75, y, 1, 1, 49)]
+    else:
+        keys += [(12.75, y, 2.25, 1, 40)]
+    keys += key_row(18.75, y, (92, 93, 94))
+    y += 1
+    if iso:
+        keys += [(0, y, 1.25, 1, 225), (1.25, y, 1, 1, 100)]
+    else:
+        keys += [(0, y, 2.25, 1, 225)]
+    keys += key_row(2.25, y, (29, 27, 6, 25, 5, 17, 16, 54, 55, 56)) + [(12.25, y, 2.75, 1, 229)]
+    keys += [(16.25, y, 1, 1, 82)] + key_row(18.75, y, (89, 90, 91)) + [(21.75, y, 1, 2, 88)]
+    y += 1
+    keys += key_row(0, y, (224, 227, 226), 1.25) + [(3.75, y, 6.25, 1, 44)]
+    keys += key_row(10, y, (230, 231, 101, 228), 1.25)
+    keys += key_row(15.25, y, (80, 81, 79)) + [(18.75, y, 2, 1, 98), (20.75, y, 1, 1, 99)]
+    return keys
+
+
+def iso_enter_outline():
+    """The tall Enter of the European layouts: 1.5 units on the letter row, 1.25 below."""
+    y = 2.25
+    return [(13.5, y), (15, y), (15, y + 2), (13.75, y + 2), (13.75, y + 1), (13.5, y + 1)]
+
+
+# Key legends: names the picture shows, by key code. Language-specific names
+# (the same as the key-name languages use) replace these.
+BASE_LEGENDS = {
+    41: "Esc", 70: "Prt", 71: "Scr", 72: "Pau", 53: "`", 45: "-", 46: "=", 42: "BS",
+    73: "Ins", 74: "Home", 75: "PgUp", 76: "Del", 77: "End", 78: "PgDn", 83: "Num", 84: "/",
+    85: "*", 86: "-", 87: "+", 88: "Ent", 43: "Tab", 47: "[", 48: "]", 49: "\\", 57: "Caps",
+    51: ";", 52: "'", 40: "Enter", 225: "Shift", 100: "<", 54: ",", 55: ".", 56: "/",
+    229: "Shift", 82: "\u2191", 80: "\u2190", 81: "\u2193", 79: "\u2192", 224: "Ctrl",
+    227: "Win", 226: "Alt", 44: "", 230: "Alt", 231: "Win", 101: "App", 228: "Ctrl",
+    98: "0", 99: ".",
+}
+BASE_LEGENDS.update({code: f"F{code - 57}" for code in range(58, 70)})
+BASE_LEGENDS.update({code: str(code - 29) for code in range(30, 39)})
+BASE_LEGENDS[39] = "0"
+BASE_LEGENDS.update({code: chr(ord("A") + code - 4) for code in range(4, 30)})
+BASE_LEGENDS.update({code: str(code - 88) for code in range(89, 98)})
+
+LANGUAGE_LEGENDS = {
+    0: {}, 6: {}, 10: {},
+    1: {53: "^", 45: "ß", 46: "´", 28: "Z", 47: "Ü", 48: "+", 49: "#", 51: "Ö", 52: "Ä",
+        100: "<", 29: "Y", 230: "AltGr"},
+    2: {53: "½", 45: "+", 46: "´", 47: "Å", 48: "¨", 49: "'", 51: "Æ", 52: "Ø", 100: "<",
+        56: "-", 230: "AltGr"},
+    3: {53: "º", 45: "'", 46: "¡", 47: "`", 48: "+", 49: "Ç", 51: "Ñ", 52: "´", 100: "<",
+        56: "-", 230: "AltGr"},
+    4: {53: "|", 45: "+", 46: "\\", 47: "Å", 48: "¨", 49: "'", 51: "Ø", 52: "Æ", 100: "<",
+        56: "-", 230: "AltGr"},
+    5: {49: "#", 100: "\\", 230: "AltGr"},
+    7: {53: "²", 30: "&", 31: "é", 32: "\"", 33: "'", 34: "(", 35: "-", 36: "è", 37: "_",
+        38: "ç", 39: "à", 45: ")", 20: "A", 26: "Z", 47: "^", 48: "$", 49: "*", 4: "Q",
+        51: "M", 52: "ù", 100: "<", 29: "W", 16: ",", 54: ";", 55: ":", 56: "!", 230: "AltGr"},
+    8: {53: "§", 45: "+", 46: "´", 47: "Å", 48: "¨", 49: "'", 51: "Ö", 52: "Ä", 100: "<",
+        56: "-", 230: "AltGr"},
+    9: {53: "\"", 45: "*", 46: "-", 47: "Ğ", 48: "Ü", 49: ",", 51: "Ş", 52: "¡", 100: "<",
+        54: "Ö", 55: "Ç", 56: ".", 230: "AltGr"},
+}
+# Key-name language -> hit-test picture kind (1 = European layout).
+LANGUAGE_KIND = {0: 0, 1: 1, 2: 1, 3: 1, 4: 1, 5: 1, 6: 0, 7: 1, 8: 1, 9: 1, 10: 0}
+
+
+def key_box(x, y, w, h):
+    """Pixel box of a key in key units, inside the picture margin."""
+    return (KBD_MARGIN + x * KEY_UNIT, KBD_MARGIN + y * KEY_UNIT,
+            KBD_MARGIN + (x + w) * KEY_UNIT, KBD_MARGIN + (y + h) * KEY_UNIT)
+
+
+def hit_test_picture(iso):
+    """Every key filled with green = its picture key id and red 0; red 255 elsewhere.
+    Drawn without smoothing so that no pixel carries a mixed value."""
+    img = Image.new("RGB", (KBD_W, KBD_H), (255, 255, 255))
+    draw = ImageDraw.Draw(img)
+    for x, y, w, h, code in keyboard_layout(iso):
+        x0, y0, x1, y1 = key_box(x, y, w, h)
+        draw.rectangle([x0 + 1, y0 + 1, x1 - 2, y1 - 2], fill=(0, picture_key_id(code), 0))
+    if iso:
+        pts = [(KBD_MARGIN + px * KEY_UNIT, KBD_MARGIN + py * KEY_UNIT) for px, py in iso_enter_outline()]
+        draw.polygon(pts, fill=(0, picture_key_id(40), 0))
+    return img
+
+
+def legend_font(size, bold=False):
+    from PIL import ImageFont
+    name = "DejaVuSans-Bold.ttf" if bold else "DejaVuSans.ttf"
+    return ImageFont.truetype(os.path.join("/usr/share/fonts/truetype/dejavu", name), size)
+
+
+def keyboard_picture_for_language(language):
+    iso = LANGUAGE_KIND[language] == 1
+    legends = {**BASE_LEGENDS, **LANGUAGE_LEGENDS[language]}
+    c = Canvas(KBD_W, KBD_H, KBD_W, background=(236, 238, 241, 255))
+    cap, edge = (252, 252, 250), (168, 172, 180)
+    special = (222, 226, 232)
+    shapes = []
+    for x, y, w, h, code in keyboard_layout(iso):
+        x0, y0, x1, y1 = key_box(x, y, w, h)
+        shapes.append(([(x0, y0), (x1, y0), (x1, y1), (x0, y1)], code, (x0, y0, x1, y1)))
+    if iso:
+        pts = [(KBD_MARGIN + px * KEY_UNIT, KBD_MARGIN + py * KEY_UNIT) for px, py in iso_enter_outline()]
+        shapes.append((pts, 40, key_box(13.75, 2.25, 1.25, 1)))
+    for pts, code, box in shapes:
+        single = len(legends[code]) <= 1
+        fill = cap if single or code in range(30, 40) else special
+        inset = [(px + (1.5 if px < box[2] - 1 else -1.5), py + (1.5 if py < box[3] - 1 else -1.5))
+                 for px, py in pts] if len(pts) > 4 else None
+        if inset:
+            c.polygon(inset, fill=fill, outline=edge, width=1.0)
+        else:
+            c.rect(box[0] + 1.5, box[1] + 1.5, box[2] - 1.5, box[3] - 1.5, fill=fill,
+                   outline=edge, width=1.0, radius=3)
+    image = c.result()
+    draw = ImageDraw.Draw(image)
+    for pts, code, box in shapes:
+        text = legends[code]
+        if not text:
+            continue
+        font = legend_font({1: 12, 2: 9, 3: 9}.get(len(text), 8), bold=len(text) == 1)
+        cx, cy = (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
+        draw.text((cx, cy), text, fill=(40, 44, 52), font=font, anchor="mm")
+    return image.convert("RGB")
+
+
+def save_bitmap(image, path, colours=None):
+    """A BMP; pictures with few colours are stored with a palette to keep the program small."""
+    if colours:
+        image = image.quantize(colours, dither=Image.Dither.NONE)
+    elif image.getcolors(256):
+        # Few distinct colours (hit-test pictures): an exact palette.
+        image = image.convert("P", palette=Image.Palette.ADAPTIVE, colors=256)
+    image.save(path)
+
+
 def main():
     for number, draw in sorted(ICONS.items()):
         write_ico(os.path.join(OUT, f"icon{number}.ico"),
                   [render_icon(draw, 16), render_icon(draw, 32)])
     for number, picture in sorted(model_pictures().items()):
         picture.save(os.path.join(OUT, f"png{number}.png"), optimize=True)
-    main_background().save(os.path.join(OUT, "bitmap131.bmp"))
+    save_bitmap(main_background(), os.path.join(OUT, "bitmap131.bmp"), 256)
+    save_bitmap(hit_test_picture(iso=False), os.path.join(OUT, "bitmap146.bmp"))
+    save_bitmap(hit_test_picture(iso=True), os.path.join(OUT, "bitmap147.bmp"))
+    for language in range(11):
+        save_bitmap(keyboard_picture_for_language(language),
+                    os.path.join(OUT, f"bitmap{200 + language}.bmp"), 256)
 
 
 if __name__ == "__main__":
