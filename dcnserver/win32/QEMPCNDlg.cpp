@@ -1,0 +1,378 @@
+#include "QEMPCNDlg.h"
+
+#include <dbt.h>
+#include <ws2tcpip.h>
+
+#include <cstdarg>
+#include <cwchar>
+#include <string>
+
+#include "AboutDlg.h"
+#include "resource.h"
+
+namespace korvel {
+namespace {
+
+constexpr UINT_PTR kSweepTimer = 1000;
+constexpr UINT kSweepPeriodMs = 5000;
+constexpr UINT_PTR kListenRetryTimer = 1001;
+constexpr UINT kListenRetryMs = 1000;
+constexpr UINT_PTR kDevNodesChangedTimer = 10000;
+constexpr UINT_PTR kDeviceArrivalTimer = 10001;
+constexpr UINT_PTR kDeviceRemovalTimer = 10002;
+constexpr int kListenBacklog = 5;
+constexpr std::size_t kLogMessageChars = 2048;
+
+// The keyboard device interface class.
+constexpr GUID kKeyboardInterfaceClass = {0x884B96C3, 0x56EF, 0x11D1, {0xBC, 0x8C, 0x00, 0xA0, 0xC9, 0x14, 0x05, 0xDD}};
+
+const UINT UM_TERMINATE_SERVER = RegisterWindowMessageW(L"UM_TERMINATE_SERVER");
+
+CQEMPCNDlg* g_serving = nullptr;
+
+// One debounced kind of device change.
+struct DeviceChangeKind {
+    WPARAM event;
+    const wchar_t* quietLine;
+    UINT_PTR timer;
+    DcnNotification notification;
+};
+
+constexpr DeviceChangeKind kDeviceChangeKinds[] = {
+    {DBT_DEVNODES_CHANGED, L"[OnDeviceChange] DBT_DEVNODES_CHANGED (0x%X)", kDevNodesChangedTimer, DCN_DEVNODES_CHANGED},
+    {DBT_DEVICEARRIVAL, L"[OnDeviceChange] DBT_DEVICEARRIVAL (0x%X)", kDeviceArrivalTimer, DCN_DEVICE_ARRIVED},
+    {DBT_DEVICEREMOVECOMPLETE, L"[OnDeviceChange] DBT_DEVICEREMOVECOMPLETE (0x%X)", kDeviceRemovalTimer,
+     DCN_DEVICE_REMOVED},
+};
+
+struct LoopbackAddress {
+    sockaddr_storage address{};
+    int length = 0;
+};
+
+LoopbackAddress Loopback(std::size_t index) {
+    LoopbackAddress loopback;
+    if (index == 0) {
+        auto& v4 = reinterpret_cast<sockaddr_in&>(loopback.address);
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(kDcnPort);
+        v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        loopback.length = sizeof v4;
+    } else {
+        auto& v6 = reinterpret_cast<sockaddr_in6&>(loopback.address);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(kDcnPort);
+        v6.sin6_addr = in6addr_loopback;
+        loopback.length = sizeof v6;
+    }
+    return loopback;
+}
+
+bool IsAddressFamilyMissing(int error) {
+    return error == WSAEAFNOSUPPORT || error == WSAEPROTONOSUPPORT || error == WSAEADDRNOTAVAIL;
+}
+
+std::wstring WidenReceived(std::string_view bytes) {
+    const std::string_view text = bytes.substr(0, bytes.find('\0'));
+    if (text.empty()) return {};
+    std::wstring wide(text.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                           static_cast<int>(wide.size()));
+    wide.resize(static_cast<std::size_t>(length));
+    return wide;
+}
+
+void QuietSocketLine(const wchar_t* format, CSocketEx* socket, int errorCode) {
+    if (CQEMPCNDlg* server = CQEMPCNDlg::Serving()) server->LogFormat(true, format, socket->Id(), errorCode);
+}
+
+void OnListenerAccept(CSocketEx* socket, int errorCode) {
+    if (CQEMPCNDlg* server = CQEMPCNDlg::Serving()) server->AcceptClient(*socket, errorCode);
+}
+void OnListenerClose(CSocketEx* socket, int errorCode) {
+    QuietSocketLine(L"[OnClose] Socket: 0x%08X, nErrorCode: %d", socket, errorCode);
+}
+void OnListenerConnect(CSocketEx* socket, int errorCode) {
+    QuietSocketLine(L"[OnConnect] Socket: 0x%08X, nErrorCode: %d", socket, errorCode);
+}
+void OnListenerOutOfBand(CSocketEx* socket, int errorCode) {
+    QuietSocketLine(L"[OnOutOfBandData] Socket: 0x%08X, nErrorCode: %d", socket, errorCode);
+}
+void OnListenerSend(CSocketEx* socket, int errorCode) {
+    QuietSocketLine(L"[OnSend] Socket: 0x%08X, nErrorCode: %d", socket, errorCode);
+}
+// Data and the peer's close are both read: a read of 0 bytes or an error
+// drops the client at once.
+void OnReceive(CSocketEx* socket, int) {
+    if (CQEMPCNDlg* server = CQEMPCNDlg::Serving()) server->ReceiveFrom(*socket);
+}
+
+constexpr SocketCallbacks kListenerCallbacks{OnListenerAccept, OnListenerClose,     OnListenerConnect,
+                                             OnListenerOutOfBand, OnReceive, OnListenerSend};
+constexpr SocketCallbacks kClientCallbacks{.close = OnReceive, .receive = OnReceive};
+
+}  // namespace
+
+CQEMPCNDlg::CQEMPCNDlg() : deviceChangeDelayMs_(2000) {}
+
+CQEMPCNDlg::~CQEMPCNDlg() {
+    if (g_serving == this) g_serving = nullptr;
+}
+
+CQEMPCNDlg* CQEMPCNDlg::Serving() { return g_serving; }
+
+INT_PTR CQEMPCNDlg::DoModal() {
+    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_QEMPCN_DIALOG), nullptr, DialogProc,
+                           reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK CQEMPCNDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        reinterpret_cast<CQEMPCNDlg*>(lParam)->window_ = window;
+    }
+    auto* dialog = reinterpret_cast<CQEMPCNDlg*>(GetWindowLongPtrW(window, DWLP_USER));
+    return dialog ? dialog->HandleMessage(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR CQEMPCNDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == UM_TERMINATE_SERVER) {
+        StopServer();
+        return TRUE;
+    }
+    switch (message) {
+    case WM_INITDIALOG:
+        OnInitDialog();
+        return TRUE;
+    case UM_START_SERVER:
+        StartServer();
+        return TRUE;
+    case UM_ADD_LOG:
+        if (lParam) Log(wParam != 0, reinterpret_cast<const wchar_t*>(lParam));
+        return TRUE;
+    case UM_SOCKET_EVENT:
+        CSocketEx::DispatchEvent(wParam, lParam);
+        return TRUE;
+    case WM_DEVICECHANGE:
+        OnDeviceChange(wParam, lParam);
+        SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    case WM_TIMER:
+        OnTimer(wParam);
+        return TRUE;
+    case WM_WINDOWPOSCHANGING:
+        // The modal loop shows a dialog once it idles; the server stays hidden.
+        if (hidden_) reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+        return FALSE;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return FALSE;
+        RunAboutBox(window_);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
+        EndDialog(window_, LOWORD(wParam));
+        return TRUE;
+    case WM_DESTROY:
+        OnDestroy();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CQEMPCNDlg::OnInitDialog() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const wchar_t* aboutText = nullptr;
+    const int aboutLength = LoadStringW(instance, IDS_ABOUTBOX, reinterpret_cast<LPWSTR>(&aboutText), 0);
+    if (aboutLength > 0) {
+        const HMENU systemMenu = GetSystemMenu(window_, FALSE);
+        AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, std::wstring(aboutText, aboutLength).c_str());
+    }
+    icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    smallIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    // The log is never trimmed; lift the edit box's default limit of 30000 characters.
+    SendDlgItemMessageW(window_, IDC_LOG, EM_SETLIMITTEXT, 0, 0);
+    PostMessageW(window_, UM_START_SERVER, 0, 0);
+}
+
+void CQEMPCNDlg::StartServer() {
+    hidden_ = true;
+    ShowWindow(window_, SW_HIDE);
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    EnableWindow(window_, FALSE);
+
+    g_serving = this;
+    for (CSocketEx& listener : listeners_) listener.SetCallbacks(kListenerCallbacks);
+    RegisterForDeviceChanges();
+    SetTimer(window_, kSweepTimer, kSweepPeriodMs, nullptr);
+
+    listenSupport_ = std::make_unique<SocketSupport>();
+    if (!listenSupport_->Started()) {
+        MessageBoxW(window_, L"FATAL ERROR: Socket initialization failed!!", L"FATAL ERROR", MB_OK | MB_ICONERROR);
+        return;
+    }
+    StartListening();
+}
+
+// Brings up every loopback listener not yet listening; on a failure tries
+// again after a second, as the log line promises.
+void CQEMPCNDlg::StartListening() {
+    bool retry = false;
+    for (std::size_t index = 0; index < listeners_.size(); ++index) {
+        if (listening_[index]) continue;
+        const LoopbackAddress loopback = Loopback(index);
+        const int createError =
+            listeners_[index].Create(window_, reinterpret_cast<const sockaddr*>(&loopback.address), loopback.length);
+        if (createError != 0) {
+            // A machine without IPv6 serves IPv4 alone.
+            if (index > 0 && IsAddressFamilyMissing(createError)) continue;
+            LogFormat(false, L"Listening socket creation error(%d). Now retrying...", createError);
+            retry = true;
+            continue;
+        }
+        Log(false, L"Listening socket successfully created.");
+        if (const int listenError = listeners_[index].Listen(kListenBacklog); listenError != 0) {
+            LogFormat(false, L"Listening socket listening error(%d). Now retrying...", listenError);
+            listeners_[index].Close();
+            retry = true;
+            continue;
+        }
+        listening_[index] = true;
+        LogFormat(false, L"Listening socket is now listening to the port: %d.", static_cast<int>(kDcnPort));
+    }
+    if (retry) SetTimer(window_, kListenRetryTimer, kListenRetryMs, nullptr);
+}
+
+void CQEMPCNDlg::RegisterForDeviceChanges() {
+    if (deviceNotification_) UnregisterDeviceNotification(deviceNotification_);
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+    filter.dbcc_size = sizeof filter;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = kKeyboardInterfaceClass;
+    deviceNotification_ = RegisterDeviceNotificationW(window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+// A burst of events of one kind restarts its timer each time, so the clients
+// hear of the burst once, after it has settled. The event's data is not read.
+void CQEMPCNDlg::OnDeviceChange(WPARAM event, LPARAM data) {
+    LogFormat(true, L"[OnDeviceChange] wParam: %d, lParam: %d ", static_cast<int>(event), static_cast<int>(data));
+    for (const DeviceChangeKind& kind : kDeviceChangeKinds) {
+        if (kind.event != event) continue;
+        LogFormat(true, kind.quietLine, static_cast<unsigned>(event));
+        SetTimer(window_, kind.timer, deviceChangeDelayMs_, nullptr);
+        return;
+    }
+    LogFormat(true, L"[OnDeviceChange] Other Status (0x%X)", static_cast<unsigned>(event));
+}
+
+void CQEMPCNDlg::OnTimer(UINT_PTR timer) {
+    if (timer == kSweepTimer) {
+        pool_.Sweep();
+        return;
+    }
+    if (timer == kListenRetryTimer) {
+        KillTimer(window_, kListenRetryTimer);
+        StartListening();
+        return;
+    }
+    for (const DeviceChangeKind& kind : kDeviceChangeKinds) {
+        if (kind.timer != timer) continue;
+        KillTimer(window_, timer);
+        pool_.Broadcast(kind.notification);
+    }
+}
+
+void CQEMPCNDlg::OnDestroy() {
+    KillTimer(window_, kSweepTimer);
+    KillTimer(window_, kListenRetryTimer);
+    if (deviceNotification_) UnregisterDeviceNotification(deviceNotification_);
+    deviceNotification_ = nullptr;
+    g_serving = nullptr;
+}
+
+void CQEMPCNDlg::StopServer() {
+    pool_.Broadcast(DCN_SERVER_STOPPING);
+    EndDialog(window_, IDOK);
+}
+
+void CQEMPCNDlg::AcceptClient(CSocketEx& listener, int errorCode) {
+    if (errorCode == 0) {
+        auto client = std::make_unique<CSocketService>();
+        if (listener.Accept(*client) == 0) {
+            client->SetCallbacks(kClientCallbacks);
+            const unsigned id = client->Id();
+            pool_.Add(std::move(client));
+            LogFormat(false, L"Connection request accepted and assigned to the [Socket:0x%08X].", id);
+        }
+    }
+    LogFormat(true, L"[OnAccept] Socket: 0x%08X, nErrorCode: %d", listener.Id(), errorCode);
+}
+
+void CQEMPCNDlg::ReceiveFrom(CSocketEx& client) {
+    char buffer[kDcnMaxReceive + 1] = {};
+    const int received = client.Receive(buffer, kDcnMaxReceive);
+    if (received == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return;
+    if (received <= 0) {
+        pool_.Remove(&client);
+        return;
+    }
+    const std::string_view bytes(buffer, static_cast<std::size_t>(received));
+    if (const auto command = ParseDcnCommand(bytes)) {
+        LogDispatch(*command, DispatchDcnCommand(*command, client, pool_));
+        LogFormat(false, L"Command: %d", command->id);
+        return;
+    }
+    client.Send(bytes);
+    Log(false, WidenReceived(bytes));
+}
+
+// `client` may be gone here (a leave deletes it).
+void CQEMPCNDlg::LogDispatch(const DcnCommand& command, DcnOutcome outcome) {
+    switch (outcome) {
+    case DcnOutcome::StopServer:
+        EndDialog(window_, IDOK);
+        break;
+    case DcnOutcome::Unsupported:
+        LogFormat(false, L"Unsupported by the server command received. (Command ID: %d, Param: %d)", command.id,
+                  command.parameter);
+        break;
+    case DcnOutcome::Unknown:
+        LogFormat(false, L"Unknown DCN command has been received. (Command ID: %d, Param: %d)", command.id,
+                  command.parameter);
+        break;
+    case DcnOutcome::Answered:
+    case DcnOutcome::Left:
+        break;
+    }
+}
+
+void CQEMPCNDlg::Log(bool quiet, std::wstring_view message) {
+    if (quiet) return;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t stamp[32];
+    std::swprintf(stamp, std::size(stamp), L"[%04u-%02u-%02u %02u:%02u:%02u] ", now.wYear, now.wMonth, now.wDay,
+                  now.wHour, now.wMinute, now.wSecond);
+    const std::wstring line = stamp + std::wstring(message) + L"\r\n";
+    const HWND log = GetDlgItem(window_, IDC_LOG);
+    const LRESULT end = GetWindowTextLengthW(log);
+    SendMessageW(log, EM_SETSEL, end, end);
+    SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
+    SendMessageW(log, EM_SCROLLCARET, 0, 0);
+}
+
+void CQEMPCNDlg::LogFormat(bool quiet, const wchar_t* format, ...) {
+    if (quiet) return;
+    wchar_t message[kLogMessageChars];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vswprintf(message, std::size(message), format, arguments);
+    va_end(arguments);
+    Log(false, message);
+}
+
+}  // namespace korvel
