@@ -1,0 +1,27 @@
+// Korvel's own window messages. Pages, dialogs and the transfer dialog talk to
+// the main window (and it to them) with these numbers.
+#pragma once
+
+#include <windows.h>
+
+inline constexpr UINT UM_SHOW_MESSAGE = 4024;
+inline constexpr UINT UM_RELOAD_CONFIG = 4027;
+inline constexpr UINT UM_TRANSFER_DONE = 4028;
+inline constexpr UINT UM_KEY_HOVER = 4029;
+inline constexpr UINT UM_KEY_BUTTON_CLICKED = 4030;
+inline constexpr UINT UM_PICTURE_CLICK = 4031;
+inline constexpr UINT UM_GLOBAL_VOLUME = 4032;
+inline constexpr UINT UM_APPLY_VOLUME = 4033;
+inline constexpr UINT UM_PROGRESS_POS = 4034;
+inline constexpr UINT UM_PROGRESS_RANGE = 4035;
+inline constexpr UINT UM_PROGRESS_TEXT = 4036;
+inline constexpr UINT UM_LANGUAGE_CHANGED = 4037;
+inline constexpr UINT UM_KEY_CAPTURED = 4038;
+inline constexpr UINT UM_SET_FW_VERSION = 4039;
+
+// The list selection dialog's private fill request (application range + 100).
+inline constexpr UINT UM_FILL_LIST = WM_APP + 100;
+
+// Control ids of the key grid created at run time.
+inline constexpr int KeyButtonId = 55555;
+inline constexpr int KeylockLabelId = 60000;
