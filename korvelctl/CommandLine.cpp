@@ -1,0 +1,63 @@
+#include "CommandLine.h"
+
+#include <algorithm>
+
+namespace korvel::ctl {
+
+namespace {
+
+bool LooksLikeOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+}  // namespace
+
+std::optional<std::string_view> ParsedArguments::Value(std::string_view option) const {
+    const auto found = options_.find(option);
+    if (found == options_.end()) return std::nullopt;
+    return found->second;
+}
+
+bool ParsedArguments::Parse(std::span<const std::string> args, std::span<const OptionSpec> specs,
+                            std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!LooksLikeOption(arg)) {
+            positional.push_back(arg);
+            continue;
+        }
+        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+        const std::string_view name = std::string_view(arg).substr(0, equals);
+        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
+        if (spec == specs.end()) {
+            error = "unknown option " + std::string(name);
+            return false;
+        }
+        if (Has(name)) {
+            error = "option " + std::string(name) + " given twice";
+            return false;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (spec->takesValue) {
+            if (i + 1 >= args.size()) {
+                error = "option " + std::string(name) + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (!spec->takesValue && equals != std::string::npos) {
+            error = "option " + std::string(name) + " takes no value";
+            return false;
+        }
+        options_.emplace(std::string(name), std::move(value));
+    }
+    for (const auto& spec : specs) {
+        if (spec.required && !Has(spec.name)) {
+            error = "option " + std::string(spec.name) + " is required";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace korvel::ctl

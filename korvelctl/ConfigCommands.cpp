@@ -1,0 +1,124 @@
+// Commands over configuration files: new, check, show, merge.
+#include <charconv>
+#include <memory>
+#include <string>
+
+#include "Command.h"
+#include "ConfigArguments.h"
+#include "ConfigFile.h"
+#include "ImageReport.h"
+#include "OldFormatImport.h"
+
+namespace korvel::ctl {
+
+namespace {
+
+constexpr OptionSpec kPartOption{"--part", true};
+
+bool ParseModelId(std::string_view text, int& id) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+int RunNew(const CommandContext& context) {
+    CModelCatalogue catalogue;
+    if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
+    const std::string& idText = context.args.positional[0];
+    int id = 0;
+    const ModelInfo* model = ParseModelId(idText, id) ? catalogue.FindById(id) : nullptr;
+    if (!model) return Fail(context, "new: unknown model id " + idText + " in this edition");
+    auto image = std::make_unique<CDevConfig>(*model);
+    return SaveImage(context, *image, *context.args.Value(kOutputOption.name)) ? kExitOk : kExitError;
+}
+
+int RunCheck(const CommandContext& context) {
+    CModelCatalogue catalogue;
+    if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
+    const std::string& path = context.args.positional[0];
+    const auto read = std::make_unique<ConfigFileRead>(ReadConfigurationFile(PathFromArgument(path), catalogue));
+    switch (read->check.status) {
+    case ConfigFileStatus::Accepted:
+        context.out << "ok\n";
+        return kExitOk;
+    case ConfigFileStatus::OldFashioned:
+        context.out << "ok old-fashioned\n";
+        return kExitOk;
+    case ConfigFileStatus::Refused:
+        context.out << MessageLine(read->check.MessageId()) << '\n';
+        return kExitRefused;
+    case ConfigFileStatus::CannotOpen:
+        break;
+    }
+    return ReportCannotOpen(context, path, read->error);
+}
+
+int RunShow(const CommandContext& context) {
+    CModelCatalogue catalogue;
+    if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
+    const LoadedImage loaded = LoadConfigurationImage(context, context.args.positional[0], catalogue);
+    if (!loaded.image) return loaded.exitCode;
+    WriteImageReport(*loaded.image, context.out);
+    if (loaded.oldFashioned) {
+        context.out << "old-fashioned: the catalogue knows this model by name as id " << loaded.model->id << '\n';
+    }
+    return kExitOk;
+}
+
+bool ParsePart(std::string_view text, OldFilePart& part) {
+    if (text == "keyboard") {
+        part = OldFilePart::Keyboard;
+    } else if (text == "keylock") {
+        part = OldFilePart::Keylock;
+    } else if (text == "msr") {
+        part = OldFilePart::Msr;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int RunMerge(const CommandContext& context) {
+    OldFilePart part{};
+    const std::string_view partText = *context.args.Value(kPartOption.name);
+    if (!ParsePart(partText, part)) {
+        return Fail(context, "merge: unknown part " + std::string(partText) + " (keyboard, keylock or msr)");
+    }
+    CModelCatalogue catalogue;
+    if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
+    const LoadedImage loaded = LoadConfigurationImage(context, context.args.positional[0], catalogue);
+    if (!loaded.image) return loaded.exitCode;
+
+    const std::string& oldPath = context.args.positional[1];
+    const MergeOutcome outcome = MergeOldFormatFile(*loaded.image, part, PathFromArgument(oldPath));
+    switch (outcome.status) {
+    case MergeStatus::Merged:
+        break;
+    case MergeStatus::NothingImported:
+        return Fail(context, "merge: the model of " + context.args.positional[0] + " has no " + std::string(partText));
+    case MergeStatus::CannotOpen:
+        return ReportCannotOpen(context, oldPath, outcome.error);
+    case MergeStatus::Refused:
+    case MergeStatus::TooBig:
+    case MergeStatus::ShortRead:
+        return Refuse(context, outcome.MessageId(), oldPath);
+    }
+    return SaveImage(context, *loaded.image, *context.args.Value(kOutputOption.name)) ? kExitOk : kExitError;
+}
+
+constexpr OptionSpec kNewOptions[] = {kEditionOption, kOutputOption};
+constexpr OptionSpec kReadOptions[] = {kEditionOption};
+constexpr OptionSpec kMergeOptions[] = {kEditionOption, kOutputOption, kPartOption};
+
+constexpr Command kConfigCommands[] = {
+    {"new", "new <model-id> [--edition default|ORL|DUV] -o <file>", 1, kNewOptions, RunNew},
+    {"check", "check <file> [--edition default|ORL|DUV]", 1, kReadOptions, RunCheck},
+    {"show", "show <file> [--edition default|ORL|DUV]", 1, kReadOptions, RunShow},
+    {"merge", "merge <file> <old-file> --part keyboard|keylock|msr [--edition default|ORL|DUV] -o <out>", 2,
+     kMergeOptions, RunMerge},
+};
+
+}  // namespace
+
+std::span<const Command> ConfigCommands() { return kConfigCommands; }
+
+}  // namespace korvel::ctl

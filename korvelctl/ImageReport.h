@@ -1,0 +1,18 @@
+#pragma once
+// The readable dump of an image that `korvelctl show` prints.
+#include <ostream>
+#include <string>
+
+#include "DevConfig.h"
+
+namespace korvel::ctl {
+
+enum class RecordKind { Key, Keylock };
+
+// What a key or keylock record does, in words: its key sequence, layer shift,
+// keyboard lock, OPOS key number or OPOS keylock position.
+std::string DescribeRecordFunction(const KeyRecord& record, RecordKind kind, int language);
+
+void WriteImageReport(const CDevConfig& image, std::ostream& out);
+
+}  // namespace korvel::ctl

@@ -1,0 +1,69 @@
+#include "Korvelctl.h"
+
+#include <span>
+
+#include "Command.h"
+
+namespace korvel::ctl {
+
+// The groups of commands, each defined in a file of its own.
+std::span<const Command> ConfigCommands();
+
+namespace {
+
+const std::span<const Command> kCommandGroups[] = {
+    ConfigCommands(),
+};
+
+const Command* FindCommand(std::string_view name) {
+    for (const auto group : kCommandGroups) {
+        for (const auto& command : group) {
+            if (command.name == name) return &command;
+        }
+    }
+    return nullptr;
+}
+
+void PrintUsage(std::ostream& stream) {
+    stream << "usage:\n";
+    for (const auto group : kCommandGroups) {
+        for (const auto& command : group) stream << "  korvelctl " << command.synopsis << '\n';
+    }
+}
+
+}  // namespace
+
+int Fail(const CommandContext& context, std::string_view message) {
+    context.err << "korvelctl: " << message << '\n';
+    return kExitError;
+}
+
+int RunKorvelctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        PrintUsage(err);
+        return kExitError;
+    }
+    if (args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+        PrintUsage(out);
+        return kExitOk;
+    }
+    const Command* command = FindCommand(args[0]);
+    if (!command) {
+        err << "korvelctl: unknown command " << args[0] << " (korvelctl help lists them)\n";
+        return kExitError;
+    }
+    ParsedArguments parsed;
+    std::string error;
+    const CommandContext context{parsed, out, err};
+    if (!parsed.Parse(std::span(args).subspan(1), command->options, error)) {
+        return Fail(context, std::string(command->name) + ": " + error + "; usage: korvelctl " +
+                                 std::string(command->synopsis));
+    }
+    if (static_cast<int>(parsed.positional.size()) != command->positionalCount) {
+        return Fail(context, std::string(command->name) + ": wrong number of arguments; usage: korvelctl " +
+                                 std::string(command->synopsis));
+    }
+    return command->run(context);
+}
+
+}  // namespace korvel::ctl

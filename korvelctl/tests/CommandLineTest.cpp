@@ -1,0 +1,56 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace korvel::ctl {
+namespace {
+
+constexpr OptionSpec kSpecs[] = {{"-o", true}, {"--edition"}, {"--force", false, false}};
+
+struct ParseCase {
+    std::vector<std::string> args;
+    bool ok;
+    std::vector<std::string> positional;
+    std::string output;   // value of -o when ok
+    std::string edition;  // value of --edition when ok, "-" when absent
+    std::string error;    // part of the error when not ok
+};
+
+TEST(CommandLine, ParsesPositionalsAndOptions) {
+    const ParseCase cases[] = {
+        {{"18", "-o", "x.qkbd"}, true, {"18"}, "x.qkbd", "-", ""},
+        {{"-o", "x", "a", "--edition", "ORL", "b"}, true, {"a", "b"}, "x", "ORL", ""},
+        {{"--edition=DUV", "-o", "x", "a"}, true, {"a"}, "x", "DUV", ""},
+        {{"-o", "x", "--force", "-"}, true, {"-"}, "x", "-", ""},
+        {{"a"}, false, {}, "", "", "option -o is required"},
+        {{"-o"}, false, {}, "", "", "option -o needs a value"},
+        {{"-o", "x", "-o", "y"}, false, {}, "", "", "option -o given twice"},
+        {{"-o", "x", "--bogus", "1"}, false, {}, "", "", "unknown option --bogus"},
+        {{"-o", "x", "--force=1"}, false, {}, "", "", "option --force takes no value"},
+    };
+    for (const auto& c : cases) {
+        ParsedArguments parsed;
+        std::string error;
+        const bool ok = parsed.Parse(c.args, kSpecs, error);
+        ASSERT_EQ(ok, c.ok) << c.args.size() << " args: " << error;
+        if (!ok) {
+            EXPECT_EQ(error, c.error);
+            continue;
+        }
+        EXPECT_EQ(parsed.positional, c.positional);
+        EXPECT_EQ(parsed.Value("-o").value_or("-"), c.output);
+        EXPECT_EQ(parsed.Value("--edition").value_or("-"), c.edition);
+    }
+}
+
+TEST(CommandLine, FlagsAreSeenWithoutValue) {
+    ParsedArguments parsed;
+    std::string error;
+    const std::vector<std::string> args = {"--force", "-o", "x"};
+    ASSERT_TRUE(parsed.Parse(args, kSpecs, error));
+    EXPECT_TRUE(parsed.Has("--force"));
+    EXPECT_FALSE(parsed.Has("--edition"));
+}
+
+}  // namespace
+}  // namespace korvel::ctl
