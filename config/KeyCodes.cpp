@@ -339,9 +339,10 @@ std::u16string SequenceText(std::span<const std::uint8_t> codes, int languageId)
 
 std::optional<ModifierPair> FindModifierPair(int keyCode) {
     if (keyCode == 0) return std::nullopt;
-    const auto found = std::find_if(std::begin(kModifiers), std::end(kModifiers),
-                                    [keyCode](const ModifierCodes& row) { return row.keyCode == keyCode; });
-    if (found == std::end(kModifiers)) return std::nullopt;
+    const auto table = ModifierTable();
+    const auto found =
+        std::find_if(table.begin(), table.end(), [keyCode](const ModifierCodes& row) { return row.keyCode == keyCode; });
+    if (found == table.end()) return std::nullopt;
     return found->pair;
 }
 

@@ -122,9 +122,20 @@ void WriteMsrLayout2(const DevConfigData& data, std::ostream& out) {
     }
 }
 
+// Tracks named by bits 0..2, as "1/2/3".
+std::string TrackList(std::uint8_t bits) {
+    std::string text;
+    for (int t = 0; t < kMsrTrackCount; ++t) {
+        if (!((bits >> t) & 1)) continue;
+        if (!text.empty()) text += '/';
+        text += std::to_string(t + 1);
+    }
+    return text.empty() ? "none" : text;
+}
+
 void WriteMsrLayout1(const DevConfigData& data, std::ostream& out) {
     const MsrTrackSettings& common = data.tracks[0];  // common settings, kept in track 1
-    out << "  reader tracks " << Hex(common.readerSettings & 0x07, 1) << ", sound "
+    out << "  reader with track " << TrackList(common.readerSettings) << ", sound "
         << ((common.readerSettings & 0x40) ? "on" : "off") << '\n';
     for (int t = 0; t < kMsrTrackCount; ++t) {
         const MsrTrackSettings& track = data.tracks[t];

@@ -237,6 +237,28 @@ TEST(KorvelctlShow, PartsFollowTheFunctions) {
               std::string::npos);
 }
 
+TEST(KorvelctlShow, FirstMsrLayoutKeepsCommonSettingsInTrackOne) {
+    TempFolder folder;
+    auto image = NewImage(17);
+    DevConfigData& data = image->Data();
+    data.msrLayout = MSR_LAYOUT_1;
+    data.tracks[0].readerSettings = 0x70 | 0x06;  // tracks 2 and 3, sound on
+    data.tracks[0].trackEnable = 0x04;
+    data.tracks[2].prefixBlock[0] = 4;
+    data.tracks[2].prefixBlock[1] = 0;  // the layout-2 default sound level would be a second code here
+    data.tracks[2].suffixBlock[0] = 5;
+    data.tracks[2].suffixBlock[1] = 40;
+    const Outcome shown = Korvelctl({"show", Save(*image, folder / "layout1.qmsr").string()});
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    const std::string expected =
+        "msr: settings layout 1\n"
+        "  reader with track 2/3, sound on\n"
+        "  track 1: disabled; prefix none; suffix none; start 1, length 79\n"
+        "  track 2: disabled; prefix none; suffix none; start 1, length 40\n"
+        "  track 3: enabled; prefix \"a\"; suffix \"b Enter\"; start 1, length 107\n";
+    EXPECT_NE(shown.out.find(expected), std::string::npos) << shown.out;
+}
+
 // An old keyboard file whose record of (slot, layer) is given; the rest is empty.
 Bytes OldKeyboardFile(std::size_t dataBytes, std::size_t recordOffset, std::initializer_list<std::uint8_t> record) {
     Bytes file(kOldFileHeaderSize + dataBytes, 0);
