@@ -1,0 +1,20 @@
+#pragma once
+// Where the channel reports progress. The Windows side turns these calls into
+// synchronous window messages to the transfer dialog; tests record them.
+#include <string_view>
+
+namespace korvel {
+
+class DeviceProgressSink {
+public:
+    virtual ~DeviceProgressSink() = default;
+
+    // False once the receiver is gone; transfers need a live receiver.
+    virtual bool IsAlive() const = 0;
+    virtual void SetProgressText(std::u16string_view text) = 0;
+    virtual void SetProgressRange(int lower, int upper) = 0;
+    // 0 after a failure, -1 when the transfer is complete.
+    virtual void SetProgressPos(int position) = 0;
+};
+
+}  // namespace korvel

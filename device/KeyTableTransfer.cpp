@@ -1,0 +1,108 @@
+// The key table between image and device: slots 0..127 of four layers read,
+// slots 0..111 written, each record with its used length only.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "CPOSDevice.h"
+#include "DevConfig.h"
+#include "DeviceMessages.h"
+#include "TransferAttempts.h"
+
+namespace korvel {
+
+namespace p = protocol;
+
+namespace {
+
+constexpr int KEY_TABLE_ATTEMPTS = 10;
+constexpr std::u16string_view KEYBOARD_TABLE = u"Keyboard Table";
+
+}  // namespace
+
+bool CPOSDevice::ReadKeyboard() {
+    cancelRequested = false;
+    if (!CanTransfer()) return false;
+    ReportPartText(MSG_READING_PART, KEYBOARD_TABLE);
+    ReportRange(p::SLOTS_PER_LAYER - 1);
+    DevConfigData& data = config->Data();
+    std::memset(data.keys, 0, sizeof(data.keys));
+    config->modified = true;
+
+    // The directory first: the used length of every slot in all four layers.
+    std::array<std::array<std::uint8_t, p::LAYERS>, p::SLOTS_PER_LAYER> lengths{};
+    AnswerBuffer answer{};
+    for (int slot = 0; slot < p::SLOTS_PER_LAYER; ++slot) {
+        bool cancelled = false;
+        const DeviceResult result = WithAttempts(KEY_TABLE_ATTEMPTS, [&] {
+            cancelled = cancelled || cancelRequested;
+            return cancelled ? DR_FAILED : QueryRecordLengths(slot, &answer);
+        });
+        if (cancelled) return false;
+        if (result != DR_SUCCESS) return Fail();
+        std::copy_n(answer.begin(), p::LAYERS, lengths[slot].begin());
+        ReportPosition(slot + 1);
+    }
+
+    int used = 0;
+    for (const auto& slot : lengths) used += static_cast<int>(std::count_if(slot.begin(), slot.end(), [](auto m) { return m != 0; }));
+    ReportPartText(MSG_READING_PART, Text(TEXT_KEYBOARD));
+    ReportPosition(0);
+    ReportRange(used);
+
+    int position = 0;
+    for (int layer = 0; layer < p::LAYERS; ++layer) {
+        for (int slot = 0; slot < p::SLOTS_PER_LAYER; ++slot) {
+            const int usedLength = lengths[slot][layer];
+            if (usedLength == 0) continue;
+            // The directory counts two bytes less than the record holds.
+            const int length = usedLength + 2;
+            const DeviceResult result = WithAttempts(
+                KEY_TABLE_ATTEMPTS, [&] { return ReadBlock(p::SlotAddress(layer, slot), length, answer); });
+            if (result != DR_SUCCESS) return Fail();
+            // Longer records are read to keep the device's sequence but have no
+            // place in the image.
+            if (length <= static_cast<int>(sizeof(KeyRecord))) {
+                KeyRecord& record = data.keys[layer][slot].record;
+                std::memset(&record, 0, sizeof(record));
+                std::memcpy(&record, answer.data(), static_cast<std::size_t>(length));
+                config->modified = true;
+            }
+            ReportPosition(++position);
+            if (cancelRequested) return false;
+        }
+    }
+    return Complete();
+}
+
+bool CPOSDevice::WriteKeyboard() {
+    cancelRequested = false;
+    if (!CanTransfer() || !BeginTableWrite(&CPOSDevice::EraseKeyTable)) return false;
+    const int count = CountUsedRecords(p::LAYERS, p::KEY_SLOTS, [this](int layer, int slot) {
+        int usedLength = 0;
+        config->GetKeyRecord(layer, slot, &usedLength);
+        return usedLength;
+    });
+    if (count < 0) return false;
+    ReportPartText(MSG_WRITING_PART, Text(TEXT_KEYBOARD));
+    ReportPosition(0);
+    ReportRange(count);
+
+    int position = 0;
+    for (int layer = 0; layer < p::LAYERS && count > 0; ++layer) {
+        for (int slot = 0; slot < p::KEY_SLOTS; ++slot) {
+            int usedLength = 0;
+            const KeyRecord* record = config->GetKeyRecord(layer, slot, &usedLength);
+            if (usedLength == 0) continue;
+            const auto bytes = BytesOf(*record);
+            const DeviceResult result = WithAttempts(
+                KEY_TABLE_ATTEMPTS, [&] { return WriteBlockAt(bytes.data(), usedLength, p::SlotAddress(layer, slot)); });
+            if (result != DR_SUCCESS) return Fail();
+            ReportPosition(++position);
+            if (cancelRequested) return false;
+        }
+    }
+    return Complete();
+}
+
+}  // namespace korvel

@@ -1,0 +1,61 @@
+#pragma once
+// The seven QEMPMan calls over the simulated device. QEMPMan.dll forwards its
+// exports here, and native tests and korvelctl use it in process. The state is
+// loaded from its file by Init and written back when it has changed, at the
+// end of every transfer task (property 1 set to 0) and by Unload.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "Clock.h"
+#include "DeviceLibrary.h"
+#include "SimulatedDevice.h"
+#include "SimulatorSettings.h"
+
+namespace korvel::sim {
+
+class SimulatedDeviceLibrary final : public DeviceLibrary {
+public:
+    // The settings are taken afresh by every Init, so that a changed
+    // environment reaches the next session.
+    using SettingsSource = std::function<SimulatorSettings()>;
+
+    SimulatedDeviceLibrary(SettingsSource settings, Clock& clock, std::uint32_t faultSeed = 1);
+    ~SimulatedDeviceLibrary() override;
+
+    int Init(int deviceType, int deviceCode) override;
+    int Unload(int deviceType, int deviceCode) override;
+    int WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer,
+                int* answerLength, int timeoutMs) override;
+    int PropertySet(int property, int value) override;
+    int GetVersion(std::uint8_t* version) override;
+    int HandlerSetKeyboard(KeyEventCallback callback, int mode, void* window) override;
+    int HandlerRemoveKeyboard() override;
+
+    // Plays key events (KeyEventScript.h) to the installed handler on the
+    // calling thread. Returns the number played, -1 for a script that cannot
+    // be read.
+    int PlayKeyEvents(std::string_view script);
+    // Why the last Init or Unload failed, for a person to read.
+    std::string LastError() const;
+
+private:
+    bool SaveIfModified();
+
+    SettingsSource settingsSource_;
+    Clock& clock_;
+    mutable std::mutex mutex_;
+    SimulatorSettings settings_;
+    std::optional<SimulatedDevice> device_;  // present while a session is open
+    int openDeviceType_ = DEVICE_TYPE_NONE;
+    std::mt19937 faultRandom_;
+    KeyEventCallback keyCallback_ = nullptr;
+    void* keyWindow_ = nullptr;
+    std::string lastError_;
+};
+
+}  // namespace korvel::sim
