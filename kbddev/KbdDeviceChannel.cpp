@@ -157,12 +157,14 @@ void KbdDeviceChannel::PollLoop(PollKind kind, std::uint32_t session, std::atomi
     ended.store(true);
 }
 
+std::size_t KbdDeviceChannel::RequestPoll(KbdCommand command, std::span<std::uint8_t> reply) {
+    const KbdControlResult result = io_.Control(device_.load(), BuildKbdPollPacket(command), reply);
+    return Succeeded(result) ? ReturnedBytes(result, reply.size()) : 0;
+}
+
 void KbdDeviceChannel::PollInput(std::uint32_t session) {
-    const std::vector<std::uint8_t> request = BuildKbdPollPacket(KBD_CMD_READ_INPUT);
     std::array<std::uint8_t, kKbdPacketSize> reply{};
-    const KbdControlResult result = io_.Control(device_.load(), request, reply);
-    if (!Succeeded(result)) return;
-    const std::size_t count = ReturnedBytes(result, reply.size());
+    const std::size_t count = RequestPoll(KBD_CMD_READ_INPUT, reply);
     const KbdInputCallback callback = inputCallback_.load();
     if (callback == nullptr) return;
     for (std::size_t i = 0; i < count; ++i) {
@@ -173,11 +175,8 @@ void KbdDeviceChannel::PollInput(std::uint32_t session) {
 }
 
 void KbdDeviceChannel::PollExtended(std::uint32_t session) {
-    const std::vector<std::uint8_t> request = BuildKbdPollPacket(KBD_CMD_READ_EX);
     std::array<std::uint8_t, kKbdExtendedReplySize> reply{};
-    const KbdControlResult result = io_.Control(device_.load(), request, reply);
-    if (!Succeeded(result)) return;
-    const std::size_t count = ReturnedBytes(result, reply.size());
+    const std::size_t count = RequestPoll(KBD_CMD_READ_EX, reply);
     if (count == 0) return;
     std::fill(reply.begin() + static_cast<std::ptrdiff_t>(count), reply.end(), std::uint8_t{0});
     const KbdExCallback callback = exCallback_.load();

@@ -59,6 +59,8 @@ private:
     bool OpenFirstInterface();
     bool StartPollThread(PollKind kind, std::unique_ptr<PollThread>& slot);
     void PollLoop(PollKind kind, std::uint32_t session, std::atomic<bool>& ended);
+    // The bytes a successful poll returned; 0 when it failed.
+    std::size_t RequestPoll(KbdCommand command, std::span<std::uint8_t> reply);
     void PollInput(std::uint32_t session);
     void PollExtended(std::uint32_t session);
     bool IsCurrent(std::uint32_t session) const { return session_.load() == session; }
