@@ -1,0 +1,232 @@
+// The real QEMPCN.exe, driven over loopback TCP and through its hidden window.
+#include <winsock2.h>
+
+#include <dbt.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "DcnClient.h"
+#include "DcnCommand.h"
+#include "ServerProcess.h"
+#include "resource.h"
+
+namespace korvel::testing {
+namespace {
+
+// Bounds of the polls; a healthy server answers in milliseconds.
+constexpr DWORD kStartMs = 30000;
+constexpr DWORD kReplyMs = 10000;
+// The device-change delay is the behaviour under test, so its real timer runs.
+constexpr ULONGLONG kDeviceChangeDelayMs = 2000;
+constexpr DWORD kQuietCheckMs = 300;
+
+const std::string kAnswer = "[DCN_COMMAND::2@0]";
+
+class WinsockEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data_), 0); }
+    void TearDown() override { WSACleanup(); }
+
+private:
+    WSADATA data_{};
+};
+const auto* const kWinsock = ::testing::AddGlobalTestEnvironment(new WinsockEnvironment);
+
+bool PortIsFree() {
+    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kDcnPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                      listen(probe, 1) == 0;
+    closesocket(probe);
+    return free;
+}
+
+class QempcnServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.Start());
+        ASSERT_TRUE(server_.WaitUntilServing(kStartMs)) << "log so far:\n" << Narrow(server_.LogText());
+    }
+
+    // A client the server has accepted: its request has been answered.
+    DcnClient Connected(const char* address = "127.0.0.1") {
+        DcnClient client;
+        EXPECT_TRUE(client.Connect(address)) << address;
+        ExpectOnlyAnswer(client);
+        return client;
+    }
+
+    // The request is answered, and nothing else was waiting for this client.
+    static void ExpectOnlyAnswer(DcnClient& client) {
+        ASSERT_TRUE(client.Send("[DCN_COMMAND::1@0]"));
+        EXPECT_EQ(client.ReceiveMessage(kReplyMs), kAnswer);
+    }
+
+    void ExpectStopped() {
+        EXPECT_TRUE(server_.WaitForExit(kReplyMs));
+        EXPECT_EQ(server_.ExitCode(), 0u);
+        EXPECT_TRUE(PortIsFree());
+    }
+
+    static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+    ServerProcess server_;
+};
+
+TEST_F(QempcnServerTest, RunsHiddenAndAnswersARequestOnlyToItsSender) {
+    EXPECT_FALSE(IsWindowVisible(server_.Window()));
+    DcnClient first = Connected();
+    DcnClient second = Connected();
+    EXPECT_TRUE(server_.WaitForLogLine(L"Command: 1", kReplyMs));
+    EXPECT_TRUE(server_.WaitForLogLine(L"Listening socket successfully created.", kReplyMs));
+    ExpectOnlyAnswer(second);
+    ExpectOnlyAnswer(first);
+}
+
+TEST_F(QempcnServerTest, ALeavingClientIsAnsweredThenClosedAndHearsNoMore) {
+    DcnClient leaving = Connected();
+    DcnClient staying = Connected();
+    ASSERT_TRUE(leaving.Send("[DCN_COMMAND::3@7]"));
+    EXPECT_EQ(leaving.ReceiveMessage(kReplyMs), "[DCN_COMMAND::4@0]");
+    EXPECT_TRUE(leaving.WaitForClose(kReplyMs));
+    EXPECT_TRUE(server_.WaitForLogLine(L"Command: 3", kReplyMs));
+    ExpectOnlyAnswer(staying);
+}
+
+TEST_F(QempcnServerTest, ATextThatIsNoCommandIsEchoedAndLoggedVerbatim) {
+    DcnClient client = Connected();
+    for (const std::string text : {"abc", "%s%n%d 100%"}) {
+        ASSERT_TRUE(client.Send(text));
+        EXPECT_EQ(client.ReceiveBytes(text.size(), kReplyMs), text);
+        EXPECT_TRUE(server_.WaitForLogLine(std::wstring(text.begin(), text.end()), kReplyMs)) << text;
+    }
+    ExpectOnlyAnswer(client);
+}
+
+TEST_F(QempcnServerTest, UnknownAndUnsupportedCommandsAreOnlyLogged) {
+    DcnClient client = Connected();
+    ASSERT_TRUE(client.Send("[DCN_COMMAND::9@1]"));
+    EXPECT_TRUE(server_.WaitForLogLine(L"Unknown DCN command has been received. (Command ID: 9, Param: 1)", kReplyMs));
+    ASSERT_TRUE(client.Send("[DCN_COMMAND::5@1]"));
+    EXPECT_TRUE(server_.WaitForLogLine(
+        L"Unsupported by the server command received. (Command ID: 5, Param: 1)", kReplyMs));
+    EXPECT_TRUE(server_.WaitForLogLine(L"Command: 5", kReplyMs));
+    ExpectOnlyAnswer(client);
+}
+
+TEST_F(QempcnServerTest, StopCommandNotifiesEveryClientEndsAndFreesThePort) {
+    std::vector<DcnClient> clients;
+    clients.push_back(Connected());
+    if (Ipv6LoopbackAvailable()) clients.push_back(Connected("::1"));
+    clients.push_back(Connected());
+    ASSERT_TRUE(clients.back().Send("[DCN_COMMAND::6@0]"));
+    for (DcnClient& client : clients) {
+        EXPECT_EQ(client.ReceiveMessage(kReplyMs), "[DCN_COMMAND::5@2]");
+        EXPECT_TRUE(client.WaitForClose(kReplyMs));
+    }
+    ExpectStopped();
+}
+
+TEST_F(QempcnServerTest, TheRegisteredTerminateMessageStopsTheServerAfterNotifying) {
+    DcnClient client = Connected();
+    PostMessageW(server_.Window(), RegisterWindowMessageW(L"UM_TERMINATE_SERVER"), 0, 0);
+    EXPECT_EQ(client.ReceiveMessage(kReplyMs), "[DCN_COMMAND::5@2]");
+    EXPECT_TRUE(client.WaitForClose(kReplyMs));
+    ExpectStopped();
+}
+
+TEST_F(QempcnServerTest, ASecondCopyEndsAtOnceAndTheFirstKeepsItsClients) {
+    DcnClient client = Connected();
+    ServerProcess second;
+    ASSERT_TRUE(second.Start());
+    EXPECT_TRUE(second.WaitForExit(kStartMs));
+    EXPECT_EQ(second.ExitCode(), 0u);
+    ExpectOnlyAnswer(client);
+    DcnClient late = Connected();
+}
+
+TEST_F(QempcnServerTest, ABurstOfArrivalsGivesOneNotificationPerClientAfterTheLast) {
+    std::vector<DcnClient> clients;
+    clients.push_back(Connected());
+    clients.push_back(Connected());
+    server_.SendDeviceChange(DBT_DEVICEARRIVAL);
+    // Nothing may come between the events: each restarts the delay.
+    EXPECT_EQ(clients[0].ReceiveMessage(kQuietCheckMs), "");
+    server_.SendDeviceChange(DBT_DEVICEARRIVAL);
+    EXPECT_EQ(clients[0].ReceiveMessage(kQuietCheckMs), "");
+    server_.SendDeviceChange(DBT_DEVICEARRIVAL);
+    const ULONGLONG last = GetTickCount64();
+
+    for (DcnClient& client : clients) EXPECT_EQ(client.ReceiveMessage(kReplyMs), "[DCN_COMMAND::5@3]");
+    EXPECT_GE(GetTickCount64() - last, kDeviceChangeDelayMs - 20);  // timer granularity
+    for (DcnClient& client : clients) ExpectOnlyAnswer(client);
+}
+
+TEST_F(QempcnServerTest, EachKindOfDeviceChangeIsDelayedOnItsOwn) {
+    DcnClient client = Connected();
+    server_.SendDeviceChange(DBT_DEVICEARRIVAL);
+    server_.SendDeviceChange(DBT_DEVICEREMOVECOMPLETE);
+    server_.SendDeviceChange(DBT_DEVNODES_CHANGED);
+    server_.SendDeviceChange(DBT_DEVICEQUERYREMOVE);  // other kinds are not announced
+    std::vector<std::string> received;
+    for (int i = 0; i < 3; ++i) received.push_back(client.ReceiveMessage(kReplyMs));
+    std::sort(received.begin(), received.end());
+    EXPECT_EQ(received, (std::vector<std::string>{"[DCN_COMMAND::5@1]", "[DCN_COMMAND::5@3]", "[DCN_COMMAND::5@4]"}));
+    ExpectOnlyAnswer(client);
+}
+
+TEST_F(QempcnServerTest, ClientsThatVanishWithoutLeavingAreDroppedAtOnce) {
+    DcnClient staying = Connected();
+    std::vector<DcnClient> halfClosed;
+    {
+        std::vector<DcnClient> vanishing;
+        for (int i = 0; i < 10; ++i) {
+            halfClosed.push_back(Connected());
+            vanishing.push_back(Connected());
+        }
+        for (DcnClient& client : vanishing) client.Abort();
+    }
+    // A client that only shuts its sending side still reads, so it sees the server drop it.
+    for (DcnClient& client : halfClosed) client.ShutdownSending();
+    for (DcnClient& client : halfClosed) EXPECT_TRUE(client.WaitForClose(kReplyMs));
+    server_.SendDeviceChange(DBT_DEVNODES_CHANGED);
+    EXPECT_EQ(staying.ReceiveMessage(kReplyMs), "[DCN_COMMAND::5@1]");
+    ExpectOnlyAnswer(staying);
+}
+
+TEST_F(QempcnServerTest, ABurstOfGarbageIsEchoedWholeAndServingGoesOn) {
+    DcnClient noisy = Connected();
+    std::mt19937 random(54680);
+    std::string garbage(256 * 1024, '\0');
+    for (char& byte : garbage) byte = static_cast<char>(random() % 256);
+    garbage[0] = 'x';  // not a command
+    constexpr std::size_t kChunk = 8192;
+    std::string echoed;
+    for (std::size_t at = 0; at < garbage.size(); at += kChunk) {
+        ASSERT_TRUE(noisy.Send(std::string_view(garbage).substr(at, kChunk)));
+        echoed += noisy.ReceiveBytes(std::min(kChunk, garbage.size() - at), kReplyMs);
+    }
+    EXPECT_EQ(echoed.size(), garbage.size());
+    EXPECT_TRUE(echoed == garbage);
+    ExpectOnlyAnswer(noisy);
+    DcnClient other = Connected();
+}
+
+TEST_F(QempcnServerTest, TheAboutBoxOpensFromTheSystemMenuCommand) {
+    PostMessageW(server_.Window(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    HWND about = nullptr;
+    ASSERT_TRUE(PollUntil(kReplyMs, [&] { return (about = server_.FindTopLevelWindow(L"About QEMPCN")) != nullptr; }));
+    EXPECT_EQ(WindowText(GetDlgItem(about, IDC_ABOUT_TEXT)), L"QEMPCN, Version 1.0");
+    PostMessageW(about, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(PollUntil(kReplyMs, [&] { return !IsWindow(about); }));
+    DcnClient client = Connected();
+}
+
+}  // namespace
+}  // namespace korvel::testing

@@ -1,0 +1,114 @@
+#include "ServerProcess.h"
+
+#include <dbt.h>
+
+#include <regex>
+
+#include "resource.h"
+
+namespace korvel::testing {
+namespace {
+
+std::wstring ServerPath() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    folder.resize(folder.find_last_of(L"\\/") + 1);
+    return folder + L"QEMPCN.exe";
+}
+
+struct WindowSearch {
+    DWORD processId;
+    const wchar_t* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<WindowSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search.processId || WindowText(window) != search.caption) return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+std::wstring EscapeForRegex(std::wstring_view text) {
+    static const std::wstring special = L"\\^$.|?*+()[]{}";
+    std::wstring escaped;
+    for (const wchar_t c : text) {
+        if (special.find(c) != std::wstring::npos) escaped += L'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+}  // namespace
+
+std::wstring WindowText(HWND window) {
+    // WM_GETTEXT rather than GetWindowText: only the message reaches a control of another process.
+    const auto length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const auto copied = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(copied));
+    return text;
+}
+
+ServerProcess::~ServerProcess() {
+    if (!process_.hProcess) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_.hProcess, 1);
+        WaitForSingleObject(process_.hProcess, 10000);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+}
+
+bool ServerProcess::Start() {
+    std::wstring path = ServerPath();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    return CreateProcessW(path.c_str(), path.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process_) != 0;
+}
+
+HWND ServerProcess::FindTopLevelWindow(const wchar_t* caption) const {
+    WindowSearch search{process_.dwProcessId, caption, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool ServerProcess::WaitUntilServing(DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    if (!PollUntil(timeoutMs, [&] { return (window_ = FindTopLevelWindow(L"QEMPCN")) != nullptr; })) return false;
+    const ULONGLONG now = GetTickCount64();
+    return WaitForLogLine(L"Listening socket is now listening to the port: 54680.",
+                          now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+}
+
+bool ServerProcess::WaitForExit(DWORD timeoutMs) {
+    return WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0;
+}
+
+DWORD ServerProcess::ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+}
+
+void ServerProcess::SendDeviceChange(WPARAM event) const {
+    // The system copies the event's record across processes, so a real one goes along.
+    DEV_BROADCAST_DEVICEINTERFACE_W record{};
+    record.dbcc_size = sizeof record;
+    record.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    SendMessageW(window_, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&record));
+}
+
+std::wstring ServerProcess::LogText() const { return WindowText(GetDlgItem(window_, IDC_LOG)); }
+
+bool ServerProcess::WaitForLogLine(std::wstring_view message, DWORD timeoutMs) const {
+    const std::wregex line(L"(^|\\n)\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] " + EscapeForRegex(message) +
+                           L"\\r\\n");
+    return PollUntil(timeoutMs, [&] { return std::regex_search(LogText(), line); });
+}
+
+}  // namespace korvel::testing
