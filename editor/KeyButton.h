@@ -1,0 +1,43 @@
+// The push button of one key of a key page. Its click is reflected back to the
+// button, which reports it to its owner as UM_KEY_BUTTON_CLICKED.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "Window.h"
+
+namespace korvel::editor {
+
+class CKeyButton : public win::CWindow {
+ public:
+  // `owner` (may be null: then clicks report nothing) receives the clicks;
+  // `commandId` is also the control id of the button.
+  CKeyButton(HWND owner, int commandId) : owner_(owner), commandId_(commandId) {}
+  ~CKeyButton();
+  CKeyButton(const CKeyButton&) = delete;
+  CKeyButton& operator=(const CKeyButton&) = delete;
+
+  // Creates the button window as a child of `parent` at `rect` (parent client
+  // coordinates).
+  bool Create(HWND parent, const RECT& rect, const std::wstring& text);
+
+  // Gives the button a font that it deletes when it goes.
+  void AdoptFont(HFONT font);
+
+  int CommandId() const { return commandId_; }
+
+ private:
+  // Sees the parent's messages, to take the button's own click notification.
+  static LRESULT CALLBACK ParentSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
+  void OnClicked() const;
+  void ReleaseFont();
+
+  HWND owner_;
+  int commandId_;
+  HFONT font_ = nullptr;
+  HWND parent_ = nullptr;
+};
+
+}  // namespace korvel::editor
