@@ -117,12 +117,12 @@ def keyboard_glyph(c, x0, y0, x1, y1, body=GREY, key=WHITE):
             c.rect(kx, ky, kx + kw, ky + kh, fill=key, radius=0.8)
 
 
-def card_glyph(c, x0, y0, x1, y1):
-    """A magnetic stripe card."""
-    c.rect(x0, y0, x1, y1, fill=BLUE, radius=2.5)
-    h = y1 - y0
-    c.rect(x0, y0 + h * 0.22, x1, y0 + h * 0.45, fill=(30, 30, 36))
-    c.rect(x0 + 2.5, y0 + h * 0.62, x0 + (x1 - x0) * 0.55, y0 + h * 0.78, fill=WHITE, radius=0.8)
+def card_glyph(c, x0, y0, x1, y1, radius=2.5):
+    """A magnetic stripe card lying flat: the stripe near its top edge."""
+    c.rect(x0, y0, x1, y1, fill=BLUE, radius=radius)
+    w, h = x1 - x0, y1 - y0
+    c.rect(x0, y0 + h * 0.2, x1, y0 + h * 0.4, fill=(30, 30, 36))
+    c.rect(x0 + w * 0.09, y0 + h * 0.58, x0 + w * 0.5, y0 + h * 0.72, fill=WHITE, radius=radius / 3)
 
 
 def arrow(c, x, y0, y1, colour, width=4.0, head=5.5):
@@ -385,6 +385,13 @@ def picture_background():
     return img
 
 
+def on_picture_background(c):
+    """The drawing with a soft shadow on the light backdrop of the model pictures."""
+    back = picture_background()
+    back.alpha_composite(drop_shadow(c.result(), (3, 5), 4, 90))
+    return back.convert("RGB")
+
+
 def draw_keys(c, x0, y0, x1, y1, cols, rows, style, tall_keys=()):
     """A key grid: `cols` columns of `rows` keys; `tall_keys` are (col, row) keys two rows high."""
     gap = 2.0
@@ -409,9 +416,7 @@ def draw_msr_rail(c, x0, x1, y, style):
     c.rect(x0 + 3, y - 1.4, x1 - 3, y + 1.4, fill=(20, 22, 26), radius=1)
     # A card partly pulled through the slot.
     cx = x0 + (x1 - x0) * 0.56
-    c.rect(cx, y - 24, cx + 62, y + 1, fill=BLUE, radius=3)
-    c.rect(cx, y - 17, cx + 62, y - 11, fill=(30, 30, 36))
-    c.rect(cx + 6, y - 7, cx + 30, y - 4, fill=WHITE, radius=1)
+    card_glyph(c, cx, y - 24, cx + 62, y + 1, radius=3)
 
 
 def draw_msr_side_rail(c, x, y0, y1, style):
@@ -439,7 +444,6 @@ def draw_keylock(c, cx, cy, style):
 
 def keyboard_picture(cols, rows, msr, keylock, style, tall_keys=()):
     """A POS keyboard seen from above; the body is sized to the key grid's shape."""
-    back = picture_background()
     c = Canvas(PIC_W, PIC_H, PIC_W)
     # Narrow keypads carry the reader on their side, wide keyboards along the top.
     msr_top = msr and cols > 4
@@ -470,14 +474,11 @@ def keyboard_picture(cols, rows, msr, keylock, style, tall_keys=()):
         for i, colour in enumerate(((80, 200, 110), (255, 190, 70))):
             lx = bx1 - side / 2 - 11 + i * 12
             c.ellipse(lx, top + 48, lx + 5, top + 53, fill=colour)
-    drawn = drop_shadow(c.result(), (3, 5), 4, 90)
-    back.alpha_composite(drawn)
-    return back.convert("RGB")
+    return on_picture_background(c)
 
 
 def reader_picture(style, upright):
     """A stand-alone magnetic stripe reader with a card being swiped."""
-    back = picture_background()
     c = Canvas(PIC_W, PIC_H, PIC_W)
     if upright:
         # A tall swipe reader: two walls with the slot between them.
@@ -485,10 +486,7 @@ def reader_picture(style, upright):
         c.rect(60, 98, 260, 150, fill=style["body"], radius=12)
         c.rect(66, 102, 254, 112, fill=style["bevel"], radius=5)
         c.rect(70, 122, 250, 128, fill=(20, 22, 26), radius=2)
-        card_x = 150
-        c.rect(card_x, 58, card_x + 92, 124, fill=BLUE, radius=5)
-        c.rect(card_x, 70, card_x + 92, 82, fill=(30, 30, 36))
-        c.rect(card_x + 8, 92, card_x + 48, 98, fill=WHITE, radius=2)
+        card_glyph(c, 150, 58, 242, 124, radius=5)
         c.ellipse(78, 162, 88, 172, fill=(80, 200, 110))
         c.rect(96, 164, 150, 170, fill=style["accent"], radius=2)
     else:
@@ -497,14 +495,9 @@ def reader_picture(style, upright):
         c.rect(40, 130, 280, 175, fill=style["body"], radius=14)
         c.rect(44, 133, 276, 144, fill=style["bevel"], radius=8)
         c.rect(52, 150, 268, 155, fill=(20, 22, 26), radius=2)
-        card_x = 170
-        c.rect(card_x, 86, card_x + 96, 153, fill=BLUE, radius=5)
-        c.rect(card_x, 98, card_x + 96, 110, fill=(30, 30, 36))
-        c.rect(card_x + 8, 122, card_x + 50, 128, fill=WHITE, radius=2)
+        card_glyph(c, 170, 86, 266, 153, radius=5)
         c.ellipse(62, 160, 70, 168, fill=(80, 200, 110))
-    drawn = drop_shadow(c.result(), (3, 5), 4, 90)
-    back.alpha_composite(drawn)
-    return back.convert("RGB")
+    return on_picture_background(c)
 
 
 # Picture id -> the model family it shows (key grid from the model table).
