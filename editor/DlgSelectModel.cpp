@@ -52,7 +52,13 @@ BOOL CDlgSelectModel::OnInitDialog() {
 }
 
 void CDlgSelectModel::LayOut() const {
-  ::SetWindowPos(hwnd_, nullptr, 0, 0, 345, 330, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // 345 x 330 of client area: the buttons at y = 290 stay inside whatever
+  // the caption and frame of the system take.
+  RECT frame{0, 0, 345, 330};
+  ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+  ::SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   modelCombo_.Move(10, 10, 320, 200);
   picture_.Move(10, 40, 320, 240);
   // Open right over the main window's model selector.

@@ -333,12 +333,12 @@ TEST(SelectModel, ListsTheCatalogueAndLaysItselfOut) {
   const auto& models = DefaultCatalogue();
   CDlgSelectModel dialog(models);
   std::vector<std::pair<std::wstring, LPARAM>> items;
-  RECT window{}, picture{}, combo{}, ok{}, cancel{};
+  RECT client{}, picture{}, combo{}, ok{}, cancel{};
   LOGFONTW comboFont{};
   ScopedModalRunHook hook([&](CDialogBase& d) {
     const CComboBox box(d.Item(IDC_MODEL_COMBO));
     for (int i = 0; i < box.GetCount(); ++i) items.emplace_back(box.GetItemText(i), box.GetItemData(i));
-    window = d.WindowRect();
+    client = d.ClientRect();
     picture = CWindow(d.Item(IDC_MODEL_PICTURE)).RectInParent();
     combo = box.RectInParent();
     ok = CWindow(d.Item(IDC_SELECT_MODEL_OK)).RectInParent();
@@ -353,8 +353,8 @@ TEST(SelectModel, ListsTheCatalogueAndLaysItselfOut) {
     EXPECT_EQ(items[i].second, models[i].id);
   }
   EXPECT_EQ(dialog.PictureFrame().PictureCount(), static_cast<int>(models.size()));
-  EXPECT_EQ(window.right - window.left, 345);
-  EXPECT_EQ(window.bottom - window.top, 330);
+  EXPECT_EQ(client.right, 345);
+  EXPECT_EQ(client.bottom, 330);
   EXPECT_EQ(picture.left, 10);
   EXPECT_EQ(picture.top, 40);
   EXPECT_EQ(picture.right - picture.left, 320);
@@ -365,6 +365,7 @@ TEST(SelectModel, ListsTheCatalogueAndLaysItselfOut) {
   EXPECT_EQ(ok.top, 290);
   EXPECT_EQ(cancel.left, 180);
   EXPECT_EQ(cancel.top, 290);
+  EXPECT_LE(ok.bottom, client.bottom) << "the buttons are inside the window";
   EXPECT_EQ(comboFont.lfHeight, -15);
   EXPECT_EQ(comboFont.lfWeight, FW_BOLD);
 }
