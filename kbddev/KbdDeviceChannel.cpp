@@ -8,8 +8,8 @@
 namespace korvel {
 namespace {
 
-// The driver's answer to a request that timed out inside the keyboard stack;
-// the request did reach the driver.
+// ERROR_SEM_TIMEOUT: the keyboard stack reports it for requests that the
+// filter driver has taken, so it counts as success.
 constexpr std::uint32_t kSemaphoreTimeoutError = 121;
 
 // How often the unload wait looks whether the poll threads have ended.
@@ -76,7 +76,7 @@ int KbdDeviceChannel::UnloadDriver() {
     exCallback_.store(nullptr);
     session_.store(0);
 
-    if (!WaitForPollThreads()) {
+    if (!WaitForPollThreads() && onUnloadTimeout_) {
         onUnloadTimeout_();
     }
     for (auto* slot : {&inputPoll_, &extendedPoll_}) {

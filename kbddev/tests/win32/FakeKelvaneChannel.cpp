@@ -42,10 +42,6 @@ __declspec(dllexport) void KelvaneFake_QueueReply(int command, int succeeded, st
                                 {succeeded != 0, systemError, {bytes, bytes + count}});
 }
 
-__declspec(dllexport) int KelvaneFake_CountOf(int command) {
-    return static_cast<int>(TheFake().driver.CountOf(static_cast<korvel::KbdCommand>(command)));
-}
-
 // Copies the last request of `command` into `packet`; returns its full length.
 __declspec(dllexport) int KelvaneFake_LastRequest(int command, std::uint8_t* packet, int capacity) {
     const auto requests = TheFake().driver.RequestsFor(static_cast<korvel::KbdCommand>(command));
