@@ -1,6 +1,11 @@
 #include "LanguageResources.h"
 
+#include <objidl.h>
+#include <gdiplus.h>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "Controls.h"
 #include "EditorTestEnvironment.h"
@@ -58,6 +63,15 @@ TEST(LanguageResources, AbsentLibraryIsSilentAndPresentOneSwitchesTextsAndEditio
   EXPECT_EQ(win::ResourceModule(), LanguageLibrary());
   EXPECT_EQ(ReadEditionMarker(), u"DUV");
   EXPECT_TRUE(boxes.Shown().empty());
+
+  // The main window's background picture comes from the library too.
+  HMODULE pictures = win::FindResourceModule(MAKEINTRESOURCEW(IDB_BACKGROUND), RT_BITMAP);
+  EXPECT_EQ(pictures, LanguageLibrary());
+  const std::unique_ptr<Gdiplus::Bitmap> background(
+      Gdiplus::Bitmap::FromResource(pictures, MAKEINTRESOURCEW(IDB_BACKGROUND)));
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(background->GetLastStatus(), Gdiplus::Ok);
+  EXPECT_EQ(background->GetWidth(), 800u);
 
   // The main window of the DUV edition, built from the library's resources.
   const CModelCatalogue duv(ReadEditionMarker());
