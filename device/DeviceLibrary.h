@@ -19,10 +19,10 @@ inline constexpr int DEVICE_TYPE_NONE = -1;
 inline constexpr int DEVICE_TYPE_USB = 0;
 inline constexpr int DEVICE_TYPE_PS2 = 1;
 
-// Called by the library for every key event of the device: scan code, a
+// The handler the library calls for every key event of the device: scan code, a
 // second byte, break flag, extended flag, a value the receiver ignores, and
 // the window handle given when the handler was installed.
-using KeyEventCallback = int(QEMPMAN_CALL*)(std::int32_t scanCode, std::int32_t secondByte,
+using KeyEventHandler = int(QEMPMAN_CALL*)(std::int32_t scanCode, std::int32_t secondByte,
                                             std::int32_t breakFlag, std::int32_t extendedFlag,
                                             std::int32_t ignored, void* window);
 
@@ -38,7 +38,7 @@ public:
     virtual int PropertySet(int property, int value) = 0;
     // Fills four bytes: the library version, most significant part first.
     virtual int GetVersion(std::uint8_t* version) = 0;
-    virtual int HandlerSetKeyboard(KeyEventCallback callback, int mode, void* window) = 0;
+    virtual int HandlerSetKeyboard(KeyEventHandler callback, int mode, void* window) = 0;
     virtual int HandlerRemoveKeyboard() = 0;
 };
 

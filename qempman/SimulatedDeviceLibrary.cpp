@@ -115,7 +115,7 @@ int SimulatedDeviceLibrary::GetVersion(std::uint8_t* version) {
     return DR_SUCCESS;
 }
 
-int SimulatedDeviceLibrary::HandlerSetKeyboard(KeyEventCallback callback, int /*mode*/, void* window) {
+int SimulatedDeviceLibrary::HandlerSetKeyboard(KeyEventHandler callback, int /*mode*/, void* window) {
     if (callback == nullptr) return DR_BAD_ARGUMENT;
     std::string script;
     {
@@ -140,7 +140,7 @@ int SimulatedDeviceLibrary::PlayKeyEvents(std::string_view script) {
     if (!ParseKeyEvents(script, events)) return -1;
     int played = 0;
     for (const KeyEvent& event : events) {
-        KeyEventCallback callback;
+        KeyEventHandler callback;
         void* window;
         {
             // The handler may be removed between events; it is never called

@@ -33,7 +33,7 @@ public:
                 int* answerLength, int timeoutMs) override;
     int PropertySet(int property, int value) override;
     int GetVersion(std::uint8_t* version) override;
-    int HandlerSetKeyboard(KeyEventCallback callback, int mode, void* window) override;
+    int HandlerSetKeyboard(KeyEventHandler callback, int mode, void* window) override;
     int HandlerRemoveKeyboard() override;
 
     // Plays key events (KeyEventScript.h) to the installed handler on the
@@ -53,7 +53,7 @@ private:
     std::optional<SimulatedDevice> device_;  // present while a session is open
     int openDeviceType_ = DEVICE_TYPE_NONE;
     std::mt19937 faultRandom_;
-    KeyEventCallback keyCallback_ = nullptr;
+    KeyEventHandler keyCallback_ = nullptr;
     void* keyWindow_ = nullptr;
     std::string lastError_;
 };

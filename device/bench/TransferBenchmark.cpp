@@ -37,7 +37,7 @@ public:
     }
     int PropertySet(int property, int value) override { return inner_.PropertySet(property, value); }
     int GetVersion(std::uint8_t* version) override { return inner_.GetVersion(version); }
-    int HandlerSetKeyboard(KeyEventCallback callback, int mode, void* window) override {
+    int HandlerSetKeyboard(KeyEventHandler callback, int mode, void* window) override {
         return inner_.HandlerSetKeyboard(callback, mode, window);
     }
     int HandlerRemoveKeyboard() override { return inner_.HandlerRemoveKeyboard(); }

@@ -42,7 +42,7 @@ int ScriptedLibrary::GetVersion(std::uint8_t* version) {
     return DR_SUCCESS;
 }
 
-int ScriptedLibrary::HandlerSetKeyboard(KeyEventCallback, int, void*) { return DR_SUCCESS; }
+int ScriptedLibrary::HandlerSetKeyboard(KeyEventHandler, int, void*) { return DR_SUCCESS; }
 int ScriptedLibrary::HandlerRemoveKeyboard() { return DR_SUCCESS; }
 
 int ScriptedLibrary::CountSent(const Bytes& prefix) const {

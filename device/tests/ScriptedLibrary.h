@@ -42,7 +42,7 @@ public:
                 int* answerLength, int timeoutMs) override;
     int PropertySet(int property, int value) override;
     int GetVersion(std::uint8_t* version) override;
-    int HandlerSetKeyboard(KeyEventCallback callback, int mode, void* window) override;
+    int HandlerSetKeyboard(KeyEventHandler callback, int mode, void* window) override;
     int HandlerRemoveKeyboard() override;
 
     // Packets sent whose first bytes equal `prefix`.

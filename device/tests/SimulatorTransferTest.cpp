@@ -14,24 +14,6 @@
 namespace korvel::test {
 namespace {
 
-// The image a read of every part gives back after `written` was written:
-// key slots 112..119 show the keylock records as the device keeps them, and
-// the keylock settings records read back as zeros.
-DevConfigData ExpectedReadBack(const CDevConfig& written) {
-    DevConfigData expected = written.Data();
-    for (int set = 0; set < kKeylockSetCount; ++set) {
-        for (int position = 0; position < kKeylockRecordsPerSet; ++position) {
-            int usedLength = 0;
-            const KeyRecord* record = written.GetKeylockRecord(position, &usedLength, set);
-            KeyRecord& slot = expected.keys[set][kDeviceKeySlots + position].record;
-            std::memset(&slot, 0, sizeof(slot));
-            std::memcpy(&slot, record, static_cast<std::size_t>(usedLength));
-        }
-        std::memset(&expected.keylocks[set][kKeylockSettingsPosition].record, 0, sizeof(KeyRecord));
-    }
-    return expected;
-}
-
 class SimulatorTransferTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {

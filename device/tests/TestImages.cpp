@@ -35,4 +35,22 @@ void FillCompletely(CDevConfig& image) {
     }
 }
 
+DevConfigData ExpectedReadBack(const CDevConfig& written) {
+    DevConfigData expected = written.Data();
+    for (int set = 0; set < kKeylockSetCount; ++set) {
+        for (int position = 0; position < kKeylockRecordsPerSet; ++position) {
+            int usedLength = 0;
+            written.GetKeylockRecord(position, &usedLength, set);
+            // The write marks every keylock record, in the image too.
+            KeyRecord& record = expected.keylocks[set][position].record;
+            record.options |= 0x80;
+            KeyRecord& slot = expected.keys[set][kDeviceKeySlots + position].record;
+            std::memset(&slot, 0, sizeof(slot));
+            std::memcpy(&slot, &record, static_cast<std::size_t>(usedLength));
+        }
+        std::memset(&expected.keylocks[set][kKeylockSettingsPosition].record, 0, sizeof(KeyRecord));
+    }
+    return expected;
+}
+
 }  // namespace korvel::test

@@ -22,4 +22,10 @@ void FillCompletely(CDevConfig& image);
 // Sets the code bytes of a record to `count` codes starting at `first`.
 void SetCodes(KeyRecord& record, int count, std::uint8_t first);
 
+// The image a read of every part gives back after `written` was written:
+// keylock records carry their mark (options bit 7), key slots 112..119 show
+// them as the device keeps them, and the keylock settings records read back
+// as zeros.
+DevConfigData ExpectedReadBack(const CDevConfig& written);
+
 }  // namespace korvel::test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <vector>
 
@@ -12,10 +13,15 @@ namespace p = protocol;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes WritePacket(int address, const Bytes& data) {
-    Bytes packet{p::PACKET_START, p::GROUP_WRITE, p::WRITE_BLOCK, static_cast<std::uint8_t>(address >> 8),
-                 static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(data.size())};
-    packet.insert(packet.end(), data.begin(), data.end());
-    packet.push_back(static_cast<std::uint8_t>(std::accumulate(data.begin(), data.end(), 0u)));
+    Bytes packet(p::WRITE_HEADER_LENGTH + data.size() + 1);
+    packet[0] = p::PACKET_START;
+    packet[1] = p::GROUP_WRITE;
+    packet[2] = p::WRITE_BLOCK;
+    packet[3] = static_cast<std::uint8_t>(address >> 8);
+    packet[4] = static_cast<std::uint8_t>(address);
+    packet[5] = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), packet.begin() + p::WRITE_HEADER_LENGTH);
+    packet.back() = static_cast<std::uint8_t>(std::accumulate(data.begin(), data.end(), 0u));
     return packet;
 }
 
@@ -65,8 +71,7 @@ TEST_F(SimulatedDeviceTest, MsrEraseAndLimitsAndLanguage) {
     ASSERT_EQ(Send(Command(p::GROUP_MEMORY, p::MEMORY_ERASE_MSR)), DR_SUCCESS);
     EXPECT_EQ(device.State().memory[p::MsrSuffixAddress(2)], ERASED_BYTE);
 
-    Bytes limits = Command(p::GROUP_MSR, p::MSR_WRITE_LIMITS);
-    limits.insert(limits.end(), {1, 79, 1, 40, 1, 107});
+    const Bytes limits{p::PACKET_START, p::GROUP_MSR, p::MSR_WRITE_LIMITS, 0, 0, 0, 1, 79, 1, 40, 1, 107};
     ASSERT_EQ(Send(limits), DR_SUCCESS);
     ASSERT_EQ(Send(Command(p::GROUP_MSR, p::MSR_READ_LIMITS)), DR_SUCCESS);
     EXPECT_EQ(answer, (Bytes{1, 79, 1, 40, 1, 107}));

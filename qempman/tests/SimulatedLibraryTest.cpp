@@ -114,9 +114,8 @@ TEST_F(SimulatedLibraryTest, LatencyAndFaultsApplyPerPacket) {
 }
 
 TEST_F(SimulatedLibraryTest, StateTravelsThroughTheFileBetweenSessions) {
-    const Bytes block{1, 2, 3, 4, 10};  // four data bytes and their sum
-    Bytes write{p::PACKET_START, p::GROUP_WRITE, p::WRITE_BLOCK, 0xA0, 0x40, 4};
-    write.insert(write.end(), block.begin(), block.end());
+    // Four data bytes and their sum at slot 2 of layer 0.
+    const Bytes write{p::PACKET_START, p::GROUP_WRITE, p::WRITE_BLOCK, 0xA0, 0x40, 4, 1, 2, 3, 4, 10};
     Bytes answer;
     {
         auto writer = MakeLibrary();
