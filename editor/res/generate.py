@@ -1,12 +1,13 @@
 #!/usr/bin/python3
-"""Draws Korvel's pictures: model photos (PNG), button icons (ICO) and bitmaps (BMP).
+"""Draws Korvel's pictures: model pictures (PNG), button icons (ICO) and bitmaps (BMP).
 
 The outputs are committed beside this script so that the build needs no image
 tools. Run it again after changing a drawing:
 
     /usr/bin/python3 editor/res/generate.py
 
-Needs Pillow (Debian: python3-pil). Everything is drawn at four times the
+Needs Pillow (Debian: python3-pil) and, for the key legends, the DejaVu fonts
+(Debian: fonts-dejavu-core). Everything is drawn at four times the
 final size and scaled down, which gives smooth edges without a vector library.
 """
 
@@ -14,7 +15,7 @@ import math
 import os
 import struct
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 OUT = os.path.dirname(os.path.abspath(__file__))
 SS = 4  # supersampling factor
@@ -677,7 +678,6 @@ def hit_test_picture(iso):
 
 
 def legend_font(size, bold=False):
-    from PIL import ImageFont
     name = "DejaVuSans-Bold.ttf" if bold else "DejaVuSans.ttf"
     return ImageFont.truetype(os.path.join("/usr/share/fonts/truetype/dejavu", name), size)
 
