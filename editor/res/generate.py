@@ -553,10 +553,10 @@ def main_background():
 # key-name language (bitmaps 200..210) and two hit-test pictures (146, 147)
 # ---------------------------------------------------------------------------
 
-KEY_UNIT = 26          # pixels per key unit
+KEY_UNIT = 25          # pixels per key unit
 KBD_MARGIN = 4
 KBD_W = KBD_MARGIN * 2 + round(22.75 * KEY_UNIT)
-KBD_H = KBD_MARGIN * 2 + round(6.0 * KEY_UNIT)
+KBD_H = KBD_MARGIN * 2 + round(6.25 * KEY_UNIT)
 
 
 def picture_key_id(code):
