@@ -4,9 +4,9 @@
 
 #include <commctrl.h>
 
-#include <string>
-
+#include "Prompts.h"
 #include "QEMPCNDlg.h"
+#include "ResourceModule.h"
 #include "SocketEx.h"
 #include "resource.h"
 
@@ -32,12 +32,6 @@ private:
     bool existed_;
 };
 
-void ShowStringMessage(UINT id) {
-    const wchar_t* text = nullptr;
-    const int length = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
-    MessageBoxW(nullptr, std::wstring(text, length > 0 ? length : 0).c_str(), kProgramName, MB_OK | MB_ICONSTOP);
-}
-
 }  // namespace
 
 int CQEMPCNApp::Run() {
@@ -49,12 +43,12 @@ int CQEMPCNApp::Run() {
 
     const SocketSupport sockets;
     if (!sockets.Started()) {
-        ShowStringMessage(IDP_SOCKETS_INIT_FAILED);
+        win::ShowMessageBox(nullptr, win::LoadStringOrEmpty(IDP_SOCKETS_INIT_FAILED), kProgramName, MB_OK | MB_ICONSTOP);
         return 1;
     }
     CQEMPCNDlg dialog;
-    dialog.DoModal();
-    return 0;
+    // -1: the window could not be created (no desktop, missing resources).
+    return dialog.DoModal(nullptr) == -1 ? 1 : 0;
 }
 
 }  // namespace korvel

@@ -7,7 +7,8 @@
 #include <cwchar>
 #include <string>
 
-#include "AboutDlg.h"
+#include "Prompts.h"
+#include "ResourceModule.h"
 #include "resource.h"
 
 namespace korvel {
@@ -113,7 +114,7 @@ constexpr SocketCallbacks kClientCallbacks{.close = OnReceive, .receive = OnRece
 
 }  // namespace
 
-CQEMPCNDlg::CQEMPCNDlg() : deviceChangeDelayMs_(2000) {}
+CQEMPCNDlg::CQEMPCNDlg() : CDialogBase(IDD_QEMPCN_DIALOG), deviceChangeDelayMs_(2000) {}
 
 CQEMPCNDlg::~CQEMPCNDlg() {
     if (g_serving == this) g_serving = nullptr;
@@ -121,98 +122,74 @@ CQEMPCNDlg::~CQEMPCNDlg() {
 
 CQEMPCNDlg* CQEMPCNDlg::Serving() { return g_serving; }
 
-INT_PTR CQEMPCNDlg::DoModal() {
-    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_QEMPCN_DIALOG), nullptr, DialogProc,
-                           reinterpret_cast<LPARAM>(this));
-}
-
-INT_PTR CALLBACK CQEMPCNDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        SetWindowLongPtrW(window, DWLP_USER, lParam);
-        reinterpret_cast<CQEMPCNDlg*>(lParam)->window_ = window;
-    }
-    auto* dialog = reinterpret_cast<CQEMPCNDlg*>(GetWindowLongPtrW(window, DWLP_USER));
-    return dialog ? dialog->HandleMessage(message, wParam, lParam) : FALSE;
-}
-
-INT_PTR CQEMPCNDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+bool CQEMPCNDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (message == UM_TERMINATE_SERVER) {
         StopServer();
-        return TRUE;
+        return true;
     }
     switch (message) {
-    case WM_INITDIALOG:
-        OnInitDialog();
-        return TRUE;
     case UM_START_SERVER:
         StartServer();
-        return TRUE;
+        return true;
     case UM_ADD_LOG:
         if (lParam) Log(wParam != 0, reinterpret_cast<const wchar_t*>(lParam));
-        return TRUE;
+        return true;
     case UM_SOCKET_EVENT:
         CSocketEx::DispatchEvent(wParam, lParam);
-        return TRUE;
+        return true;
     case WM_DEVICECHANGE:
         OnDeviceChange(wParam, lParam);
-        SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
-        return TRUE;
+        result = TRUE;
+        return true;
     case WM_TIMER:
         OnTimer(wParam);
-        return TRUE;
+        return true;
     case WM_WINDOWPOSCHANGING:
-        // The modal loop shows a dialog once it idles; the server stays hidden.
-        if (hidden_) reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
-        return FALSE;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return FALSE;
-        RunAboutBox(window_);
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
-        EndDialog(window_, LOWORD(wParam));
-        return TRUE;
-    case WM_DESTROY:
-        OnDestroy();
-        return TRUE;
+        // The modal run shows the dialog; the server is never to be seen.
+        reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+        return false;
+    case WM_SYSCOMMAND: {
+        if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return false;
+        win::CDialogBase about(IDD_ABOUTBOX);
+        about.DoModal(hwnd_);
+        return true;
+    }
     default:
-        return FALSE;
+        return false;
     }
 }
 
-void CQEMPCNDlg::OnInitDialog() {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    const wchar_t* aboutText = nullptr;
-    const int aboutLength = LoadStringW(instance, IDS_ABOUTBOX, reinterpret_cast<LPWSTR>(&aboutText), 0);
-    if (aboutLength > 0) {
-        const HMENU systemMenu = GetSystemMenu(window_, FALSE);
+BOOL CQEMPCNDlg::OnInitDialog() {
+    if (const auto aboutText = win::LoadResString(IDS_ABOUTBOX); aboutText && !aboutText->empty()) {
+        const HMENU systemMenu = GetSystemMenu(hwnd_, FALSE);
         AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, std::wstring(aboutText, aboutLength).c_str());
+        AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, aboutText->c_str());
     }
+    const HINSTANCE instance = win::ProgramModule();
     icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     smallIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
     // The log is never trimmed; lift the edit box's default limit of 30000 characters.
-    SendDlgItemMessageW(window_, IDC_LOG, EM_SETLIMITTEXT, 0, 0);
-    PostMessageW(window_, UM_START_SERVER, 0, 0);
+    SendDlgItemMessageW(hwnd_, IDC_LOG, EM_SETLIMITTEXT, 0, 0);
+    Post(UM_START_SERVER);
+    return TRUE;
 }
 
 void CQEMPCNDlg::StartServer() {
-    hidden_ = true;
-    ShowWindow(window_, SW_HIDE);
-    SetWindowPos(window_, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-    EnableWindow(window_, FALSE);
+    Show(false);
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    Enable(false);
 
     g_serving = this;
     for (CSocketEx& listener : listeners_) listener.SetCallbacks(kListenerCallbacks);
     RegisterForDeviceChanges();
-    SetTimer(window_, kSweepTimer, kSweepPeriodMs, nullptr);
+    SetTimer(hwnd_, kSweepTimer, kSweepPeriodMs, nullptr);
 
     listenSupport_ = std::make_unique<SocketSupport>();
     if (!listenSupport_->Started()) {
-        MessageBoxW(window_, L"FATAL ERROR: Socket initialization failed!!", L"FATAL ERROR", MB_OK | MB_ICONERROR);
+        win::ShowMessageBox(hwnd_, L"FATAL ERROR: Socket initialization failed!!", L"FATAL ERROR", MB_OK | MB_ICONERROR);
         return;
     }
     StartListening();
@@ -226,7 +203,7 @@ void CQEMPCNDlg::StartListening() {
         if (listening_[index]) continue;
         const LoopbackAddress loopback = Loopback(index);
         const int createError =
-            listeners_[index].Create(window_, reinterpret_cast<const sockaddr*>(&loopback.address), loopback.length);
+            listeners_[index].Create(hwnd_, reinterpret_cast<const sockaddr*>(&loopback.address), loopback.length);
         if (createError != 0) {
             // A machine without IPv6 serves IPv4 alone.
             if (index > 0 && IsAddressFamilyMissing(createError)) continue;
@@ -244,7 +221,7 @@ void CQEMPCNDlg::StartListening() {
         listening_[index] = true;
         LogFormat(false, L"Listening socket is now listening to the port: %d.", static_cast<int>(kDcnPort));
     }
-    if (retry) SetTimer(window_, kListenRetryTimer, kListenRetryMs, nullptr);
+    if (retry) SetTimer(hwnd_, kListenRetryTimer, kListenRetryMs, nullptr);
 }
 
 void CQEMPCNDlg::RegisterForDeviceChanges() {
@@ -253,7 +230,7 @@ void CQEMPCNDlg::RegisterForDeviceChanges() {
     filter.dbcc_size = sizeof filter;
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     filter.dbcc_classguid = kKeyboardInterfaceClass;
-    deviceNotification_ = RegisterDeviceNotificationW(window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    deviceNotification_ = RegisterDeviceNotificationW(hwnd_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 // A burst of events of one kind restarts its timer each time, so the clients
@@ -263,7 +240,7 @@ void CQEMPCNDlg::OnDeviceChange(WPARAM event, LPARAM data) {
     for (const DeviceChangeKind& kind : kDeviceChangeKinds) {
         if (kind.event != event) continue;
         LogFormat(true, kind.quietLine, static_cast<unsigned>(event));
-        SetTimer(window_, kind.timer, deviceChangeDelayMs_, nullptr);
+        SetTimer(hwnd_, kind.timer, deviceChangeDelayMs_, nullptr);
         return;
     }
     LogFormat(true, L"[OnDeviceChange] Other Status (0x%X)", static_cast<unsigned>(event));
@@ -275,20 +252,20 @@ void CQEMPCNDlg::OnTimer(UINT_PTR timer) {
         return;
     }
     if (timer == kListenRetryTimer) {
-        KillTimer(window_, kListenRetryTimer);
+        KillTimer(hwnd_, kListenRetryTimer);
         StartListening();
         return;
     }
     for (const DeviceChangeKind& kind : kDeviceChangeKinds) {
         if (kind.timer != timer) continue;
-        KillTimer(window_, timer);
+        KillTimer(hwnd_, timer);
         pool_.Broadcast(kind.notification);
     }
 }
 
 void CQEMPCNDlg::OnDestroy() {
-    KillTimer(window_, kSweepTimer);
-    KillTimer(window_, kListenRetryTimer);
+    KillTimer(hwnd_, kSweepTimer);
+    KillTimer(hwnd_, kListenRetryTimer);
     if (deviceNotification_) UnregisterDeviceNotification(deviceNotification_);
     deviceNotification_ = nullptr;
     g_serving = nullptr;
@@ -296,7 +273,7 @@ void CQEMPCNDlg::OnDestroy() {
 
 void CQEMPCNDlg::StopServer() {
     pool_.Broadcast(DCN_SERVER_STOPPING);
-    EndDialog(window_, IDOK);
+    OnOK();
 }
 
 void CQEMPCNDlg::AcceptClient(CSocketEx& listener, int errorCode) {
@@ -334,7 +311,7 @@ void CQEMPCNDlg::ReceiveFrom(CSocketEx& client) {
 void CQEMPCNDlg::LogDispatch(const DcnCommand& command, DcnOutcome outcome) {
     switch (outcome) {
     case DcnOutcome::StopServer:
-        EndDialog(window_, IDOK);
+        OnOK();
         break;
     case DcnOutcome::Unsupported:
         LogFormat(false, L"Unsupported by the server command received. (Command ID: %d, Param: %d)", command.id,
@@ -358,7 +335,7 @@ void CQEMPCNDlg::Log(bool quiet, std::wstring_view message) {
     std::swprintf(stamp, std::size(stamp), L"[%04u-%02u-%02u %02u:%02u:%02u] ", now.wYear, now.wMonth, now.wDay,
                   now.wHour, now.wMinute, now.wSecond);
     const std::wstring line = stamp + std::wstring(message) + L"\r\n";
-    const HWND log = GetDlgItem(window_, IDC_LOG);
+    const HWND log = GetDlgItem(hwnd_, IDC_LOG);
     const LRESULT end = GetWindowTextLengthW(log);
     SendMessageW(log, EM_SETSEL, end, end);
     SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));

@@ -10,6 +10,7 @@
 
 #include "ConnectionPool.h"
 #include "DcnDispatch.h"
+#include "Dialog.h"
 #include "SocketEx.h"
 
 namespace korvel {
@@ -18,15 +19,10 @@ inline constexpr UINT UM_START_SERVER = 2024;
 // lParam: the wide text to log verbatim (ignored when null); wParam: non-zero for a quiet line.
 inline constexpr UINT UM_ADD_LOG = 2025;
 
-class CQEMPCNDlg {
+class CQEMPCNDlg : public win::CDialogBase {
 public:
     CQEMPCNDlg();
-    CQEMPCNDlg(const CQEMPCNDlg&) = delete;
-    CQEMPCNDlg& operator=(const CQEMPCNDlg&) = delete;
-    virtual ~CQEMPCNDlg();
-
-    // Runs the window as a modal dialog until the server ends.
-    INT_PTR DoModal();
+    ~CQEMPCNDlg() override;
 
     // Socket callbacks reach the server window through this; null until it serves.
     static CQEMPCNDlg* Serving();
@@ -36,25 +32,23 @@ public:
     void Log(bool quiet, std::wstring_view message);
     void LogFormat(bool quiet, const wchar_t* format, ...);
 
-private:
-    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+protected:
+    BOOL OnInitDialog() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void OnDestroy() override;
 
-    void OnInitDialog();
+private:
     void StartServer();
     void StartListening();
     void RegisterForDeviceChanges();
     void OnDeviceChange(WPARAM event, LPARAM data);
     void OnTimer(UINT_PTR timer);
-    void OnDestroy();
     void StopServer();
     void LogDispatch(const DcnCommand& command, DcnOutcome outcome);
 
-    HWND window_ = nullptr;
     const UINT deviceChangeDelayMs_;
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;
-    bool hidden_ = false;
     std::unique_ptr<SocketSupport> listenSupport_;
     // 127.0.0.1 and ::1: the clients are local, and one of them may stop the server.
     std::array<CSocketEx, 2> listeners_;

@@ -23,6 +23,9 @@ DcnClient& DcnClient::operator=(DcnClient&& other) noexcept {
 DcnClient::~DcnClient() { Close(); }
 
 bool DcnClient::Connect(const char* address) {
+    Close();
+    pending_.clear();
+    closed_ = false;
     addrinfo hints{};
     hints.ai_flags = AI_NUMERICHOST;
     hints.ai_socktype = SOCK_STREAM;
@@ -32,6 +35,7 @@ bool DcnClient::Connect(const char* address) {
     const bool connected = socket_ != INVALID_SOCKET &&
                            connect(socket_, found->ai_addr, static_cast<int>(found->ai_addrlen)) == 0;
     freeaddrinfo(found);
+    if (!connected) Close();
     return connected;
 }
 

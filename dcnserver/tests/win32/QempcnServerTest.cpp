@@ -35,23 +35,35 @@ private:
 };
 const auto* const kWinsock = ::testing::AddGlobalTestEnvironment(new WinsockEnvironment);
 
-bool PortIsFree() {
-    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+// Listens on 127.0.0.1 at the server's port; INVALID_SOCKET when the port is taken.
+SOCKET ListenOnServerPort() {
+    const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(kDcnPort);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool free = bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                      listen(probe, 1) == 0;
-    closesocket(probe);
-    return free;
+    if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(listener, 1) == 0)
+        return listener;
+    closesocket(listener);
+    return INVALID_SOCKET;
 }
+
+bool PortIsFree() {
+    const SOCKET probe = ListenOnServerPort();
+    if (probe == INVALID_SOCKET) return false;
+    closesocket(probe);
+    return true;
+}
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 class QempcnServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server_.Start());
-        ASSERT_TRUE(server_.WaitUntilServing(kStartMs)) << "log so far:\n" << Narrow(server_.LogText());
+        ASSERT_TRUE(server_.WaitUntilServing(kStartMs))
+            << "window " << (server_.Window() ? "found" : "not found") << ", exit code " << server_.ExitCode()
+            << ", log so far:\n" << Narrow(server_.LogText());
     }
 
     // A client the server has accepted: its request has been answered.
@@ -73,8 +85,6 @@ protected:
         EXPECT_EQ(server_.ExitCode(), 0u);
         EXPECT_TRUE(PortIsFree());
     }
-
-    static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
     ServerProcess server_;
 };
@@ -226,6 +236,21 @@ TEST_F(QempcnServerTest, TheAboutBoxOpensFromTheSystemMenuCommand) {
     PostMessageW(about, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(PollUntil(kReplyMs, [&] { return !IsWindow(about); }));
     DcnClient client = Connected();
+}
+
+TEST(QempcnServerStart, ATakenPortIsTriedAgainUntilItIsFree) {
+    const SOCKET blocker = ListenOnServerPort();
+    ASSERT_NE(blocker, INVALID_SOCKET);
+    ServerProcess server;
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.WaitForWindow(kStartMs));
+    EXPECT_TRUE(server.WaitForLogLine(L"Listening socket creation error(10048). Now retrying...", kStartMs))
+        << Narrow(server.LogText());
+    closesocket(blocker);
+    DcnClient client;
+    EXPECT_TRUE(PollUntil(kStartMs, [&] { return client.Connect(); }));
+    ASSERT_TRUE(client.Send("[DCN_COMMAND::1@0]"));
+    EXPECT_EQ(client.ReceiveMessage(kReplyMs), kAnswer);
 }
 
 }  // namespace

@@ -77,12 +77,13 @@ HWND ServerProcess::FindTopLevelWindow(const wchar_t* caption) const {
     return search.found;
 }
 
+bool ServerProcess::WaitForWindow(DWORD timeoutMs) {
+    return PollUntil(timeoutMs, [&] { return (window_ = FindTopLevelWindow(L"QEMPCN")) != nullptr; });
+}
+
 bool ServerProcess::WaitUntilServing(DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    if (!PollUntil(timeoutMs, [&] { return (window_ = FindTopLevelWindow(L"QEMPCN")) != nullptr; })) return false;
-    const ULONGLONG now = GetTickCount64();
-    return WaitForLogLine(L"Listening socket is now listening to the port: 54680.",
-                          now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+    return WaitForWindow(timeoutMs) &&
+           WaitForLogLine(L"Listening socket is now listening to the port: 54680.", timeoutMs);
 }
 
 bool ServerProcess::WaitForExit(DWORD timeoutMs) {

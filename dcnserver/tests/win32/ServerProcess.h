@@ -16,6 +16,8 @@ public:
     ~ServerProcess();
 
     bool Start();
+    // Waits for the server window to appear.
+    bool WaitForWindow(DWORD timeoutMs);
     // Waits for the server window to appear and to log that it listens.
     bool WaitUntilServing(DWORD timeoutMs);
     bool WaitForExit(DWORD timeoutMs);
