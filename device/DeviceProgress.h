@@ -17,4 +17,14 @@ public:
     virtual void SetProgressPos(int position) = 0;
 };
 
+// A receiver that is always there and shows nothing, for programs without a
+// progress display.
+class SilentProgressSink final : public DeviceProgressSink {
+public:
+    bool IsAlive() const override { return true; }
+    void SetProgressText(std::u16string_view) override {}
+    void SetProgressRange(int, int) override {}
+    void SetProgressPos(int) override {}
+};
+
 }  // namespace korvel

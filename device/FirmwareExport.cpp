@@ -60,10 +60,6 @@ std::uint8_t FirmwareFunctionsOf(std::uint8_t imageFunctions) {
     return functions;
 }
 
-FirmwareParts FirmwarePartsOf(std::uint8_t imageFunctions) {
-    return {(imageFunctions & FN_KEYBOARD) != 0, (imageFunctions & FN_MSR) != 0, (imageFunctions & FN_KEYLOCK) != 0};
-}
-
 FirmwareExportResult ExportFirmwareImage(CPOSDevice& channel, const FirmwareExportRequest& request) {
     if (channel.config == nullptr) return Failure(MSG_INVALID_DATA);
     const ReadResult source = ReadWholeFile(request.source, FIRMWARE_MAX_SOURCE_SIZE);

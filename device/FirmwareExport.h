@@ -30,8 +30,6 @@ inline constexpr std::uint8_t FW_TONE = 0x08;
 // The firmware functions byte for an image's `functions` (whose bits are in
 // another order).
 std::uint8_t FirmwareFunctionsOf(std::uint8_t imageFunctions);
-// The parts an image has, the export's initial choice.
-FirmwareParts FirmwarePartsOf(std::uint8_t imageFunctions);
 
 struct FirmwareExportRequest {
     std::filesystem::path source;

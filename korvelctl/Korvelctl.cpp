@@ -8,11 +8,13 @@ namespace korvel::ctl {
 
 // The groups of commands, each defined in a file of its own.
 std::span<const Command> ConfigCommands();
+std::span<const Command> DeviceCommands();
 
 namespace {
 
 const std::span<const Command> kCommandGroups[] = {
     ConfigCommands(),
+    DeviceCommands(),
 };
 
 const Command* FindCommand(std::string_view name) {

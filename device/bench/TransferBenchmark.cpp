@@ -12,6 +12,7 @@
 #include "DevConfig.h"
 #include "DeviceProgress.h"
 #include "DeviceProtocol.h"
+#include "ForwardingLibrary.h"
 #include "ModelCatalogue.h"
 #include "SimulatedDeviceLibrary.h"
 
@@ -21,41 +22,22 @@ using namespace korvel;
 namespace p = protocol;
 
 // Counts what passes through the library.
-class CountingLibrary final : public DeviceLibrary {
+class CountingLibrary final : public ForwardingLibrary {
 public:
-    explicit CountingLibrary(DeviceLibrary& inner) : inner_(inner) {}
+    using ForwardingLibrary::ForwardingLibrary;
 
-    int Init(int type, int code) override { return inner_.Init(type, code); }
-    int Unload(int type, int code) override { return inner_.Unload(type, code); }
     int WriteEx(int type, const std::uint8_t* command, int length, std::uint8_t* answer, int* answerLength,
                 int timeoutMs) override {
         ++packets;
         bytesSent += length;
-        const int result = inner_.WriteEx(type, command, length, answer, answerLength, timeoutMs);
+        const int result = ForwardingLibrary::WriteEx(type, command, length, answer, answerLength, timeoutMs);
         if (result == 0) bytesReceived += *answerLength;
         return result;
     }
-    int PropertySet(int property, int value) override { return inner_.PropertySet(property, value); }
-    int GetVersion(std::uint8_t* version) override { return inner_.GetVersion(version); }
-    int HandlerSetKeyboard(KeyEventHandler callback, int mode, void* window) override {
-        return inner_.HandlerSetKeyboard(callback, mode, window);
-    }
-    int HandlerRemoveKeyboard() override { return inner_.HandlerRemoveKeyboard(); }
 
     void Reset() { packets = bytesSent = bytesReceived = 0; }
 
     long packets = 0, bytesSent = 0, bytesReceived = 0;
-
-private:
-    DeviceLibrary& inner_;
-};
-
-class SilentProgress final : public DeviceProgressSink {
-public:
-    bool IsAlive() const override { return true; }
-    void SetProgressText(std::u16string_view) override {}
-    void SetProgressRange(int, int) override {}
-    void SetProgressPos(int) override {}
 };
 
 void FillKeyTable(CDevConfig& image) {
@@ -111,7 +93,7 @@ int main(int argc, char** argv) {
         settings.latency = std::chrono::milliseconds(latency);
         sim::SimulatedDeviceLibrary simulator([&] { return settings; }, SystemClock());
         CountingLibrary library(simulator);
-        SilentProgress progress;
+        SilentProgressSink progress;
 
         auto image = std::make_unique<CDevConfig>(*FindModelById(modelId));
         FillKeyTable(*image);

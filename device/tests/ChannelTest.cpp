@@ -6,6 +6,7 @@
 #include "CPOSDevice.h"
 #include "DeviceResult.h"
 #include "ManualClock.h"
+#include "PacketTrace.h"
 #include "Ps2Answer.h"
 #include "ScriptedLibrary.h"
 #include "TestImages.h"
@@ -277,6 +278,19 @@ TEST(FormatFirmwareVersionTest, KeepsTokensTwoToSevenUpperCased) {
         EXPECT_EQ(CPOSDevice::FormatFirmwareVersion(text), c.result);
         EXPECT_EQ(text, c.formatted);
     }
+}
+
+TEST(PacketTraceTest, ListsEveryPacketInUpperCaseHex) {
+    ScriptedLibrary library;
+    PacketTraceLibrary trace(library);
+    ManualClock clock;
+    CPOSDevice channel(trace, clock);
+    channel.deviceType = DEVICE_TYPE_USB;
+    const Bytes data{0xAB, 0x0C};
+    channel.SetKeyboardLanguage(3);
+    channel.WriteBlock(data.data(), 2, 0xA0, 0x20);
+    EXPECT_EQ(trace.Text(), "> E4 A0 01 03 00 00\n> E4 81 01 A0 20 02 AB 0C B7\n");
+    EXPECT_EQ(library.sent.size(), 2u);
 }
 
 }  // namespace

@@ -178,10 +178,6 @@ TEST(FirmwareFunctionsTest, ImageBitsBecomeFirmwareBits) {
     EXPECT_EQ(FirmwareFunctionsOf(FN_MSR | FN_KEYBOARD | FN_KEYLOCK), 0x07);
     EXPECT_EQ(FirmwareFunctionsOf(FN_MSR), FW_MSR);
     EXPECT_EQ(FirmwareFunctionsOf(FN_KEYBOARD | FN_TONE), FW_KEYBOARD | FW_TONE);
-    const FirmwareParts parts = FirmwarePartsOf(FN_MSR | FN_KEYLOCK);
-    EXPECT_FALSE(parts.keyboard);
-    EXPECT_TRUE(parts.msr);
-    EXPECT_TRUE(parts.keylock);
 }
 
 class ImageBuilderTest : public FirmwareExportTest {};

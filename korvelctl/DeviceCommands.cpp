@@ -1,0 +1,342 @@
+// Commands over a device: write, read and info through the simulated device
+// of a state file ("--device sim:<state-file>"), and the firmware export.
+// Transfers run as the transfer dialog runs them (DeviceTransfer.h).
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "CPOSDevice.h"
+#include "Command.h"
+#include "ConfigArguments.h"
+#include "ConfigMessages.h"
+#include "DeviceMessages.h"
+#include "DeviceProgress.h"
+#include "DeviceTransfer.h"
+#include "FileIO.h"
+#include "FirmwareExport.h"
+#include "PacketTrace.h"
+#include "TextUtf16.h"
+
+#ifdef _WIN32
+#include "QEMPManLibrary.h"
+#include "SimulatedDeviceControl.h"
+#else
+#include "SimulatedDeviceLibrary.h"
+#endif
+
+namespace korvel::ctl {
+
+namespace {
+
+constexpr OptionSpec kDeviceOption{"--device", true};
+constexpr OptionSpec kPartsOption{"--parts"};
+constexpr OptionSpec kTraceOption{"--trace"};
+constexpr OptionSpec kSourceOption{"--source", true};
+constexpr OptionSpec kFunctionsOption{"--functions"};
+constexpr std::string_view kSimulatedDevicePrefix = "sim:";
+// The firmware export's failure names its caption and the "bad format" code.
+constexpr std::string_view kExportFailureDetail = "Binay Update, Error Code: 11";
+
+// The simulated device of a state file: QEMPMan.dll on Windows, as Korvel
+// binds it; the same simulator in process elsewhere.
+class SimulatedDeviceConnection {
+public:
+    explicit SimulatedDeviceConnection(const std::filesystem::path& stateFile) {
+#ifdef _WIN32
+        if (!stateFile.empty()) UseSimulatedDeviceFile(stateFile);
+#else
+        library_ = std::make_unique<sim::SimulatedDeviceLibrary>(
+            [stateFile] {
+                sim::SimulatorSettings settings = sim::SettingsFromEnvironment(sim::ProcessEnvironment());
+                settings.deviceFile = stateFile;
+                return settings;
+            },
+            SystemClock());
+#endif
+    }
+
+#ifdef _WIN32
+    DeviceLibrary& Library() { return TheQEMPManLibrary(); }
+    std::string LastError() const { return SimulatedDeviceLastError(); }
+#else
+    DeviceLibrary& Library() { return *library_; }
+    std::string LastError() const { return library_->LastError(); }
+
+private:
+    std::unique_ptr<sim::SimulatedDeviceLibrary> library_;
+#endif
+};
+
+// A message of the program's own texts on one line.
+std::string TextLine(int messageId) {
+    const std::u16string_view deviceText = DefaultDeviceMessageText(messageId);
+    if (deviceText.empty()) return MessageLine(messageId);
+    std::string line = ToUtf8(deviceText);
+    for (std::size_t at = line.find("\r\n"); at != std::string::npos; at = line.find("\r\n", at)) {
+        line.replace(at, 2, " ");
+    }
+    return line;
+}
+
+std::string PartName(int part) {
+    switch (part) {
+    case PART_KEYBOARD: return TextLine(TEXT_KEYBOARD);
+    case PART_MSR: return "MSR";
+    default: return TextLine(TEXT_KEYLOCK);
+    }
+}
+
+// "keyboard,msr,keylock" in any order and number; false for anything else.
+bool ParseParts(std::string_view text, int& mask) {
+    mask = 0;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::string_view name = text.substr(0, comma);
+        if (name == "keyboard") {
+            mask |= 1 << PART_KEYBOARD;
+        } else if (name == "msr") {
+            mask |= 1 << PART_MSR;
+        } else if (name == "keylock") {
+            mask |= 1 << PART_KEYLOCK;
+        } else {
+            return false;
+        }
+        if (comma == std::string_view::npos) return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+// The part mask of --parts, `fallback` without it; -1 (after printing why)
+// when it cannot be read.
+int PartsOption(const CommandContext& context, int fallback) {
+    const auto parts = context.args.Value(kPartsOption.name);
+    if (!parts) return fallback;
+    int mask = 0;
+    if (!ParseParts(*parts, mask)) {
+        Fail(context, "unknown parts " + std::string(*parts) + " (keyboard, msr, keylock, separated by commas)");
+        return -1;
+    }
+    return mask;
+}
+
+// The parts of --parts, or all the model has; -1 (after printing why) when
+// the option cannot be used.
+int SelectedParts(const CommandContext& context, const CDevConfig& image) {
+    const int available = AvailablePartMask(image);
+    const int mask = PartsOption(context, available);
+    if (mask < 0) return -1;
+    for (int part = PART_KEYBOARD; part < TRANSFER_PART_COUNT; ++part) {
+        if ((mask & ~available) & (1 << part)) {
+            Fail(context, "the model of " + context.args.positional[0] + " has no " + PartName(part));
+            return -1;
+        }
+    }
+    return mask;
+}
+
+// The state file of --device sim:<state-file>; empty (after printing why) otherwise.
+std::filesystem::path StateFileOf(const CommandContext& context) {
+    const std::string_view device = *context.args.Value(kDeviceOption.name);
+    if (!device.starts_with(kSimulatedDevicePrefix) || device.size() == kSimulatedDevicePrefix.size()) {
+        Fail(context, "unknown device " + std::string(device) + " (sim:<state-file>)");
+        return {};
+    }
+    return PathFromArgument(device.substr(kSimulatedDevicePrefix.size()));
+}
+
+struct DeviceImage {
+    std::unique_ptr<CDevConfig> image;
+    int exitCode = kExitOk;
+};
+
+// The image of the first argument, with the process-wide catalogue set up for
+// the channel, which looks the model's device code up there.
+DeviceImage LoadDeviceImage(const CommandContext& context) {
+    CModelCatalogue catalogue;
+    if (!LoadEditionCatalogue(context, catalogue)) return {nullptr, kExitError};
+    if (ModelCatalogue().empty()) TheModelCatalogue() = catalogue;
+    LoadedImage loaded = LoadConfigurationImage(context, context.args.positional[0], catalogue);
+    return {std::move(loaded.image), loaded.exitCode};
+}
+
+class ConsoleObserver final : public TransferObserver {
+public:
+    explicit ConsoleObserver(const CommandContext& context) : context_(context) {}
+
+    void FirmwareVersionRead(std::u16string_view version) override { context_.out << ToUtf8(version) << '\n'; }
+    void PartDone(int part, bool isRead) override {
+        context_.out << TextLine(isRead ? MSG_LOADED_FROM_DEVICE : MSG_STORED_TO_DEVICE) << " (" << PartName(part)
+                     << ")\n";
+    }
+
+private:
+    const CommandContext& context_;
+};
+
+void ReportOpenFailure(const CommandContext& context, const std::string& reason, const std::string& libraryError) {
+    context.err << "korvelctl: " << TextLine(MSG_FAILED_TO_OPEN_DEVICE) << " : " << reason;
+    if (!libraryError.empty()) context.err << " (" << libraryError << ")";
+    context.err << '\n';
+}
+
+int ReportTransferFailure(const CommandContext& context, const TransferReport& report, bool isRead,
+                          const std::string& libraryError) {
+    switch (report.outcome) {
+    case TransferOutcome::OpenFailed:
+        ReportOpenFailure(context, TextLine(ResultMessageId(report.open.lastResult)), libraryError);
+        break;
+    case TransferOutcome::NoFirmwareVersion:
+        ReportOpenFailure(context, "(Failure on reading device version.)", libraryError);
+        break;
+    case TransferOutcome::PartFailed:
+    case TransferOutcome::Cancelled:
+        context.err << "korvelctl: " << PartName(report.failedPart) << " failed\n";
+        break;
+    case TransferOutcome::Succeeded:
+        return kExitOk;
+    }
+    context.err << "korvelctl: " << TextLine(isRead ? MSG_READ_ERROR : MSG_WRITE_ERROR) << '\n';
+    return kExitRefused;
+}
+
+bool SaveTrace(const CommandContext& context, const PacketTraceLibrary& trace) {
+    const std::string_view path = *context.args.Value(kTraceOption.name);
+    const std::string& text = trace.Text();
+    std::error_code error;
+    if (WriteFileAtomically(PathFromArgument(path),
+                            {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error)) {
+        return true;
+    }
+    Fail(context, "cannot write " + std::string(path) + ": " + error.message());
+    return false;
+}
+
+int RunTransfer(const CommandContext& context, bool isRead) {
+    const DeviceImage loaded = LoadDeviceImage(context);
+    if (!loaded.image) return loaded.exitCode;
+    const int parts = SelectedParts(context, *loaded.image);
+    if (parts < 0) return kExitError;
+    const std::filesystem::path stateFile = StateFileOf(context);
+    if (stateFile.empty()) return kExitError;
+
+    SimulatedDeviceConnection connection(stateFile);
+    PacketTraceLibrary trace(connection.Library());
+    SilentProgressSink progress;
+    CPOSDevice channel(trace, SystemClock());
+    channel.Attach(loaded.image.get());
+    channel.progressWindow = &progress;
+    ConsoleObserver observer(context);
+    const TransferReport report = RunDeviceTransfer(channel, SystemClock(), isRead, parts, observer);
+
+    if (context.args.Has(kTraceOption.name) && !SaveTrace(context, trace)) return kExitError;
+    if (report.outcome != TransferOutcome::Succeeded) {
+        return ReportTransferFailure(context, report, isRead, connection.LastError());
+    }
+    if (isRead && !SaveImage(context, *loaded.image, *context.args.Value(kOutputOption.name))) return kExitError;
+    return kExitOk;
+}
+
+int RunWrite(const CommandContext& context) { return RunTransfer(context, false); }
+int RunRead(const CommandContext& context) { return RunTransfer(context, true); }
+
+// As the main window's Info command: one attempt, closed only after a
+// successful open.
+int RunInfo(const CommandContext& context) {
+    const DeviceImage loaded = LoadDeviceImage(context);
+    if (!loaded.image) return loaded.exitCode;
+    const std::filesystem::path stateFile = StateFileOf(context);
+    if (stateFile.empty()) return kExitError;
+
+    SimulatedDeviceConnection connection(stateFile);
+    CPOSDevice channel(connection.Library(), SystemClock());
+    channel.Attach(loaded.image.get());
+    const DeviceResult result = channel.Open();
+    if (result != DR_SUCCESS) {
+        ReportOpenFailure(context, TextLine(ResultMessageId(result)), connection.LastError());
+        return kExitRefused;
+    }
+    std::u16string version = channel.GetFirmwareVersion();
+    channel.Close();
+    if (!CPOSDevice::FormatFirmwareVersion(version)) {
+        ReportOpenFailure(context, "(Failure on reading device version.) (Error Code: 219)", {});
+        return kExitRefused;
+    }
+    context.out << ToUtf8(version) << '\n';
+    return kExitOk;
+}
+
+// "0xNN" or a decimal number of the four function bits; false otherwise.
+bool ParseFunctions(std::string_view text, std::uint8_t& functions) {
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() ||
+        value > (FW_KEYBOARD | FW_MSR | FW_KEYLOCK | FW_TONE)) {
+        return false;
+    }
+    functions = static_cast<std::uint8_t>(value);
+    return true;
+}
+
+int RunExportFirmware(const CommandContext& context) {
+    const DeviceImage loaded = LoadDeviceImage(context);
+    if (!loaded.image) return loaded.exitCode;
+    FirmwareExportRequest request;
+    request.source = PathFromArgument(*context.args.Value(kSourceOption.name));
+    request.target = PathFromArgument(*context.args.Value(kOutputOption.name));
+    request.functions = FirmwareFunctionsOf(loaded.image->Data().functions);
+    if (const auto functions = context.args.Value(kFunctionsOption.name);
+        functions && !ParseFunctions(*functions, request.functions)) {
+        return Fail(context, "export-firmware: functions " + std::string(*functions) + " is not 0x00..0x0F");
+    }
+    // As in the dialog, any part may be chosen, not only those the model has.
+    const int mask = PartsOption(context, AvailablePartMask(*loaded.image));
+    if (mask < 0) return kExitError;
+    request.parts = {(mask & (1 << PART_KEYBOARD)) != 0, (mask & (1 << PART_MSR)) != 0,
+                     (mask & (1 << PART_KEYLOCK)) != 0};
+
+    // The builders need a channel but no device.
+    SimulatedDeviceConnection connection({});
+    CPOSDevice channel(connection.Library(), SystemClock());
+    channel.Attach(loaded.image.get());
+    const FirmwareExportResult result = ExportFirmwareImage(channel, request);
+    if (result.succeeded) {
+        context.out << TextLine(MSG_FIRMWARE_DUMPED) << '\n';
+        return kExitOk;
+    }
+    if (result.messageId != 0) {
+        std::string detail = ToUtf8(result.messagePath.u16string());
+        if (result.systemError) detail += ": " + result.systemError.message();
+        context.err << "korvelctl: " << TextLine(result.messageId) << " (" << detail << ")\n";
+    }
+    context.err << "korvelctl: " << TextLine(MSG_FIRMWARE_DUMP_FAILED) << " (" << kExportFailureDetail << ")\n";
+    return kExitRefused;
+}
+
+constexpr OptionSpec kWriteOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kTraceOption};
+constexpr OptionSpec kReadOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kTraceOption, kOutputOption};
+constexpr OptionSpec kInfoOptions[] = {kEditionOption, kDeviceOption};
+constexpr OptionSpec kExportOptions[] = {kEditionOption, kSourceOption, kOutputOption, kPartsOption,
+                                         kFunctionsOption};
+
+constexpr Command kDeviceCommands[] = {
+    {"write", "write <file> --device sim:<state-file> [--parts keyboard,msr,keylock] [--trace <log>]", 1,
+     kWriteOptions, RunWrite},
+    {"read", "read <file> --device sim:<state-file> [--parts keyboard,msr,keylock] [--trace <log>] -o <out>", 1,
+     kReadOptions, RunRead},
+    {"info", "info <file> --device sim:<state-file>", 1, kInfoOptions, RunInfo},
+    {"export-firmware",
+     "export-firmware <file> --source <fw.bin> -o <target.bin> [--parts keyboard,msr,keylock] [--functions 0xNN]", 1,
+     kExportOptions, RunExportFirmware},
+};
+
+}  // namespace
+
+std::span<const Command> DeviceCommands() { return kDeviceCommands; }
+
+}  // namespace korvel::ctl

@@ -1,0 +1,189 @@
+// korvelctl's device commands, run in process against the simulated device.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "ConfigFile.h"
+#include "DeviceMessages.h"
+#include "FileIO.h"
+#include "Korvelctl.h"
+#include "TempFolder.h"
+#include "TestImages.h"
+#include "TextUtf16.h"
+
+namespace korvel::ctl {
+namespace {
+
+using korvel::testing::TempFolder;
+
+struct Outcome {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Outcome Korvelctl(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = RunKorvelctl(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string Text(int messageId) {
+    std::string text = ToUtf8(DefaultDeviceMessageText(messageId));
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.replace(at, 2, " ");
+    return text;
+}
+
+// Sets an environment variable for one test.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) { Set(value); }
+    ~ScopedVariable() { Set(""); }
+
+private:
+    void Set(const char* value) {
+#ifdef _WIN32
+        _putenv_s(name_, value);
+#else
+        if (*value) {
+            setenv(name_, value, 1);
+        } else {
+            unsetenv(name_);
+        }
+#endif
+    }
+    const char* name_;
+};
+
+class DeviceCommandsTest : public ::testing::Test {
+protected:
+    std::string SaveImage(CDevConfig& image, const std::string& name) {
+        std::error_code error;
+        EXPECT_TRUE(SaveConfigurationFile(image, folder / name, error)) << error.message();
+        return (folder / name).string();
+    }
+
+    std::string Device() const { return "sim:" + (folder / "device.bin").string(); }
+
+    TempFolder folder;
+};
+
+TEST_F(DeviceCommandsTest, WriteThenReadGivesTheImageBackAsTheDeviceKeepsIt) {
+    auto written = test::NewImage(test::MODEL_ROWAN_USB);
+    test::FillCompletely(*written);
+    const std::string file = SaveImage(*written, "written.qkbd");
+    const std::string trace = (folder / "trace.log").string();
+
+    const Outcome write = Korvelctl({"write", file, "--device", Device(), "--trace", trace});
+    ASSERT_EQ(write.code, 0) << write.err;
+    EXPECT_NE(write.out.find("F/W Version: KBD V2.14"), std::string::npos);
+    EXPECT_NE(write.out.find(Text(MSG_STORED_TO_DEVICE) + " (Keylock)"), std::string::npos);
+
+    const ReadResult log = ReadWholeFile(trace, 1 << 22);
+    const std::string text(log.bytes.begin(), log.bytes.end());
+    EXPECT_TRUE(text.starts_with("> E4 70 11 00 00 00\n> E4 70 02 00 00 00\n> E4 A0 01 00 00 00\n> E4 80 FE A0 00 00\n"))
+        << text.substr(0, 200);
+    EXPECT_TRUE(text.ends_with("> E4 80 F4 00 00 00\n> E4 80 F3 00 00 00\n> E4 80 F4 00 00 00\n"));
+
+    const std::string out = (folder / "read.qkbd").string();
+    const Outcome read = Korvelctl({"read", file, "--device", Device(), "-o", out});
+    ASSERT_EQ(read.code, 0) << read.err;
+    const DevConfigData expected = test::ExpectedReadBack(*written);
+    const ReadResult bytes = ReadWholeFile(out, 1 << 20);
+    ASSERT_EQ(bytes.bytes.size(), sizeof(expected));
+    EXPECT_EQ(std::memcmp(bytes.bytes.data(), &expected, sizeof(expected)), 0);
+}
+
+TEST_F(DeviceCommandsTest, PartsAndDeviceOptionsAreChecked) {
+    auto msrOnly = test::NewImage(test::MODEL_ALDER_USB);
+    const std::string file = SaveImage(*msrOnly, "alder.qkbd");
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"write", file, "--device", Device(), "--parts", "keyboard"}, "has no Keyboard"},
+        {{"write", file, "--device", Device(), "--parts", "msr,,keylock"}, "unknown parts"},
+        {{"write", file, "--device", "usb:1"}, "unknown device usb:1"},
+        {{"info", file, "--device", "sim:"}, "unknown device sim:"},
+        {{"read", file, "--device", Device()}, "usage"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Korvelctl(c.args);
+        EXPECT_EQ(outcome.code, 2) << c.error;
+        EXPECT_NE(outcome.err.find(c.error), std::string::npos) << outcome.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "device.bin"));
+}
+
+TEST_F(DeviceCommandsTest, DisconnectedDeviceFailsWithTheTransferWording) {
+    auto image = test::NewImage(test::MODEL_ROWAN_PS2);
+    const std::string file = SaveImage(*image, "rowan.qkbd");
+    const ScopedVariable disconnected("QEMPMAN_CONNECTED", "0");
+    const Outcome write = Korvelctl({"write", file, "--device", Device()});
+    EXPECT_EQ(write.code, 1);
+    EXPECT_NE(write.err.find("Failed to open device! : Device not found."), std::string::npos) << write.err;
+    EXPECT_NE(write.err.find(Text(MSG_WRITE_ERROR)), std::string::npos);
+    const Outcome read = Korvelctl({"read", file, "--device", Device(), "-o", (folder / "out.qkbd").string()});
+    EXPECT_EQ(read.code, 1);
+    EXPECT_NE(read.err.find(Text(MSG_READ_ERROR)), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.qkbd"));
+    EXPECT_EQ(Korvelctl({"info", file, "--device", Device()}).code, 1);
+}
+
+TEST_F(DeviceCommandsTest, DamagedStateFileIsNamedInTheError) {
+    auto image = test::NewImage(test::MODEL_ROWAN_USB);
+    const std::string file = SaveImage(*image, "rowan.qkbd");
+    const std::vector<std::uint8_t> damaged{1, 2, 3};
+    folder.Write("device.bin", damaged);
+    const Outcome outcome = Korvelctl({"read", file, "--device", Device(), "--parts", "msr", "-o", file});
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_NE(outcome.err.find("device.bin"), std::string::npos) << outcome.err;
+    EXPECT_EQ(ReadWholeFile(folder / "device.bin", 100).bytes, damaged);
+}
+
+TEST_F(DeviceCommandsTest, InfoPrintsTheFormattedFirmwareVersion) {
+    auto image = test::NewImage(test::MODEL_ROWAN_USB);
+    const std::string file = SaveImage(*image, "rowan.qkbd");
+    const ScopedVariable firmware("QEMPMAN_FIRMWARE", "id=fw 1.2 b3");
+    const Outcome outcome = Korvelctl({"info", file, "--device", Device()});
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "F/W Version: FW 1.2 B3 \n");
+}
+
+TEST_F(DeviceCommandsTest, ExportFirmwarePatchesTheChosenParts) {
+    auto image = test::NewImage(test::MODEL_MAPLE_USB);
+    test::FillCompletely(*image);
+    const std::string file = SaveImage(*image, "maple.qkbd");
+    const std::vector<std::uint8_t> source(0xE000, 0x5A);
+    const std::string sourcePath = folder.Write("fw.bin", source).string();
+    const std::string target = (folder / "target.bin").string();
+
+    const Outcome exported =
+        Korvelctl({"export-firmware", file, "--source", sourcePath, "-o", target, "--parts", "msr", "--functions", "0x05"});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    EXPECT_EQ(exported.out, Text(MSG_FIRMWARE_DUMPED) + "\n");
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(target, 1 << 20).bytes;
+    ASSERT_EQ(bytes.size(), source.size());
+    EXPECT_EQ(bytes[0x1000], 0x05);
+    EXPECT_EQ(bytes[0x1001], 2);
+    EXPECT_EQ(bytes[0x9E00], image->Data().tracks[0].prefixBlock[0]);
+    EXPECT_EQ(bytes[0xA000], 0x5A);
+
+    const std::string tooSmall = folder.Write("small.bin", std::vector<std::uint8_t>(0x9F1F)).string();
+    const Outcome refused = Korvelctl({"export-firmware", file, "--source", tooSmall, "-o", target});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find(Text(MSG_FIRMWARE_DUMP_FAILED) + " (Binay Update, Error Code: 11)"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(target, 1 << 20).bytes, bytes);
+
+    EXPECT_EQ(Korvelctl({"export-firmware", file, "--source", sourcePath, "-o", target, "--functions", "0x10"}).code, 2);
+    const Outcome missing = Korvelctl({"export-firmware", file, "--source", (folder / "none.bin").string(), "-o", target});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("none.bin"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvel::ctl
