@@ -7,6 +7,7 @@
 #include "KorvelDlg.h"
 #include "LanguageResources.h"
 #include "Localize.h"
+#include "ModelCatalogue.h"
 
 namespace korvel::editor {
 
@@ -22,7 +23,7 @@ bool CKorvelApp::InitInstance() {
   LoadApplicationStrings();
 
   {
-    CKorvelDlg dialog;
+    CKorvelDlg dialog(ModelCatalogue(), library_);
     dialog.DoModal(nullptr);
   }
   if (SUCCEEDED(com)) ::CoUninitialize();

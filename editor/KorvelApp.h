@@ -4,11 +4,16 @@
 
 #include "GdiplusSession.h"
 
+namespace korvel {
+class DeviceLibrary;
+}
+
 namespace korvel::editor {
 
 class CKorvelApp {
  public:
-  CKorvelApp() = default;
+  // `library` is the device library binding the program runs with.
+  explicit CKorvelApp(DeviceLibrary* library) : library_(library) {}
   virtual ~CKorvelApp() = default;
   CKorvelApp(const CKorvelApp&) = delete;
   CKorvelApp& operator=(const CKorvelApp&) = delete;
@@ -17,6 +22,7 @@ class CKorvelApp {
   virtual bool InitInstance();
 
  private:
+  DeviceLibrary* library_;
   GdiplusSession gdiplus_;
 };
 
