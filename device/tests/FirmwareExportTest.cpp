@@ -62,9 +62,9 @@ TEST_F(FirmwareExportTest, KeyboardFitsASourceOfExactlyItsEnd) {
         for (int slot = 0; slot < 112; ++slot) {
             ASSERT_EQ(std::memcmp(&target[0xA000 + 0x1000 * layer + 32 * slot], image->GetKeyRecord(layer, slot), 32), 0);
         }
-        // The keylock area of the layer stays as in the source.
-        EXPECT_EQ(target[0xAE00 + 0x1000 * layer], source[0xAE00 + 0x1000 * layer]);
     }
+    // The keylock areas of the layers (the last one lies beyond this source) stay as in the source.
+    for (const std::size_t keylockArea : {0xAE00, 0xBE00, 0xCE00}) EXPECT_EQ(target[keylockArea], source[keylockArea]);
     EXPECT_EQ(target[0x9E00], source[0x9E00]);
     EXPECT_EQ(target[0x0FFF], source[0x0FFF]);
 }
