@@ -89,7 +89,6 @@ FirmwareExportResult ExportFirmwareImage(CPOSDevice& channel, const FirmwareExpo
     image.Data()[FIRMWARE_FUNCTIONS_OFFSET] = request.functions;
     image.Data()[FIRMWARE_DEVICE_ID_OFFSET] = FindFirmwareFamily(channel.config->Data().modelId).familyDeviceId;
 
-    if (image.UsedLength() == 0) return Failure(MSG_INVALID_DATA, request.target);
     std::error_code error;
     const std::span<const std::uint8_t> bytes(image.Data(), static_cast<std::size_t>(image.UsedLength()));
     if (!WriteFileAtomically(request.target, bytes, error)) return Failure(MSG_CANNOT_OPEN_FILE, request.target, error);

@@ -40,9 +40,10 @@ struct FirmwareExportRequest {
 
 struct FirmwareExportResult {
     bool succeeded = false;  // show MSG_FIRMWARE_DUMPED
-    // On failure: the message to show first (206, 241, 239, 240 or 213; 0 for
-    // none), naming `messagePath` and, for 206, `systemError`; then
-    // MSG_FIRMWARE_DUMP_FAILED.
+    // On failure: the message to show first (206, 241, 239 or 240 naming
+    // `messagePath` and, for 206, `systemError`; 213 without an image; 0 for
+    // none); then MSG_FIRMWARE_DUMP_FAILED. (An empty image, 213 with the
+    // target, cannot arise: every export needs a source of 0x1002 bytes.)
     int messageId = 0;
     std::filesystem::path messagePath;
     std::error_code systemError;

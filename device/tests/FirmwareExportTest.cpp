@@ -138,6 +138,9 @@ TEST_F(FirmwareExportTest, SourceProblemsNameTheirMessage) {
 
     WriteSource(FIRMWARE_MAX_SOURCE_SIZE);
     EXPECT_TRUE(ExportFirmwareImage(channel, request).succeeded);
+
+    channel.config = nullptr;
+    EXPECT_EQ(ExportFirmwareImage(channel, request).messageId, 213);
 }
 
 TEST_F(FirmwareExportTest, FailedTargetKeepsThePreviousFile) {
