@@ -60,6 +60,8 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 class QempcnServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The port is the machine's: a server of another build tree must finish first.
+        ASSERT_TRUE(PollUntil(kStartMs, PortIsFree)) << "port " << kDcnPort << " stays in use by another program";
         ASSERT_TRUE(server_.Start());
         ASSERT_TRUE(server_.WaitUntilServing(kStartMs))
             << "window " << (server_.Window() ? "found" : "not found") << ", exit code " << server_.ExitCode()
@@ -95,6 +97,8 @@ TEST_F(QempcnServerTest, RunsHiddenAndAnswersARequestOnlyToItsSender) {
     DcnClient second = Connected();
     EXPECT_TRUE(server_.WaitForLogLine(L"Command: 1", kReplyMs));
     EXPECT_TRUE(server_.WaitForLogLine(L"Listening socket successfully created.", kReplyMs));
+    EXPECT_TRUE(server_.WaitForLogPattern(
+        L"Connection request accepted and assigned to the \\[Socket:0x[0-9A-F]{8}\\]\\.", kReplyMs));
     ExpectOnlyAnswer(second);
     ExpectOnlyAnswer(first);
 }
@@ -189,6 +193,8 @@ TEST_F(QempcnServerTest, EachKindOfDeviceChangeIsDelayedOnItsOwn) {
     std::sort(received.begin(), received.end());
     EXPECT_EQ(received, (std::vector<std::string>{"[DCN_COMMAND::5@1]", "[DCN_COMMAND::5@3]", "[DCN_COMMAND::5@4]"}));
     ExpectOnlyAnswer(client);
+    // The lines of socket and device-change events are quiet: they never reach the log.
+    EXPECT_EQ(server_.LogText().find(L"[On"), std::wstring::npos) << Narrow(server_.LogText());
 }
 
 TEST_F(QempcnServerTest, ClientsThatVanishWithoutLeavingAreDroppedAtOnce) {
@@ -239,8 +245,8 @@ TEST_F(QempcnServerTest, TheAboutBoxOpensFromTheSystemMenuCommand) {
 }
 
 TEST(QempcnServerStart, ATakenPortIsTriedAgainUntilItIsFree) {
-    const SOCKET blocker = ListenOnServerPort();
-    ASSERT_NE(blocker, INVALID_SOCKET);
+    SOCKET blocker = INVALID_SOCKET;
+    ASSERT_TRUE(PollUntil(kStartMs, [&] { return (blocker = ListenOnServerPort()) != INVALID_SOCKET; }));
     ServerProcess server;
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(server.WaitForWindow(kStartMs));

@@ -107,8 +107,11 @@ void ServerProcess::SendDeviceChange(WPARAM event) const {
 std::wstring ServerProcess::LogText() const { return WindowText(GetDlgItem(window_, IDC_LOG)); }
 
 bool ServerProcess::WaitForLogLine(std::wstring_view message, DWORD timeoutMs) const {
-    const std::wregex line(L"(^|\\n)\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] " + EscapeForRegex(message) +
-                           L"\\r\\n");
+    return WaitForLogPattern(EscapeForRegex(message), timeoutMs);
+}
+
+bool ServerProcess::WaitForLogPattern(const std::wstring& messagePattern, DWORD timeoutMs) const {
+    const std::wregex line(L"(^|\\n)\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] " + messagePattern + L"\\r\\n");
     return PollUntil(timeoutMs, [&] { return std::regex_search(LogText(), line); });
 }
 

@@ -31,6 +31,8 @@ public:
     std::wstring LogText() const;
     // Polls the log for a line "[YYYY-MM-DD HH:MM:SS] <message>".
     bool WaitForLogLine(std::wstring_view message, DWORD timeoutMs) const;
+    // The same with the message given as a regular expression.
+    bool WaitForLogPattern(const std::wstring& messagePattern, DWORD timeoutMs) const;
     // Sends the window the device-change message with this event code.
     void SendDeviceChange(WPARAM event) const;
     // A visible or hidden top-level window of the server with this caption.
