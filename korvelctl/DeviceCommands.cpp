@@ -8,6 +8,7 @@
 
 #include "CPOSDevice.h"
 #include "Command.h"
+#include "DeviceCommands.h"
 #include "ConfigArguments.h"
 #include "ConfigMessages.h"
 #include "DeviceMessages.h"
@@ -26,6 +27,15 @@
 #endif
 
 namespace korvel::ctl {
+
+namespace {
+
+Clock* deviceClock = nullptr;
+
+}  // namespace
+
+Clock& DeviceCommandClock() { return deviceClock ? *deviceClock : SystemClock(); }
+void SetDeviceCommandClock(Clock* clock) { deviceClock = clock; }
 
 namespace {
 
@@ -52,7 +62,7 @@ public:
                 settings.deviceFile = stateFile;
                 return settings;
             },
-            SystemClock());
+            DeviceCommandClock());
 #endif
     }
 
@@ -223,11 +233,11 @@ int RunTransfer(const CommandContext& context, bool isRead) {
     SimulatedDeviceConnection connection(stateFile);
     PacketTraceLibrary trace(connection.Library());
     SilentProgressSink progress;
-    CPOSDevice channel(trace, SystemClock());
+    CPOSDevice channel(trace, DeviceCommandClock());
     channel.Attach(loaded.image.get());
     channel.progressWindow = &progress;
     ConsoleObserver observer(context);
-    const TransferReport report = RunDeviceTransfer(channel, SystemClock(), isRead, parts, observer);
+    const TransferReport report = RunDeviceTransfer(channel, DeviceCommandClock(), isRead, parts, observer);
 
     if (context.args.Has(kTraceOption.name) && !SaveTrace(context, trace)) return kExitError;
     if (report.outcome != TransferOutcome::Succeeded) {
@@ -249,7 +259,7 @@ int RunInfo(const CommandContext& context) {
     if (stateFile.empty()) return kExitError;
 
     SimulatedDeviceConnection connection(stateFile);
-    CPOSDevice channel(connection.Library(), SystemClock());
+    CPOSDevice channel(connection.Library(), DeviceCommandClock());
     channel.Attach(loaded.image.get());
     const DeviceResult result = channel.Open();
     if (result != DR_SUCCESS) {
@@ -302,7 +312,7 @@ int RunExportFirmware(const CommandContext& context) {
 
     // The builders need a channel but no device.
     SimulatedDeviceConnection connection({});
-    CPOSDevice channel(connection.Library(), SystemClock());
+    CPOSDevice channel(connection.Library(), DeviceCommandClock());
     channel.Attach(loaded.image.get());
     const FirmwareExportResult result = ExportFirmwareImage(channel, request);
     if (result.succeeded) {

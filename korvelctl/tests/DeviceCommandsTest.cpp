@@ -6,9 +6,11 @@
 #include <sstream>
 
 #include "ConfigFile.h"
+#include "DeviceCommands.h"
 #include "DeviceMessages.h"
 #include "FileIO.h"
 #include "Korvelctl.h"
+#include "ManualClock.h"
 #include "TempFolder.h"
 #include "TestImages.h"
 #include "TextUtf16.h"
@@ -60,6 +62,9 @@ private:
 
 class DeviceCommandsTest : public ::testing::Test {
 protected:
+    void SetUp() override { SetDeviceCommandClock(&clock); }
+    void TearDown() override { SetDeviceCommandClock(nullptr); }
+
     std::string SaveImage(CDevConfig& image, const std::string& name) {
         std::error_code error;
         EXPECT_TRUE(SaveConfigurationFile(image, folder / name, error)) << error.message();
@@ -68,6 +73,7 @@ protected:
 
     std::string Device() const { return "sim:" + (folder / "device.bin").string(); }
 
+    ManualClock clock;
     TempFolder folder;
 };
 
@@ -89,6 +95,9 @@ TEST_F(DeviceCommandsTest, WriteThenReadGivesTheImageBackAsTheDeviceKeepsIt) {
     EXPECT_TRUE(text.ends_with("> E4 80 F4 00 00 00\n> E4 80 F3 00 00 00\n> E4 80 F4 00 00 00\n"));
 
     const std::string out = (folder / "read.qkbd").string();
+    // Closing waits of the write (800 ms for layout 2), post-write and closing again.
+    EXPECT_EQ(clock.Sleeps(), (std::vector<Clock::Duration>{Clock::Duration(800), Clock::Duration(1500),
+                                                             Clock::Duration(800)}));
     const Outcome read = Korvelctl({"read", file, "--device", Device(), "-o", out});
     ASSERT_EQ(read.code, 0) << read.err;
     const DevConfigData expected = test::ExpectedReadBack(*written);
