@@ -13,6 +13,7 @@
 #include "CPOSDevice.h"
 #include "DeviceTransfer.h"
 #include "FileIO.h"
+#include "ManualClock.h"
 #include "QEMPManLibrary.h"
 #include "TestImages.h"
 #include "WindowProgressSink.h"
@@ -31,11 +32,13 @@ int wmain(int argc, wchar_t** argv) {
 
     const HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     WindowProgressSink progress(window);
-    CPOSDevice channel(TheQEMPManLibrary(), SystemClock());
+    // The device's fixed waits pass at once; the library is the real one.
+    ManualClock clock;
+    CPOSDevice channel(TheQEMPManLibrary(), clock);
     channel.Attach(image.get());
     channel.progressWindow = &progress;
     TransferObserver observer;
-    const TransferReport report = RunDeviceTransfer(channel, SystemClock(), isRead, PART_MASK_ALL, observer);
+    const TransferReport report = RunDeviceTransfer(channel, clock, isRead, PART_MASK_ALL, observer);
     DestroyWindow(window);
     if (report.outcome != TransferOutcome::Succeeded) {
         std::fprintf(stderr, "transfer failed: outcome %d, open result %d\n", static_cast<int>(report.outcome),
