@@ -1,7 +1,9 @@
 // Load benchmark of QEMPCN.exe: 500 clients on loopback, broadcasts, clients
 // that vanish without leaving, a burst of garbage, and the stop. Prints the
 // times until every client has its notification and the server's memory.
-// Exits non-zero when the server stops serving correctly.
+// Exits non-zero when the server stops serving correctly. Run by hand, never
+// as a test, with no other server on the port:
+//   scripts/wine-run build/<tree>/bin/dcn_load_bench.exe
 #include <winsock2.h>
 
 #include <dbt.h>
