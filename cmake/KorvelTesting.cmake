@@ -25,6 +25,8 @@ function(korvel_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest_main GTest::gmock)
+  # Test-only helpers shared by every subsystem (scratch folders).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common/testing)
   if(WIN32)
     if(CMAKE_CROSSCOMPILING_EMULATOR)
       add_test(NAME ${name} COMMAND ${name})

@@ -18,8 +18,11 @@ HMODULE LanguageLibrary() { return languageLibrary; }
 bool LoadLanguageLibrary(int index) {
   if (index <= 0 || index >= static_cast<int>(LanguageTable.size())) return false;
   const std::wstring file(LanguageTable[static_cast<size_t>(index)].libraryFile);
-  // By file name only: the program's directory comes first in the search.
-  HMODULE library = ::LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  // Looked for beside the program only, and mapped as data: a library of the
+  // same name elsewhere on the search path, or code in it, never runs.
+  HMODULE library = ::LoadLibraryExW(
+      file.c_str(), nullptr,
+      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
   if (library == nullptr) return false;
   if (languageLibrary != nullptr) ::FreeLibrary(languageLibrary);
   languageLibrary = library;

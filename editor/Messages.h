@@ -12,11 +12,9 @@ inline constexpr UINT UM_KEY_BUTTON_CLICKED = 4030;
 inline constexpr UINT UM_PICTURE_CLICK = 4031;
 inline constexpr UINT UM_GLOBAL_VOLUME = 4032;
 inline constexpr UINT UM_APPLY_VOLUME = 4033;
-inline constexpr UINT UM_PROGRESS_POS = 4034;
-inline constexpr UINT UM_PROGRESS_RANGE = 4035;
-inline constexpr UINT UM_PROGRESS_TEXT = 4036;
+// 4034-4036 (progress) and 4038 (captured key) come from the device code:
+// device/win32/DeviceWindowMessages.h.
 inline constexpr UINT UM_LANGUAGE_CHANGED = 4037;
-inline constexpr UINT UM_KEY_CAPTURED = 4038;
 inline constexpr UINT UM_SET_FW_VERSION = 4039;
 
 // The list selection dialog's private fill request (application range + 100).

@@ -4,24 +4,16 @@
 
 #include <fstream>
 
+#include "TempFolder.h"
+
 namespace korvel {
 namespace {
 
 class FileIOTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("korvel-fileio-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::size_t EntriesInFolder() const { return folder_.Names().size(); }
 
-    std::size_t EntriesInFolder() const {
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder_), {}));
-    }
-
-    std::filesystem::path folder_;
+    korvel::testing::TempFolder folder_;
 };
 
 TEST_F(FileIOTest, WriteReplacesTargetAndLeavesNoTemporary) {
@@ -62,7 +54,7 @@ TEST_F(FileIOTest, ReadHonoursTheBound) {
 
 TEST_F(FileIOTest, ReadOfMissingFileOrFolderCannotOpen) {
     EXPECT_EQ(ReadWholeFile(folder_ / "nothing", 10).status, ReadStatus::CannotOpen);
-    EXPECT_EQ(ReadWholeFile(folder_, 10).status, ReadStatus::CannotOpen);
+    EXPECT_EQ(ReadWholeFile(folder_.Path(), 10).status, ReadStatus::CannotOpen);
 }
 
 TEST_F(FileIOTest, EmptyFileReadsAsEmpty) {

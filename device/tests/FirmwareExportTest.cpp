@@ -11,6 +11,7 @@
 #include "FirmwareFamily.h"
 #include "ManualClock.h"
 #include "ScriptedLibrary.h"
+#include "TempFolder.h"
 #include "TestImages.h"
 
 namespace korvel::test {
@@ -19,18 +20,12 @@ namespace {
 class FirmwareExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("firmware-export-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         FillCompletely(*image);
         channel.Attach(image.get());
         request.source = folder / "source.bin";
         request.target = folder / "target.bin";
         request.functions = FirmwareFunctionsOf(image->Data().functions);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     Bytes WriteSource(std::size_t size) {
         Bytes bytes(size);
         for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
@@ -41,7 +36,7 @@ protected:
 
     Bytes Target() const { return ReadWholeFile(request.target, 1 << 22).bytes; }
 
-    std::filesystem::path folder;
+    korvel::testing::TempFolder folder;
     ScriptedLibrary library;
     ManualClock clock;
     std::unique_ptr<CDevConfig> image = NewImage(MODEL_MAPLE_USB);

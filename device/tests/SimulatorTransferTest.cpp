@@ -9,6 +9,7 @@
 #include "ManualClock.h"
 #include "ScriptedLibrary.h"
 #include "SimulatedDeviceLibrary.h"
+#include "TempFolder.h"
 #include "TestImages.h"
 
 namespace korvel::test {
@@ -16,13 +17,7 @@ namespace {
 
 class SimulatorTransferTest : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override {
-        settings.deviceFile = std::filesystem::temp_directory_path() /
-                              ("device-sim-" + std::to_string(GetParam()) + "-" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin");
-        std::filesystem::remove(settings.deviceFile);
-    }
-    void TearDown() override { std::filesystem::remove(settings.deviceFile); }
+    void SetUp() override { settings.deviceFile = folder / "device.bin"; }
 
     TransferReport Run(CDevConfig& image, bool isRead, int partMask) {
         sim::SimulatedDeviceLibrary library([this] { return settings; }, clock, 7);
@@ -33,6 +28,7 @@ protected:
         return RunDeviceTransfer(channel, clock, isRead, partMask, observer);
     }
 
+    korvel::testing::TempFolder folder;
     sim::SimulatorSettings settings;
     ManualClock clock;
     RecordingProgress progress;

@@ -5,12 +5,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 
 #include "ConfigFile.h"
 #include "ConfigMessages.h"
 #include "KeyCodes.h"
-#include "Korvelctl.h"
+#include "RunKorvelctl.h"
 #include "ModelCatalogue.h"
 #include "OldFormatImport.h"
 #include "TempFolder.h"
@@ -21,19 +20,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using korvel::testing::TempFolder;
-
-struct Outcome {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Outcome Korvelctl(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunKorvelctl(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 std::string Text(int messageId) { return ToUtf8(DefaultConfigMessageText(messageId)); }
 

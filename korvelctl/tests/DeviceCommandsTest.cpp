@@ -3,13 +3,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "ConfigFile.h"
 #include "DeviceCommands.h"
 #include "DeviceMessages.h"
 #include "FileIO.h"
-#include "Korvelctl.h"
+#include "RunKorvelctl.h"
 #include "ManualClock.h"
 #include "TempFolder.h"
 #include "TestImages.h"
@@ -19,19 +18,6 @@ namespace korvel::ctl {
 namespace {
 
 using korvel::testing::TempFolder;
-
-struct Outcome {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Outcome Korvelctl(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = RunKorvelctl(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 std::string Text(int messageId) {
     std::string text = ToUtf8(DefaultDeviceMessageText(messageId));

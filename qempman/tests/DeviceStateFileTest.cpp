@@ -6,20 +6,13 @@
 #include <vector>
 
 #include "FileIO.h"
+#include "TempFolder.h"
 
 namespace korvel::sim {
 namespace {
 
 class DeviceStateFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("qempman-state-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        file = folder / "sub" / "device.bin";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::vector<std::uint8_t> SavedBytes() {
         DeviceState state;
         state.memory[0xA000] = 0x42;
@@ -37,8 +30,8 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    std::filesystem::path folder;
-    std::filesystem::path file;
+    korvel::testing::TempFolder folder;
+    std::filesystem::path file = folder / "sub" / "device.bin";
 };
 
 TEST_F(DeviceStateFileTest, SavedStateLoadsBackIdentically) {

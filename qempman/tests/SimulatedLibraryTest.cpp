@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ManualClock.h"
+#include "TempFolder.h"
 
 namespace korvel::sim {
 namespace {
@@ -28,14 +29,9 @@ int QEMPMAN_CALL RecordKey(std::int32_t scanCode, std::int32_t second, std::int3
 class SimulatedLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("qempman-lib-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
         settings.deviceFile = folder / "device.bin";
         recordedKeys.clear();
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     SimulatedDeviceLibrary MakeLibrary() {
         return SimulatedDeviceLibrary([this] { return settings; }, clock);
     }
@@ -55,7 +51,7 @@ protected:
         return Bytes(command.begin(), command.end());
     }
 
-    std::filesystem::path folder;
+    korvel::testing::TempFolder folder;
     SimulatorSettings settings;
     ManualClock clock;
 };
@@ -134,7 +130,6 @@ TEST_F(SimulatedLibraryTest, StateTravelsThroughTheFileBetweenSessions) {
 }
 
 TEST_F(SimulatedLibraryTest, DamagedStateFileIsRefusedWithItsReason) {
-    std::filesystem::create_directories(folder);
     std::ofstream(settings.deviceFile) << "not a device";
     auto library = MakeLibrary();
     EXPECT_EQ(library.Init(DEVICE_TYPE_USB, 0), DR_INVALID_DATA);

@@ -14,6 +14,7 @@
 #include "KeyEventCallback.h"
 #include "QEMPManApi.h"
 #include "QEMPManLibrary.h"
+#include "TempFolder.h"
 #include "TestImages.h"
 #include "WindowProgressSink.h"
 
@@ -49,10 +50,6 @@ protected:
                                  windowClass.hInstance, nullptr);
         ASSERT_NE(window, nullptr);
         received.clear();
-        folder = std::filesystem::temp_directory_path() /
-                 ("korvel-device-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         SetEnvironmentVariableW(L"QEMPMAN_DEVICE_FILE", (folder / "device.bin").wstring().c_str());
     }
     void TearDown() override {
@@ -60,7 +57,6 @@ protected:
         captureEnabled = false;
         SetEnvironmentVariableW(L"QEMPMAN_DEVICE_FILE", nullptr);
         SetEnvironmentVariableW(L"QEMPMAN_CONNECTED", nullptr);
-        std::filesystem::remove_all(folder);
     }
 
     std::vector<LPARAM> PostedKeys() {
@@ -93,7 +89,7 @@ protected:
     }
 
     HWND window = nullptr;
-    std::filesystem::path folder;
+    korvel::testing::TempFolder folder;
 };
 
 TEST_F(Win32DeviceTest, ProgressArrivesAsSynchronousMessages) {
