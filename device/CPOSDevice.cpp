@@ -1,6 +1,7 @@
 #include "CPOSDevice.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -162,6 +163,13 @@ DeviceResult CPOSDevice::ReadBlock(int address, int length, AnswerBuffer& answer
     return Send(p::MakeCommand(p::GROUP_MEMORY, p::MEMORY_READ, High(address), Low(address),
                                static_cast<std::uint8_t>(length)),
                 answer, answerLength, 0);
+}
+
+void CPOSDevice::StoreReadRecord(KeyRecord& record, const AnswerBuffer& answer, int length) {
+    if (length > static_cast<int>(sizeof(KeyRecord))) return;
+    std::memset(&record, 0, sizeof(record));
+    std::memcpy(&record, answer.data(), static_cast<std::size_t>(length));
+    config->modified = true;
 }
 
 DeviceResult CPOSDevice::WriteBlock(const std::uint8_t* data, int length, int addressHigh, int addressLow) {

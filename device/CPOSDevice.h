@@ -19,6 +19,7 @@ namespace korvel {
 
 class CDataBuffer;
 class CDevConfig;
+struct KeyRecord;
 class DeviceProgressSink;
 
 using AnswerBuffer = std::array<std::uint8_t, protocol::LONG_ANSWER>;
@@ -84,6 +85,9 @@ private:
     DeviceResult Send(const protocol::Command& command, AnswerBuffer& answer, int& answerLength, int timeoutMs);
     // Reads `length` bytes at a device address into a zeroed buffer.
     DeviceResult ReadBlock(int address, int length, AnswerBuffer& answer);
+    // Takes a record read back from the device into the image. Longer records
+    // are read to keep the device's sequence but have no place in the image.
+    void StoreReadRecord(KeyRecord& record, const AnswerBuffer& answer, int length);
     DeviceResult WriteBlockAt(const std::uint8_t* data, int length, int address);
     DeviceResult LibraryOpenArguments(int& type, int& code) const;
 

@@ -60,14 +60,7 @@ bool CPOSDevice::ReadKeyboard() {
             const DeviceResult result = WithAttempts(
                 KEY_TABLE_ATTEMPTS, [&] { return ReadBlock(p::SlotAddress(layer, slot), length, answer); });
             if (result != DR_SUCCESS) return Fail();
-            // Longer records are read to keep the device's sequence but have no
-            // place in the image.
-            if (length <= static_cast<int>(sizeof(KeyRecord))) {
-                KeyRecord& record = data.keys[layer][slot].record;
-                std::memset(&record, 0, sizeof(record));
-                std::memcpy(&record, answer.data(), static_cast<std::size_t>(length));
-                config->modified = true;
-            }
+            StoreReadRecord(data.keys[layer][slot].record, answer, length);
             ReportPosition(++position);
             if (cancelRequested) return false;
         }

@@ -56,12 +56,7 @@ bool CPOSDevice::ReadKeylock() {
             if (ReadBlock(p::SlotAddress(set, p::KEYLOCK_FIRST_SLOT + position), length, answer) != DR_SUCCESS) {
                 return Fail();
             }
-            if (!settingsRecord && length <= static_cast<int>(sizeof(KeyRecord))) {
-                KeyRecord& record = data.keylocks[set][position].record;
-                std::memset(&record, 0, sizeof(record));
-                std::memcpy(&record, answer.data(), static_cast<std::size_t>(length));
-                config->modified = true;
-            }
+            if (!settingsRecord) StoreReadRecord(data.keylocks[set][position].record, answer, length);
             ReportPosition(++progress);
             if (cancelRequested) return false;
         }
