@@ -25,7 +25,7 @@ struct Command {
     std::string_view name;
     std::string_view synopsis;  // the usage line after "korvelctl "
     int positionalCount;        // exactly this many positional arguments
-    std::span<const OptionSpec> options;
+    std::span<const OptionRule> options;
     int (*run)(const CommandContext& context);
 };
 

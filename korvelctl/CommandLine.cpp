@@ -16,7 +16,7 @@ std::optional<std::string_view> ParsedArguments::Value(std::string_view option) 
     return found->second;
 }
 
-bool ParsedArguments::Parse(std::span<const std::string> args, std::span<const OptionSpec> specs,
+bool ParsedArguments::Parse(std::span<const std::string> args, std::span<const OptionRule> rules,
                             std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -26,8 +26,8 @@ bool ParsedArguments::Parse(std::span<const std::string> args, std::span<const O
         }
         const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
         const std::string_view name = std::string_view(arg).substr(0, equals);
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == specs.end()) {
+        const auto rule = std::find_if(rules.begin(), rules.end(), [&](const OptionRule& s) { return s.name == name; });
+        if (rule == rules.end()) {
             error = "unknown option " + std::string(name);
             return false;
         }
@@ -38,22 +38,22 @@ bool ParsedArguments::Parse(std::span<const std::string> args, std::span<const O
         std::string value;
         if (equals != std::string::npos) {
             value = arg.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (rule->takesValue) {
             if (i + 1 >= args.size()) {
                 error = "option " + std::string(name) + " needs a value";
                 return false;
             }
             value = args[++i];
         }
-        if (!spec->takesValue && equals != std::string::npos) {
+        if (!rule->takesValue && equals != std::string::npos) {
             error = "option " + std::string(name) + " takes no value";
             return false;
         }
         options_.emplace(std::string(name), std::move(value));
     }
-    for (const auto& spec : specs) {
-        if (spec.required && !Has(spec.name)) {
-            error = "option " + std::string(spec.name) + " is required";
+    for (const auto& rule : rules) {
+        if (rule.required && !Has(rule.name)) {
+            error = "option " + std::string(rule.name) + " is required";
             return false;
         }
     }

@@ -10,7 +10,7 @@
 
 namespace korvel::ctl {
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;  // with its dashes: "-o", "--edition"
     bool required = false;
     bool takesValue = true;
@@ -24,7 +24,7 @@ public:
     bool Has(std::string_view option) const { return options_.find(option) != options_.end(); }
 
     // False with the reason when an option is unknown, lacks its value or is given twice.
-    bool Parse(std::span<const std::string> args, std::span<const OptionSpec> specs, std::string& error);
+    bool Parse(std::span<const std::string> args, std::span<const OptionRule> rules, std::string& error);
 
 private:
     std::map<std::string, std::string, std::less<>> options_;

@@ -12,8 +12,8 @@
 
 namespace korvel::ctl {
 
-inline constexpr OptionSpec kEditionOption{"--edition"};
-inline constexpr OptionSpec kOutputOption{"-o", true};
+inline constexpr OptionRule kEditionOption{"--edition"};
+inline constexpr OptionRule kOutputOption{"-o", true};
 
 // Arguments are UTF-8 on every platform.
 std::filesystem::path PathFromArgument(std::string_view argument);

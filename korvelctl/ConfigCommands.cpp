@@ -13,7 +13,7 @@ namespace korvel::ctl {
 
 namespace {
 
-constexpr OptionSpec kPartOption{"--part", true};
+constexpr OptionRule kPartOption{"--part", true};
 
 bool ParseModelId(std::string_view text, int& id) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
@@ -105,9 +105,9 @@ int RunMerge(const CommandContext& context) {
     return SaveImage(context, *loaded.image, *context.args.Value(kOutputOption.name)) ? kExitOk : kExitError;
 }
 
-constexpr OptionSpec kNewOptions[] = {kEditionOption, kOutputOption};
-constexpr OptionSpec kReadOptions[] = {kEditionOption};
-constexpr OptionSpec kMergeOptions[] = {kEditionOption, kOutputOption, kPartOption};
+constexpr OptionRule kNewOptions[] = {kEditionOption, kOutputOption};
+constexpr OptionRule kReadOptions[] = {kEditionOption};
+constexpr OptionRule kMergeOptions[] = {kEditionOption, kOutputOption, kPartOption};
 
 constexpr Command kConfigCommands[] = {
     {"new", "new <model-id> [--edition default|ORL|DUV] -o <file>", 1, kNewOptions, RunNew},

@@ -39,11 +39,11 @@ void SetDeviceCommandClock(Clock* clock) { deviceClock = clock; }
 
 namespace {
 
-constexpr OptionSpec kDeviceOption{"--device", true};
-constexpr OptionSpec kPartsOption{"--parts"};
-constexpr OptionSpec kTraceOption{"--trace"};
-constexpr OptionSpec kSourceOption{"--source", true};
-constexpr OptionSpec kFunctionsOption{"--functions"};
+constexpr OptionRule kDeviceOption{"--device", true};
+constexpr OptionRule kPartsOption{"--parts"};
+constexpr OptionRule kTraceOption{"--trace"};
+constexpr OptionRule kSourceOption{"--source", true};
+constexpr OptionRule kFunctionsOption{"--functions"};
 constexpr std::string_view kSimulatedDevicePrefix = "sim:";
 // The firmware export's failure names its caption and the "bad format" code.
 constexpr std::string_view kExportFailureDetail = "Binay Update, Error Code: 11";
@@ -328,10 +328,10 @@ int RunExportFirmware(const CommandContext& context) {
     return kExitRefused;
 }
 
-constexpr OptionSpec kWriteOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kTraceOption};
-constexpr OptionSpec kReadOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kTraceOption, kOutputOption};
-constexpr OptionSpec kInfoOptions[] = {kEditionOption, kDeviceOption};
-constexpr OptionSpec kExportOptions[] = {kEditionOption, kSourceOption, kOutputOption, kPartsOption,
+constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kTraceOption};
+constexpr OptionRule kReadOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kTraceOption, kOutputOption};
+constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption};
+constexpr OptionRule kExportOptions[] = {kEditionOption, kSourceOption, kOutputOption, kPartsOption,
                                          kFunctionsOption};
 
 constexpr Command kDeviceCommands[] = {

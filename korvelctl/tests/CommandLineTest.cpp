@@ -5,7 +5,7 @@
 namespace korvel::ctl {
 namespace {
 
-constexpr OptionSpec kSpecs[] = {{"-o", true}, {"--edition"}, {"--force", false, false}};
+constexpr OptionRule kRules[] = {{"-o", true}, {"--edition"}, {"--force", false, false}};
 
 struct ParseCase {
     std::vector<std::string> args;
@@ -31,7 +31,7 @@ TEST(CommandLine, ParsesPositionalsAndOptions) {
     for (const auto& c : cases) {
         ParsedArguments parsed;
         std::string error;
-        const bool ok = parsed.Parse(c.args, kSpecs, error);
+        const bool ok = parsed.Parse(c.args, kRules, error);
         ASSERT_EQ(ok, c.ok) << c.args.size() << " args: " << error;
         if (!ok) {
             EXPECT_EQ(error, c.error);
@@ -47,7 +47,7 @@ TEST(CommandLine, FlagsAreSeenWithoutValue) {
     ParsedArguments parsed;
     std::string error;
     const std::vector<std::string> args = {"--force", "-o", "x"};
-    ASSERT_TRUE(parsed.Parse(args, kSpecs, error));
+    ASSERT_TRUE(parsed.Parse(args, kRules, error));
     EXPECT_TRUE(parsed.Has("--force"));
     EXPECT_FALSE(parsed.Has("--edition"));
 }
