@@ -7,13 +7,15 @@
 namespace korvel::editor {
 
 CAboutDlg::CAboutDlg(std::wstring libraryVersionText)
-    : win::CDialogBase(IDD_ABOUTBOX), versionText_(BuildVersionText()), libraryVersionText_(std::move(libraryVersionText)) {}
+    : win::CDialogBase(IDD_ABOUTBOX),
+      versionText_(BuildVersionText()),
+      libraryVersionText_(std::move(libraryVersionText)) {}
 
 BOOL CAboutDlg::OnInitDialog() {
-  // The About box keeps its template texts apart from these two lines.
-  win::CWindow(Item(IDC_ABOUT_VERSION)).SetText(versionText_);
-  win::CWindow(Item(IDC_ABOUT_LIBRARY_VERSION)).SetText(libraryVersionText_);
-  return TRUE;
+    // The About box keeps its template texts apart from these two lines.
+    win::CWindow(Item(IDC_ABOUT_VERSION)).SetText(versionText_);
+    win::CWindow(Item(IDC_ABOUT_LIBRARY_VERSION)).SetText(libraryVersionText_);
+    return TRUE;
 }
 
 }  // namespace korvel::editor

@@ -16,8 +16,7 @@ std::u16string MessageNotFoundText(int id);
 
 // The message `id` (or its not-found text), a line break and the detail line;
 // the break is there even when the detail line is empty.
-std::u16string ComposeMessageText(const std::optional<std::u16string>& message, int id,
-                                  std::u16string_view detailLine);
+std::u16string ComposeMessageText(const std::optional<std::u16string>& message, int id, std::u16string_view detailLine);
 
 // Detail lines: "%s (Error Code: %d)" when a code is given (code != -1).
 // A box by number alone shows no detail without a code; the main window's
@@ -34,8 +33,8 @@ std::u16string BuildLibraryVersionText(const std::array<std::uint8_t, 4>& versio
 // Main window caption: "<name> - <title> <version>", or "<title> <version>"
 // when there is no name. The name is the file name, else the model name of the
 // current image (pass an empty one when there is no image).
-std::u16string FormatCaption(std::u16string_view fileName, std::u16string_view modelName,
-                             std::u16string_view title, std::u16string_view version);
+std::u16string FormatCaption(std::u16string_view fileName, std::u16string_view modelName, std::u16string_view title,
+                             std::u16string_view version);
 
 // A status log line: a blank, "[%Y-%m-%d %H:%M:%S]", a blank and the text.
 std::u16string FormatLogLine(const std::tm& localTime, std::u16string_view text);

@@ -18,39 +18,39 @@ namespace korvel::editor {
 enum class KeyPageMode : unsigned char { Keyboard = 0, Keylock = 1 };
 
 class CDlgTabKbd : public win::CDialogBase {
- public:
-  explicit CDlgTabKbd(KeyPageMode mode);
-  ~CDlgTabKbd() override;
+public:
+    explicit CDlgTabKbd(KeyPageMode mode);
+    ~CDlgTabKbd() override;
 
-  KeyPageMode Mode() const { return mode_; }
-  CDevConfig* PageImage() const { return image_; }
-  const std::wstring& FirmwareVersionText() const { return firmwareVersion_; }
+    KeyPageMode Mode() const { return mode_; }
+    CDevConfig* PageImage() const { return image_; }
+    const std::wstring& FirmwareVersionText() const { return firmwareVersion_; }
 
-  // Detaches the current image (its key buttons go, the F/W version text is
-  // emptied) and attaches `image` when it is not null.
-  void SetPageImage(CDevConfig* image);
-  // Keylock page: writes "Notify keylock position on keyboard reset." into
-  // the keylock settings record. The Keyboard page has no options to store.
-  void StorePageOptions();
+    // Detaches the current image (its key buttons go, the F/W version text is
+    // emptied) and attaches `image` when it is not null.
+    void SetPageImage(CDevConfig* image);
+    // Keylock page: writes "Notify keylock position on keyboard reset." into
+    // the keylock settings record. The Keyboard page has no options to store.
+    void StorePageOptions();
 
- protected:
-  BOOL OnInitDialog() override;
-  bool OnCommand(int id, int code, HWND control) override;
-  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
-  bool PreTranslateMessage(MSG& msg) override;
-  // A page never ends; OK and Cancel of its template do nothing.
-  void OnOK() override {}
-  void OnCancel() override {}
+protected:
+    BOOL OnInitDialog() override;
+    bool OnCommand(int id, int code, HWND control) override;
+    bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    bool PreTranslateMessage(MSG& msg) override;
+    // A page never ends; OK and Cancel of its template do nothing.
+    void OnOK() override {}
+    void OnCancel() override {}
 
- private:
-  void ShowFirmwareVersion(const std::wstring& text);
+private:
+    void ShowFirmwareVersion(const std::wstring& text);
 
-  KeyPageMode mode_;
-  CDevConfig* image_ = nullptr;
-  std::wstring firmwareVersion_;
-  HFONT layerFont_ = nullptr;
-  win::CToolTip toolTip_;
-  int notifyKeylockOnReset_ = 0;
+    KeyPageMode mode_;
+    CDevConfig* image_ = nullptr;
+    std::wstring firmwareVersion_;
+    HFONT layerFont_ = nullptr;
+    win::CToolTip toolTip_;
+    int notifyKeylockOnReset_ = 0;
 };
 
 }  // namespace korvel::editor

@@ -11,20 +11,20 @@ class CDevConfig;
 namespace korvel::editor {
 
 class CDlgTabTone : public win::CDialogBase {
- public:
-  CDlgTabTone();
+public:
+    CDlgTabTone();
 
-  // The main window attaches the current image (or null) when it rebuilds its pages.
-  void SetPageImage(CDevConfig* image) { image_ = image; }
-  CDevConfig* PageImage() const { return image_; }
+    // The main window attaches the current image (or null) when it rebuilds its pages.
+    void SetPageImage(CDevConfig* image) { image_ = image; }
+    CDevConfig* PageImage() const { return image_; }
 
- protected:
-  BOOL OnInitDialog() override;
-  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
-  bool PreTranslateMessage(MSG& msg) override;
+protected:
+    BOOL OnInitDialog() override;
+    bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    bool PreTranslateMessage(MSG& msg) override;
 
- private:
-  CDevConfig* image_ = nullptr;
+private:
+    CDevConfig* image_ = nullptr;
 };
 
 }  // namespace korvel::editor

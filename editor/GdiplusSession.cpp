@@ -6,12 +6,12 @@
 namespace korvel::editor {
 
 GdiplusSession::GdiplusSession() {
-  Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, no suppression
-  started_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
+    Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, no suppression
+    started_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
 }
 
 GdiplusSession::~GdiplusSession() {
-  if (started_) Gdiplus::GdiplusShutdown(token_);
+    if (started_) Gdiplus::GdiplusShutdown(token_);
 }
 
 }  // namespace korvel::editor

@@ -7,16 +7,16 @@
 namespace korvel::editor {
 
 class GdiplusSession {
- public:
-  GdiplusSession();
-  ~GdiplusSession();
-  GdiplusSession(const GdiplusSession&) = delete;
-  GdiplusSession& operator=(const GdiplusSession&) = delete;
-  bool Started() const { return started_; }
+public:
+    GdiplusSession();
+    ~GdiplusSession();
+    GdiplusSession(const GdiplusSession&) = delete;
+    GdiplusSession& operator=(const GdiplusSession&) = delete;
+    bool Started() const { return started_; }
 
- private:
-  ULONG_PTR token_ = 0;
-  bool started_ = false;
+private:
+    ULONG_PTR token_ = 0;
+    bool started_ = false;
 };
 
 }  // namespace korvel::editor

@@ -13,89 +13,91 @@ constexpr Gdiplus::ARGB kPictureBackdrop = 0xFFE6E6E6;
 }  // namespace
 
 CImageFrame::Picture::~Picture() {
-  image_.reset();
-  ::GlobalUnlock(block_);
-  ::GlobalFree(block_);
+    image_.reset();
+    ::GlobalUnlock(block_);
+    ::GlobalFree(block_);
 }
 
 CImageFrame::~CImageFrame() {
-  if (hwnd_ != nullptr && ::IsWindow(hwnd_)) ::RemoveWindowSubclass(hwnd_, SubclassProc, kSubclassId);
+    if (hwnd_ != nullptr && ::IsWindow(hwnd_)) ::RemoveWindowSubclass(hwnd_, SubclassProc, kSubclassId);
 }
 
 bool CImageFrame::Attach(HWND control) {
-  if (control == nullptr || !::SetWindowSubclass(control, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
-    return false;
-  }
-  hwnd_ = control;
-  return true;
+    if (control == nullptr ||
+        !::SetWindowSubclass(control, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
+        return false;
+    }
+    hwnd_ = control;
+    return true;
 }
 
 bool CImageFrame::AddPicture(int id, HMODULE module) {
-  HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
-  if (info == nullptr) return false;
-  const DWORD size = ::SizeofResource(module, info);
-  const void* bytes = size == 0 ? nullptr : ::LockResource(::LoadResource(module, info));
-  if (bytes == nullptr) return false;
+    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
+    if (info == nullptr) return false;
+    const DWORD size = ::SizeofResource(module, info);
+    const void* bytes = size == 0 ? nullptr : ::LockResource(::LoadResource(module, info));
+    if (bytes == nullptr) return false;
 
-  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
-  if (block == nullptr) return false;
-  void* copy = ::GlobalLock(block);
-  if (copy == nullptr) {
-    ::GlobalFree(block);
-    return false;
-  }
-  std::memcpy(copy, bytes, size);
-  auto releaseBlock = [block] {
-    ::GlobalUnlock(block);
-    ::GlobalFree(block);
-  };
-  IStream* stream = nullptr;
-  if (::CreateStreamOnHGlobal(block, FALSE, &stream) != S_OK) {
-    releaseBlock();
-    return false;
-  }
-  auto image = std::make_unique<Gdiplus::Image>(stream);
-  stream->Release();
-  if (image->GetLastStatus() != Gdiplus::Ok) {
-    image.reset();
-    releaseBlock();
-    return false;
-  }
-  pictures_.push_back(std::make_unique<Picture>(block, std::move(image)));
-  return true;
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    if (block == nullptr) return false;
+    void* copy = ::GlobalLock(block);
+    if (copy == nullptr) {
+        ::GlobalFree(block);
+        return false;
+    }
+    std::memcpy(copy, bytes, size);
+    auto releaseBlock = [block] {
+        ::GlobalUnlock(block);
+        ::GlobalFree(block);
+    };
+    IStream* stream = nullptr;
+    if (::CreateStreamOnHGlobal(block, FALSE, &stream) != S_OK) {
+        releaseBlock();
+        return false;
+    }
+    auto image = std::make_unique<Gdiplus::Image>(stream);
+    stream->Release();
+    if (image->GetLastStatus() != Gdiplus::Ok) {
+        image.reset();
+        releaseBlock();
+        return false;
+    }
+    pictures_.push_back(std::make_unique<Picture>(block, std::move(image)));
+    return true;
 }
 
 bool CImageFrame::PaintCurrentPicture(HDC dc) const {
-  if (!HasCurrentPicture()) return false;
-  Gdiplus::Image& image = pictures_[static_cast<size_t>(current_)]->Image();
-  const INT width = static_cast<INT>(image.GetWidth());
-  const INT height = static_cast<INT>(image.GetHeight());
-  Gdiplus::Graphics graphics(dc);
-  Gdiplus::SolidBrush backdrop{Gdiplus::Color(kPictureBackdrop)};
-  graphics.FillRectangle(&backdrop, 0, 0, width, height);
-  graphics.DrawImage(&image, 0, 0, width, height);
-  return true;
+    if (!HasCurrentPicture()) return false;
+    Gdiplus::Image& image = pictures_[static_cast<size_t>(current_)]->Image();
+    const INT width = static_cast<INT>(image.GetWidth());
+    const INT height = static_cast<INT>(image.GetHeight());
+    Gdiplus::Graphics graphics(dc);
+    Gdiplus::SolidBrush backdrop{Gdiplus::Color(kPictureBackdrop)};
+    graphics.FillRectangle(&backdrop, 0, 0, width, height);
+    graphics.DrawImage(&image, 0, 0, width, height);
+    return true;
 }
 
 LRESULT CALLBACK CImageFrame::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-  auto* frame = reinterpret_cast<CImageFrame*>(data);
-  if (msg == WM_ERASEBKGND) {
-    // An owner-drawn static paints no background of its own; take the one its
-    // dialog gives static controls, so a narrower or missing picture leaves
-    // no trace of the previous one.
-    const auto dc = reinterpret_cast<HDC>(wp);
-    RECT client{};
-    ::GetClientRect(hwnd, &client);
-    auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(::GetParent(hwnd), WM_CTLCOLORSTATIC, wp, reinterpret_cast<LPARAM>(hwnd)));
-    ::FillRect(dc, &client, brush != nullptr ? brush : ::GetSysColorBrush(COLOR_3DFACE));
-    frame->PaintCurrentPicture(dc);
-    return TRUE;
-  }
-  if (msg == WM_NCDESTROY) {
-    ::RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
-    frame->hwnd_ = nullptr;
-  }
-  return ::DefSubclassProc(hwnd, msg, wp, lp);
+    auto* frame = reinterpret_cast<CImageFrame*>(data);
+    if (msg == WM_ERASEBKGND) {
+        // An owner-drawn static paints no background of its own; take the one its
+        // dialog gives static controls, so a narrower or missing picture leaves
+        // no trace of the previous one.
+        const auto dc = reinterpret_cast<HDC>(wp);
+        RECT client{};
+        ::GetClientRect(hwnd, &client);
+        auto brush = reinterpret_cast<HBRUSH>(
+            ::SendMessageW(::GetParent(hwnd), WM_CTLCOLORSTATIC, wp, reinterpret_cast<LPARAM>(hwnd)));
+        ::FillRect(dc, &client, brush != nullptr ? brush : ::GetSysColorBrush(COLOR_3DFACE));
+        frame->PaintCurrentPicture(dc);
+        return TRUE;
+    }
+    if (msg == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(hwnd, SubclassProc, kSubclassId);
+        frame->hwnd_ = nullptr;
+    }
+    return ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 }  // namespace korvel::editor

@@ -11,33 +11,33 @@
 namespace korvel::editor {
 
 class CKeyButton : public win::CWindow {
- public:
-  // `owner` (may be null: then clicks report nothing) receives the clicks;
-  // `commandId` is also the control id of the button.
-  CKeyButton(HWND owner, int commandId) : owner_(owner), commandId_(commandId) {}
-  ~CKeyButton();
-  CKeyButton(const CKeyButton&) = delete;
-  CKeyButton& operator=(const CKeyButton&) = delete;
+public:
+    // `owner` (may be null: then clicks report nothing) receives the clicks;
+    // `commandId` is also the control id of the button.
+    CKeyButton(HWND owner, int commandId) : owner_(owner), commandId_(commandId) {}
+    ~CKeyButton();
+    CKeyButton(const CKeyButton&) = delete;
+    CKeyButton& operator=(const CKeyButton&) = delete;
 
-  // Creates the button window as a child of `parent` at `rect` (parent client
-  // coordinates).
-  bool Create(HWND parent, const RECT& rect, const std::wstring& text);
+    // Creates the button window as a child of `parent` at `rect` (parent client
+    // coordinates).
+    bool Create(HWND parent, const RECT& rect, const std::wstring& text);
 
-  // Gives the button a font that it deletes when it goes.
-  void AdoptFont(HFONT font);
+    // Gives the button a font that it deletes when it goes.
+    void AdoptFont(HFONT font);
 
-  int CommandId() const { return commandId_; }
+    int CommandId() const { return commandId_; }
 
- private:
-  // Sees the parent's messages, to take the button's own click notification.
-  static LRESULT CALLBACK ParentSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
-  void OnClicked() const;
-  void ReleaseFont();
+private:
+    // Sees the parent's messages, to take the button's own click notification.
+    static LRESULT CALLBACK ParentSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
+    void OnClicked() const;
+    void ReleaseFont();
 
-  HWND owner_;
-  int commandId_;
-  HFONT font_ = nullptr;
-  HWND parent_ = nullptr;
+    HWND owner_;
+    int commandId_;
+    HFONT font_ = nullptr;
+    HWND parent_ = nullptr;
 };
 
 }  // namespace korvel::editor

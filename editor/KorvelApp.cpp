@@ -12,22 +12,22 @@
 namespace korvel::editor {
 
 bool CKorvelApp::InitInstance() {
-  INITCOMMONCONTROLSEX controls{};
-  controls.dwSize = sizeof(controls);
-  controls.dwICC = ICC_WIN95_CLASSES;
-  ::InitCommonControlsEx(&controls);
-  // The file dialogs are shell dialogs; they want COM on this thread.
-  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_WIN95_CLASSES;
+    ::InitCommonControlsEx(&controls);
+    // The file dialogs are shell dialogs; they want COM on this thread.
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-  LoadLanguageResources();
-  LoadApplicationStrings();
+    LoadLanguageResources();
+    LoadApplicationStrings();
 
-  {
-    CKorvelDlg dialog(ModelCatalogue(), library_);
-    dialog.DoModal(nullptr);
-  }
-  if (SUCCEEDED(com)) ::CoUninitialize();
-  return false;
+    {
+        CKorvelDlg dialog(ModelCatalogue(), library_);
+        dialog.DoModal(nullptr);
+    }
+    if (SUCCEEDED(com)) ::CoUninitialize();
+    return false;
 }
 
 }  // namespace korvel::editor

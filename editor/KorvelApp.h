@@ -11,19 +11,19 @@ class DeviceLibrary;
 namespace korvel::editor {
 
 class CKorvelApp {
- public:
-  // `library` is the device library binding the program runs with.
-  explicit CKorvelApp(DeviceLibrary* library) : library_(library) {}
-  virtual ~CKorvelApp() = default;
-  CKorvelApp(const CKorvelApp&) = delete;
-  CKorvelApp& operator=(const CKorvelApp&) = delete;
+public:
+    // `library` is the device library binding the program runs with.
+    explicit CKorvelApp(DeviceLibrary* library) : library_(library) {}
+    virtual ~CKorvelApp() = default;
+    CKorvelApp(const CKorvelApp&) = delete;
+    CKorvelApp& operator=(const CKorvelApp&) = delete;
 
-  // Runs the whole program; always false (there is no loop after the dialog).
-  virtual bool InitInstance();
+    // Runs the whole program; always false (there is no loop after the dialog).
+    virtual bool InitInstance();
 
- private:
-  DeviceLibrary* library_;
-  GdiplusSession gdiplus_;
+private:
+    DeviceLibrary* library_;
+    GdiplusSession gdiplus_;
 };
 
 }  // namespace korvel::editor

@@ -30,10 +30,10 @@ constexpr UINT kKeyBlockQuietMs = 500;
 
 // Command buttons with their tooltips, in the order of the tool row.
 struct CommandButton {
-  int id;
-  int x;          // from the left edge; negative: from the right edge
-  int icon;
-  int tooltip;
+    int id;
+    int x;  // from the left edge; negative: from the right edge
+    int icon;
+    int tooltip;
 };
 constexpr CommandButton kCommandButtons[] = {
     {IDC_NEW, 300, IDI_NEW, IDS_TIP_NEW},
@@ -48,47 +48,43 @@ constexpr CommandButton kCommandButtons[] = {
 };
 
 HICON LoadProgramIcon(int id, int size) {
-  return static_cast<HICON>(
-      ::LoadImageW(win::ProgramModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED));
+    return static_cast<HICON>(
+        ::LoadImageW(win::ProgramModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED));
 }
 
 HFONT DerivedFont(HFONT base, LONG height, LONG weight) {
-  LOGFONTW font{};
-  ::GetObjectW(base, sizeof(font), &font);
-  font.lfHeight = height;
-  font.lfWeight = weight;
-  return ::CreateFontIndirectW(&font);
+    LOGFONTW font{};
+    ::GetObjectW(base, sizeof(font), &font);
+    font.lfHeight = height;
+    font.lfWeight = weight;
+    return ::CreateFontIndirectW(&font);
 }
 
 // The name of the running program, the caption the platform gives a box
 // that names none.
 std::wstring ProgramName() {
-  wchar_t path[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring name(path);
-  if (const auto slash = name.find_last_of(L"\\/"); slash != std::wstring::npos) name.erase(0, slash + 1);
-  if (const auto dot = name.rfind(L'.'); dot != std::wstring::npos) name.erase(dot);
-  return name;
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring name(path);
+    if (const auto slash = name.find_last_of(L"\\/"); slash != std::wstring::npos) name.erase(0, slash + 1);
+    if (const auto dot = name.rfind(L'.'); dot != std::wstring::npos) name.erase(dot);
+    return name;
 }
 
 std::wstring TabText(PageKind kind) {
-  switch (kind) {
-    case PageKind::Keyboard:
-      return win::LoadStringOrEmpty(IDS_KEYBOARD);
-    case PageKind::Msr:
-      return L"MSR";
-    case PageKind::Keylock:
-      return win::LoadStringOrEmpty(IDS_KEYLOCK);
-    default:
-      return L"Tone Indicator";
-  }
+    switch (kind) {
+    case PageKind::Keyboard: return win::LoadStringOrEmpty(IDS_KEYBOARD);
+    case PageKind::Msr: return L"MSR";
+    case PageKind::Keylock: return win::LoadStringOrEmpty(IDS_KEYLOCK);
+    default: return L"Tone Indicator";
+    }
 }
 
 std::tm LocalNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_s(&local, &now);
-  return local;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_s(&local, &now);
+    return local;
 }
 
 }  // namespace
@@ -99,283 +95,273 @@ CKorvelDlg::CKorvelDlg(const std::vector<ModelInfo>& models, DeviceLibrary* libr
     : win::CDialogBase(IDD_KORVEL_DIALOG), models_(models), library_(library) {}
 
 CKorvelDlg::~CKorvelDlg() {
-  // Child windows first: the pages must not outlive their parent's handle.
-  if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
-  background_.reset();
-  if (boldFont_ != nullptr) ::DeleteObject(boldFont_);
-  if (listFont_ != nullptr) ::DeleteObject(listFont_);
+    // Child windows first: the pages must not outlive their parent's handle.
+    if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
+    background_.reset();
+    if (boldFont_ != nullptr) ::DeleteObject(boldFont_);
+    if (listFont_ != nullptr) ::DeleteObject(listFont_);
 }
 
 // ---- Initialisation ----------------------------------------------------------
 
 BOOL CKorvelDlg::OnInitDialog() {
-  SetApplicationMainWindow(hwnd_);
-  modelCombo_ = win::CComboBox(Item(IDC_MODEL_COMBO));
-  tab_ = win::CTabCtrl(Item(IDC_TAB));
-  statusList_ = win::CListBox(Item(IDC_STATUS_LIST));
+    SetApplicationMainWindow(hwnd_);
+    modelCombo_ = win::CComboBox(Item(IDC_MODEL_COMBO));
+    tab_ = win::CTabCtrl(Item(IDC_TAB));
+    statusList_ = win::CListBox(Item(IDC_STATUS_LIST));
 
-  AddSystemMenuItem();
-  icon_ = LoadProgramIcon(IDR_MAINFRAME, ::GetSystemMetrics(SM_CXICON));
-  smallIcon_ = LoadProgramIcon(IDR_MAINFRAME, ::GetSystemMetrics(SM_CXSMICON));
-  Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
-  HMODULE pictures = win::FindResourceModule(MAKEINTRESOURCEW(IDB_BACKGROUND), RT_BITMAP);
-  background_.reset(Gdiplus::Bitmap::FromResource(pictures, MAKEINTRESOURCEW(IDB_BACKGROUND)));
+    AddSystemMenuItem();
+    icon_ = LoadProgramIcon(IDR_MAINFRAME, ::GetSystemMetrics(SM_CXICON));
+    smallIcon_ = LoadProgramIcon(IDR_MAINFRAME, ::GetSystemMetrics(SM_CXSMICON));
+    Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    HMODULE pictures = win::FindResourceModule(MAKEINTRESOURCEW(IDB_BACKGROUND), RT_BITMAP);
+    background_.reset(Gdiplus::Bitmap::FromResource(pictures, MAKEINTRESOURCEW(IDB_BACKGROUND)));
 
-  UpdateCaption();
-  ::SetWindowPos(hwnd_, nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  RECT desktop{};
-  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
-  ::SetWindowPos(hwnd_, nullptr, desktop.left + (desktop.right - desktop.left - kWindowWidth) / 2,
-                 desktop.top + (desktop.bottom - desktop.top - kWindowHeight) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateCaption();
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT desktop{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
+    ::SetWindowPos(hwnd_,
+                   nullptr,
+                   desktop.left + (desktop.right - desktop.left - kWindowWidth) / 2,
+                   desktop.top + (desktop.bottom - desktop.top - kWindowHeight) / 2,
+                   0,
+                   0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-  CreateFonts();
-  FillModelCombo();
-  PlaceControls();
-  CreatePages();
-  SetButtonIcons();
-  for (int id : {IDC_NEW, IDC_SAVE, IDC_SAVE_AS_BINARY, IDC_MERGE, IDC_READ, IDC_INFO, IDC_WRITE}) EnableButton(id, false);
-  CreateToolTips();
+    CreateFonts();
+    FillModelCombo();
+    PlaceControls();
+    CreatePages();
+    SetButtonIcons();
+    for (int id : {IDC_NEW, IDC_SAVE, IDC_SAVE_AS_BINARY, IDC_MERGE, IDC_READ, IDC_INFO, IDC_WRITE})
+        EnableButton(id, false);
+    CreateToolTips();
 
-  hookOwner_ = this;
-  keyboardHook_ = ::SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, ::GetCurrentThreadId());
+    hookOwner_ = this;
+    keyboardHook_ = ::SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, ::GetCurrentThreadId());
 
-  ShowSelectModelButton();
-  LocalizeDialogControls(hwnd_);
-  return TRUE;
+    ShowSelectModelButton();
+    LocalizeDialogControls(hwnd_);
+    return TRUE;
 }
 
 void CKorvelDlg::AddSystemMenuItem() {
-  HMENU menu = ::GetSystemMenu(hwnd_, FALSE);
-  const std::wstring about = win::LoadStringOrEmpty(IDS_ABOUTBOX);
-  if (menu == nullptr || about.empty()) return;
-  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  ::AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());
+    HMENU menu = ::GetSystemMenu(hwnd_, FALSE);
+    const std::wstring about = win::LoadStringOrEmpty(IDS_ABOUTBOX);
+    if (menu == nullptr || about.empty()) return;
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());
 }
 
 void CKorvelDlg::CreateFonts() {
-  boldFont_ = DerivedFont(Font(), -15, FW_BOLD);
-  listFont_ = DerivedFont(Font(), -12, FW_NORMAL);
-  modelCombo_.SetFont(boldFont_);
-  win::CWindow(Item(IDC_SELECT_MODEL)).SetFont(boldFont_);
-  statusList_.SetFont(listFont_);
+    boldFont_ = DerivedFont(Font(), -15, FW_BOLD);
+    listFont_ = DerivedFont(Font(), -12, FW_NORMAL);
+    modelCombo_.SetFont(boldFont_);
+    win::CWindow(Item(IDC_SELECT_MODEL)).SetFont(boldFont_);
+    statusList_.SetFont(listFont_);
 }
 
 void CKorvelDlg::FillModelCombo() {
-  modelCombo_.ResetContent();
-  modelCombo_.SetItemData(modelCombo_.AddString(win::LoadStringOrEmpty(IDS_SELECT_DEVICE_MODEL)), 0);
-  for (const ModelInfo& model : models_) {
-    modelCombo_.SetItemData(modelCombo_.AddString(ToWide(model.name)), model.id);
-  }
-  modelCombo_.SetCurSel(0);
+    modelCombo_.ResetContent();
+    modelCombo_.SetItemData(modelCombo_.AddString(win::LoadStringOrEmpty(IDS_SELECT_DEVICE_MODEL)), 0);
+    for (const ModelInfo& model : models_) {
+        modelCombo_.SetItemData(modelCombo_.AddString(ToWide(model.name)), model.id);
+    }
+    modelCombo_.SetCurSel(0);
 }
 
 void CKorvelDlg::PlaceControls() {
-  const RECT client = ClientRect();
-  const int width = client.right;
-  const int height = client.bottom;
-  tab_.Move(10, 50, width - 20, height - 120);
-  tab_.Show(false);
-  statusList_.Move(10, height - 65, width - 20, 60);
-  statusList_.Show(false);
+    const RECT client = ClientRect();
+    const int width = client.right;
+    const int height = client.bottom;
+    tab_.Move(10, 50, width - 20, height - 120);
+    tab_.Show(false);
+    statusList_.Move(10, height - 65, width - 20, 60);
+    statusList_.Show(false);
 
-  for (const CommandButton& button : kCommandButtons) {
-    const int x = button.x >= 0 ? button.x : width + button.x;
-    win::CWindow(Item(button.id)).Move(x, 5, kCommandButtonSize, kCommandButtonSize);
-  }
-  win::CWindow(Item(IDC_SAVE_AS_BINARY)).Show(false);
+    for (const CommandButton& button : kCommandButtons) {
+        const int x = button.x >= 0 ? button.x : width + button.x;
+        win::CWindow(Item(button.id)).Move(x, 5, kCommandButtonSize, kCommandButtonSize);
+    }
+    win::CWindow(Item(IDC_SAVE_AS_BINARY)).Show(false);
 
-  win::CWindow firmware(Item(IDC_FW_VERSION));
-  firmware.SetText(L"");
-  const RECT firmwareRect = firmware.RectInParent();
-  firmware.Move(310, 53, firmwareRect.right - firmwareRect.left, firmwareRect.bottom - firmwareRect.top);
-  firmware.Show(false);
-  win::CWindow allDevices(Item(IDC_ALL_DEVICES));
-  const RECT allDevicesRect = allDevices.RectInParent();
-  allDevices.Move(width - 150, 52, allDevicesRect.right - allDevicesRect.left,
-                  allDevicesRect.bottom - allDevicesRect.top);
-  allDevices.Show(false);
+    win::CWindow firmware(Item(IDC_FW_VERSION));
+    firmware.SetText(L"");
+    const RECT firmwareRect = firmware.RectInParent();
+    firmware.Move(310, 53, firmwareRect.right - firmwareRect.left, firmwareRect.bottom - firmwareRect.top);
+    firmware.Show(false);
+    win::CWindow allDevices(Item(IDC_ALL_DEVICES));
+    const RECT allDevicesRect = allDevices.RectInParent();
+    allDevices.Move(
+        width - 150, 52, allDevicesRect.right - allDevicesRect.left, allDevicesRect.bottom - allDevicesRect.top);
+    allDevices.Show(false);
 }
 
 void CKorvelDlg::CreatePages() {
-  // Keyboard navigation reaches the controls of the pages inside the tab.
-  ::SetWindowLongPtrW(tab_, GWL_EXSTYLE, ::GetWindowLongPtrW(tab_, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
-  const RECT tabClient = tab_.ClientRect();
-  for (win::CDialogBase* page : {static_cast<win::CDialogBase*>(&msrPage_), static_cast<win::CDialogBase*>(&keyboardPage_),
-                                 static_cast<win::CDialogBase*>(&keylockPage_), static_cast<win::CDialogBase*>(&tonePage_)}) {
-    page->Create(tab_);
-    page->Move(5, 25, tabClient.right - 10, tabClient.bottom - 30);
-  }
+    // Keyboard navigation reaches the controls of the pages inside the tab.
+    ::SetWindowLongPtrW(tab_, GWL_EXSTYLE, ::GetWindowLongPtrW(tab_, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    const RECT tabClient = tab_.ClientRect();
+    for (win::CDialogBase* page : {static_cast<win::CDialogBase*>(&msrPage_),
+                                   static_cast<win::CDialogBase*>(&keyboardPage_),
+                                   static_cast<win::CDialogBase*>(&keylockPage_),
+                                   static_cast<win::CDialogBase*>(&tonePage_)}) {
+        page->Create(tab_);
+        page->Move(5, 25, tabClient.right - 10, tabClient.bottom - 30);
+    }
 }
 
 void CKorvelDlg::SetButtonIcons() {
-  for (const CommandButton& button : kCommandButtons) SetButtonIcon(button.id, button.icon);
+    for (const CommandButton& button : kCommandButtons) SetButtonIcon(button.id, button.icon);
 }
 
 void CKorvelDlg::CreateToolTips() {
-  toolTip_.Create(hwnd_);
-  for (const CommandButton& button : kCommandButtons) {
-    toolTip_.AddTool(Item(button.id), win::LoadStringOrEmpty(static_cast<UINT>(button.tooltip)));
-  }
-  toolTip_.AddTool(Item(IDC_ALL_DEVICES), win::LoadStringOrEmpty(IDS_TIP_ALL_DEVICES));
+    toolTip_.Create(hwnd_);
+    for (const CommandButton& button : kCommandButtons) {
+        toolTip_.AddTool(Item(button.id), win::LoadStringOrEmpty(static_cast<UINT>(button.tooltip)));
+    }
+    toolTip_.AddTool(Item(IDC_ALL_DEVICES), win::LoadStringOrEmpty(IDS_TIP_ALL_DEVICES));
 }
 
 void CKorvelDlg::ShowSelectModelButton() {
-  // The combo only holds the selection from now on; the user picks models
-  // with the button, which takes the combo's place.
-  const RECT comboRect = modelCombo_.RectInParent();
-  modelCombo_.Show(false);
-  modelCombo_.Enable(false);
-  win::CButton selectModel(Item(IDC_SELECT_MODEL));
-  selectModel.SetText(modelCombo_.GetItemText(modelCombo_.GetCurSel()));
-  selectModel.Move(comboRect.left, comboRect.top, comboRect.right - comboRect.left, comboRect.bottom - comboRect.top);
-  selectModel.Show(true);
-  selectModel.Enable(true);
+    // The combo only holds the selection from now on; the user picks models
+    // with the button, which takes the combo's place.
+    const RECT comboRect = modelCombo_.RectInParent();
+    modelCombo_.Show(false);
+    modelCombo_.Enable(false);
+    win::CButton selectModel(Item(IDC_SELECT_MODEL));
+    selectModel.SetText(modelCombo_.GetItemText(modelCombo_.GetCurSel()));
+    selectModel.Move(comboRect.left, comboRect.top, comboRect.right - comboRect.left, comboRect.bottom - comboRect.top);
+    selectModel.Show(true);
+    selectModel.Enable(true);
 }
 
 // ---- Messages ------------------------------------------------------------------
 
 bool CKorvelDlg::PreTranslateMessage(MSG& msg) {
-  toolTip_.RelayEvent(msg);
-  return IsEnterOrEscape(msg, true);
+    toolTip_.RelayEvent(msg);
+    return IsEnterOrEscape(msg, true);
 }
 
 bool CKorvelDlg::OnCommand(int id, int code, HWND control) {
-  struct Command {
-    int id;
-    int code;
-    void (CKorvelDlg::*run)();
-  };
-  static constexpr Command kCommands[] = {
-      {IDC_MODEL_COMBO, CBN_SELCHANGE, &CKorvelDlg::OnModelChanged},
-      {IDC_NEW, BN_CLICKED, &CKorvelDlg::OnNew},
-      {IDC_EXIT, BN_CLICKED, &CKorvelDlg::OnExit},
-      {IDC_SELECT_MODEL, BN_CLICKED, &CKorvelDlg::OnSelectModel},
-      {IDC_STATUS_LIST, LBN_DBLCLK, &CKorvelDlg::OnStatusListDoubleClick},
-      {IDC_ALL_DEVICES, BN_CLICKED, &CKorvelDlg::OnAllDevicesClicked},
-  };
-  for (const Command& command : kCommands) {
-    if (command.id != id) continue;
-    if (command.code == code) (this->*command.run)();
-    return true;
-  }
-  return win::CDialogBase::OnCommand(id, code, control);
+    struct Command {
+        int id;
+        int code;
+        void (CKorvelDlg::*run)();
+    };
+    static constexpr Command kCommands[] = {
+        {IDC_MODEL_COMBO, CBN_SELCHANGE, &CKorvelDlg::OnModelChanged},
+        {IDC_NEW, BN_CLICKED, &CKorvelDlg::OnNew},
+        {IDC_EXIT, BN_CLICKED, &CKorvelDlg::OnExit},
+        {IDC_SELECT_MODEL, BN_CLICKED, &CKorvelDlg::OnSelectModel},
+        {IDC_STATUS_LIST, LBN_DBLCLK, &CKorvelDlg::OnStatusListDoubleClick},
+        {IDC_ALL_DEVICES, BN_CLICKED, &CKorvelDlg::OnAllDevicesClicked},
+    };
+    for (const Command& command : kCommands) {
+        if (command.id != id) continue;
+        if (command.code == code) (this->*command.run)();
+        return true;
+    }
+    return win::CDialogBase::OnCommand(id, code, control);
 }
 
 bool CKorvelDlg::OnNotify(NMHDR& header, LRESULT& result) {
-  if (header.idFrom != IDC_TAB || header.code != TCN_SELCHANGE) return false;
-  OnTabChanged();
-  result = 0;
-  return true;
+    if (header.idFrom != IDC_TAB || header.code != TCN_SELCHANGE) return false;
+    OnTabChanged();
+    result = 0;
+    return true;
 }
 
 bool CKorvelDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
-  result = 0;
-  switch (msg) {
+    result = 0;
+    switch (msg) {
     case WM_SYSCOMMAND:
-      if ((wp & 0xFFF0) != IDM_ABOUTBOX) return false;
-      CAboutDlg(BuildLibraryVersionText(library_)).DoModal(hwnd_);
-      return true;
-    case WM_CLOSE:
-      OnClose();
-      return true;
+        if ((wp & 0xFFF0) != IDM_ABOUTBOX) return false;
+        CAboutDlg(BuildLibraryVersionText(library_)).DoModal(hwnd_);
+        return true;
+    case WM_CLOSE: OnClose(); return true;
     case WM_ERASEBKGND:
-      if (!background_) return false;
-      DrawBackground(reinterpret_cast<HDC>(wp));
-      result = TRUE;
-      return true;
-    case WM_PAINT:
-      return PaintMinimised();
-    case WM_QUERYDRAGICON:
-      result = reinterpret_cast<LRESULT>(smallIcon_);
-      return true;
-    case WM_TIMER:
-      OnTimer(wp);
-      return true;
-    case UM_RELOAD_CONFIG:
-      OnReloadConfig(lp);
-      return true;
-    case UM_TRANSFER_DONE:
-      OnTransferDone(wp, lp);
-      return true;
+        if (!background_) return false;
+        DrawBackground(reinterpret_cast<HDC>(wp));
+        result = TRUE;
+        return true;
+    case WM_PAINT: return PaintMinimised();
+    case WM_QUERYDRAGICON: result = reinterpret_cast<LRESULT>(smallIcon_); return true;
+    case WM_TIMER: OnTimer(wp); return true;
+    case UM_RELOAD_CONFIG: OnReloadConfig(lp); return true;
+    case UM_TRANSFER_DONE: OnTransferDone(wp, lp); return true;
     case UM_SHOW_MESSAGE:
-      win::ShowMessageBox(hwnd_, lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L"", ApplicationTitle(), MB_OK);
-      return true;
-    case UM_GLOBAL_VOLUME:
-      OnGlobalVolume(lp);
-      return true;
-    case UM_LANGUAGE_CHANGED:
-      OnLanguageChanged();
-      return true;
+        win::ShowMessageBox(hwnd_, lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L"", ApplicationTitle(), MB_OK);
+        return true;
+    case UM_GLOBAL_VOLUME: OnGlobalVolume(lp); return true;
+    case UM_LANGUAGE_CHANGED: OnLanguageChanged(); return true;
     case UM_SET_FW_VERSION:
-      win::CWindow(Item(IDC_FW_VERSION)).SetText(lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L"");
-      return true;
-    default:
-      return false;
-  }
+        win::CWindow(Item(IDC_FW_VERSION)).SetText(lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L"");
+        return true;
+    default: return false;
+    }
 }
 
 void CKorvelDlg::OnDestroy() {
-  keyboardPage_.SetPageImage(nullptr);
-  keylockPage_.SetPageImage(nullptr);
-  msrPage_.Detach();
-  tonePage_.SetPageImage(nullptr);
-  image_.reset();
-  if (keyboardHook_ != nullptr) ::UnhookWindowsHookEx(keyboardHook_);
-  keyboardHook_ = nullptr;
-  if (hookOwner_ == this) hookOwner_ = nullptr;
-  ::KillTimer(hwnd_, kKeyBlockTimer);
-  toolTip_.Destroy();
-  if (ApplicationMainWindow() == hwnd_) SetApplicationMainWindow(nullptr);
+    keyboardPage_.SetPageImage(nullptr);
+    keylockPage_.SetPageImage(nullptr);
+    msrPage_.Detach();
+    tonePage_.SetPageImage(nullptr);
+    image_.reset();
+    if (keyboardHook_ != nullptr) ::UnhookWindowsHookEx(keyboardHook_);
+    keyboardHook_ = nullptr;
+    if (hookOwner_ == this) hookOwner_ = nullptr;
+    ::KillTimer(hwnd_, kKeyBlockTimer);
+    toolTip_.Destroy();
+    if (ApplicationMainWindow() == hwnd_) SetApplicationMainWindow(nullptr);
 }
 
 void CKorvelDlg::DrawBackground(HDC dc) const {
-  Gdiplus::Graphics graphics(dc);
-  graphics.DrawImage(background_.get(), 0, 0, static_cast<INT>(background_->GetWidth()),
-                     static_cast<INT>(background_->GetHeight()));
+    Gdiplus::Graphics graphics(dc);
+    graphics.DrawImage(
+        background_.get(), 0, 0, static_cast<INT>(background_->GetWidth()), static_cast<INT>(background_->GetHeight()));
 }
 
 bool CKorvelDlg::PaintMinimised() {
-  if (!::IsIconic(hwnd_)) return false;
-  PAINTSTRUCT paint;
-  HDC dc = ::BeginPaint(hwnd_, &paint);
-  const RECT client = ClientRect();
-  const int x = (client.right - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
-  const int y = (client.bottom - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
-  ::DrawIcon(dc, x, y, icon_);
-  ::EndPaint(hwnd_, &paint);
-  return true;
+    if (!::IsIconic(hwnd_)) return false;
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(hwnd_, &paint);
+    const RECT client = ClientRect();
+    const int x = (client.right - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.bottom - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+    ::DrawIcon(dc, x, y, icon_);
+    ::EndPaint(hwnd_, &paint);
+    return true;
 }
 
 // ---- Message boxes and the status log --------------------------------------------
 
 int CKorvelDlg::ShowMessage(const wchar_t* detail, UINT id, HWND owner, UINT style, int code) {
-  const std::u16string detailLine = ShowMessageDetail(detail != nullptr ? ToU16(detail) : u"", code);
-  const auto message = win::LoadResString(id);
-  const std::u16string text =
-      ComposeMessageText(message ? std::optional<std::u16string>(ToU16(*message)) : std::nullopt,
-                         static_cast<int>(id), detailLine);
-  return win::ShowMessageBox(owner != nullptr ? owner : hwnd_, ToWide(text), ApplicationTitle(), style);
+    const std::u16string detailLine = ShowMessageDetail(detail != nullptr ? ToU16(detail) : u"", code);
+    const auto message = win::LoadResString(id);
+    const std::u16string text = ComposeMessageText(
+        message ? std::optional<std::u16string>(ToU16(*message)) : std::nullopt, static_cast<int>(id), detailLine);
+    return win::ShowMessageBox(owner != nullptr ? owner : hwnd_, ToWide(text), ApplicationTitle(), style);
 }
 
 void CKorvelDlg::ShowDeviceError(UINT id) {
-  const std::wstring text = MessageTextOrNotFound(IDS_FAILED_TO_OPEN_DEVICE) + L"\r\n" + MessageTextOrNotFound(id);
-  win::ShowMessageBox(hwnd_, text, ApplicationTitle(), MB_ICONERROR | MB_OK);
+    const std::wstring text = MessageTextOrNotFound(IDS_FAILED_TO_OPEN_DEVICE) + L"\r\n" + MessageTextOrNotFound(id);
+    win::ShowMessageBox(hwnd_, text, ApplicationTitle(), MB_ICONERROR | MB_OK);
 }
 
 bool CKorvelDlg::Ask(UINT id, UINT style) {
-  const int answer = ShowMessage(nullptr, id, hwnd_, style, -1);
-  return answer == IDOK || answer == IDYES;
+    const int answer = ShowMessage(nullptr, id, hwnd_, style, -1);
+    return answer == IDOK || answer == IDYES;
 }
 
 void CKorvelDlg::AddLogLine(const std::wstring& text) {
-  while (statusList_.GetCount() >= kMaxLogLines) statusList_.DeleteString(statusList_.GetCount() - 1);
-  statusList_.InsertString(0, ToWide(FormatLogLine(LocalNow(), ToU16(text))));
-  statusList_.SetCurSel(0);
-  statusList_.Invalidate();
-  statusList_.Update();
-  Update();
+    while (statusList_.GetCount() >= kMaxLogLines) statusList_.DeleteString(statusList_.GetCount() - 1);
+    statusList_.InsertString(0, ToWide(FormatLogLine(LocalNow(), ToU16(text))));
+    statusList_.SetCurSel(0);
+    statusList_.Invalidate();
+    statusList_.Update();
+    Update();
 }
 
 void CKorvelDlg::LogMessageById(UINT id) { AddLogLine(win::LoadStringOrEmpty(id)); }
@@ -385,296 +371,279 @@ void CKorvelDlg::EmptyStatusList() { statusList_.ResetContent(); }
 void CKorvelDlg::OnAllDevicesClicked() { allDevices_ = win::CButton(Item(IDC_ALL_DEVICES)).IsChecked() ? 1 : 0; }
 
 void CKorvelDlg::OnStatusListDoubleClick() {
-  const int selected = statusList_.GetCurSel();
-  if (selected < 0) return;
-  win::ShowMessageBox(hwnd_, statusList_.GetText(selected), ProgramName(), MB_OK);
+    const int selected = statusList_.GetCurSel();
+    if (selected < 0) return;
+    win::ShowMessageBox(hwnd_, statusList_.GetText(selected), ProgramName(), MB_OK);
 }
 
 // ---- Image, pages and buttons ------------------------------------------------------
 
 const ModelInfo* CKorvelDlg::FindModel(int id) const {
-  for (const ModelInfo& model : models_) {
-    if (model.id == id) return &model;
-  }
-  return nullptr;
+    for (const ModelInfo& model : models_) {
+        if (model.id == id) return &model;
+    }
+    return nullptr;
 }
 
 void CKorvelDlg::UpdateCaption() {
-  const std::u16string modelName = image_ ? image_->Data().ModelName() : std::u16string();
-  SetText(ToWide(FormatCaption(ToU16(currentFileName_), modelName, ToU16(ApplicationTitle()),
-                               ToU16(ApplicationVersion()))));
+    const std::u16string modelName = image_ ? image_->Data().ModelName() : std::u16string();
+    SetText(ToWide(
+        FormatCaption(ToU16(currentFileName_), modelName, ToU16(ApplicationTitle()), ToU16(ApplicationVersion()))));
 }
 
 void CKorvelDlg::SyncModelSelection() {
-  const std::optional<int> modelId = image_ ? std::optional<int>(image_->Data().modelId) : std::nullopt;
-  modelCombo_.SetCurSel(ComboIndexForModel(models_, modelId));
+    const std::optional<int> modelId = image_ ? std::optional<int>(image_->Data().modelId) : std::nullopt;
+    modelCombo_.SetCurSel(ComboIndexForModel(models_, modelId));
 }
 
 win::CDialogBase* CKorvelDlg::Page(PageKind kind) {
-  switch (kind) {
-    case PageKind::Keyboard:
-      return &keyboardPage_;
-    case PageKind::Msr:
-      return &msrPage_;
-    case PageKind::Keylock:
-      return &keylockPage_;
-    case PageKind::Tone:
-      return &tonePage_;
-    default:
-      return nullptr;
-  }
+    switch (kind) {
+    case PageKind::Keyboard: return &keyboardPage_;
+    case PageKind::Msr: return &msrPage_;
+    case PageKind::Keylock: return &keylockPage_;
+    case PageKind::Tone: return &tonePage_;
+    default: return nullptr;
+    }
 }
 
 PageKind CKorvelDlg::CurrentPageKind() const {
-  return currentPage_ != nullptr ? pageKinds_[static_cast<size_t>(currentPageIndex_)] : PageKind::None;
+    return currentPage_ != nullptr ? pageKinds_[static_cast<size_t>(currentPageIndex_)] : PageKind::None;
 }
 
 void CKorvelDlg::AttachImage(PageKind kind) {
-  switch (kind) {
-    case PageKind::Keyboard:
-      keyboardPage_.SetPageImage(image_.get());
-      break;
-    case PageKind::Msr:
-      msrPage_.Attach(image_.get());
-      break;
-    case PageKind::Keylock:
-      keylockPage_.SetPageImage(image_.get());
-      break;
-    case PageKind::Tone:
-      tonePage_.SetPageImage(image_.get());
-      break;
-    default:
-      break;
-  }
+    switch (kind) {
+    case PageKind::Keyboard: keyboardPage_.SetPageImage(image_.get()); break;
+    case PageKind::Msr: msrPage_.Attach(image_.get()); break;
+    case PageKind::Keylock: keylockPage_.SetPageImage(image_.get()); break;
+    case PageKind::Tone: tonePage_.SetPageImage(image_.get()); break;
+    default: break;
+    }
 }
 
 void CKorvelDlg::RebuildPages() {
-  SelectPage(-1);
-  pageTable_.fill(nullptr);
-  pageKinds_.fill(PageKind::None);
-  for (PageKind kind : {PageKind::Keyboard, PageKind::Msr, PageKind::Keylock, PageKind::Tone}) Page(kind)->Show(false);
-  tab_.DeleteAllItems();
-  tab_.Show(false);
-  statusList_.Show(false);
-  win::CWindow(Item(IDC_ALL_DEVICES)).Show(false);
-  if (!image_) return;
+    SelectPage(-1);
+    pageTable_.fill(nullptr);
+    pageKinds_.fill(PageKind::None);
+    for (PageKind kind : {PageKind::Keyboard, PageKind::Msr, PageKind::Keylock, PageKind::Tone})
+        Page(kind)->Show(false);
+    tab_.DeleteAllItems();
+    tab_.Show(false);
+    statusList_.Show(false);
+    win::CWindow(Item(IDC_ALL_DEVICES)).Show(false);
+    if (!image_) return;
 
-  tab_.Show(true);
-  statusList_.Show(true);
-  win::CWindow(Item(IDC_FW_VERSION)).Show(true);
-  win::CWindow(Item(IDC_ALL_DEVICES)).Show(true);
-  int index = 0;
-  for (PageKind kind : PagesForFunctions(image_->Data().functions)) {
-    tab_.InsertItem(index, TabText(kind));
-    AttachImage(kind);
-    pageTable_[static_cast<size_t>(index)] = Page(kind);
-    pageKinds_[static_cast<size_t>(index)] = kind;
-    ++index;
-  }
-  if (pageTable_[0] != nullptr) SelectPage(0);
+    tab_.Show(true);
+    statusList_.Show(true);
+    win::CWindow(Item(IDC_FW_VERSION)).Show(true);
+    win::CWindow(Item(IDC_ALL_DEVICES)).Show(true);
+    int index = 0;
+    for (PageKind kind : PagesForFunctions(image_->Data().functions)) {
+        tab_.InsertItem(index, TabText(kind));
+        AttachImage(kind);
+        pageTable_[static_cast<size_t>(index)] = Page(kind);
+        pageKinds_[static_cast<size_t>(index)] = kind;
+        ++index;
+    }
+    if (pageTable_[0] != nullptr) SelectPage(0);
 }
 
 void CKorvelDlg::SelectPage(int index) {
-  currentPageIndex_ = index >= 0 && index < kPageSlots && pageTable_[static_cast<size_t>(index)] != nullptr ? index : -1;
-  currentPage_ = currentPageIndex_ >= 0 ? pageTable_[static_cast<size_t>(currentPageIndex_)] : nullptr;
-  if (currentPage_ != nullptr) currentPage_->Show(true);
+    currentPageIndex_ =
+        index >= 0 && index < kPageSlots && pageTable_[static_cast<size_t>(index)] != nullptr ? index : -1;
+    currentPage_ = currentPageIndex_ >= 0 ? pageTable_[static_cast<size_t>(currentPageIndex_)] : nullptr;
+    if (currentPage_ != nullptr) currentPage_->Show(true);
 }
 
 void CKorvelDlg::OnTabChanged() {
-  for (win::CDialogBase* page : pageTable_) {
-    if (page != nullptr) page->Show(false);
-  }
-  SelectPage(tab_.GetCurSel());
-  UpdateCommandButtons();
+    for (win::CDialogBase* page : pageTable_) {
+        if (page != nullptr) page->Show(false);
+    }
+    SelectPage(tab_.GetCurSel());
+    UpdateCommandButtons();
 }
 
 void CKorvelDlg::UpdateCommandButtons() {
-  const CommandButtonStates states =
-      CommandButtonsFor(image_ != nullptr, CurrentPageKind(), image_ ? image_->Data().msrLayout : 0);
-  EnableButton(IDC_NEW, states.newButton);
-  EnableButton(IDC_OPEN, states.open);
-  EnableButton(IDC_SAVE, states.save);
-  EnableButton(IDC_SAVE_AS_BINARY, states.saveAsBinary);
-  EnableButton(IDC_MERGE, states.merge);
-  EnableButton(IDC_READ, states.read);
-  EnableButton(IDC_INFO, states.info);
-  EnableButton(IDC_WRITE, states.write);
-  if (!image_) return;
-  SetButtonIcon(IDC_READ, states.readIcon);
-  SetButtonIcon(IDC_WRITE, states.writeIcon);
+    const CommandButtonStates states =
+        CommandButtonsFor(image_ != nullptr, CurrentPageKind(), image_ ? image_->Data().msrLayout : 0);
+    EnableButton(IDC_NEW, states.newButton);
+    EnableButton(IDC_OPEN, states.open);
+    EnableButton(IDC_SAVE, states.save);
+    EnableButton(IDC_SAVE_AS_BINARY, states.saveAsBinary);
+    EnableButton(IDC_MERGE, states.merge);
+    EnableButton(IDC_READ, states.read);
+    EnableButton(IDC_INFO, states.info);
+    EnableButton(IDC_WRITE, states.write);
+    if (!image_) return;
+    SetButtonIcon(IDC_READ, states.readIcon);
+    SetButtonIcon(IDC_WRITE, states.writeIcon);
 }
 
 void CKorvelDlg::EnableButton(int id, bool enable) const { win::CWindow(Item(id)).Enable(enable); }
 
 void CKorvelDlg::SetButtonIcon(int id, int iconId) const {
-  win::CButton(Item(id)).SetIcon(LoadProgramIcon(iconId, 32));
+    win::CButton(Item(id)).SetIcon(LoadProgramIcon(iconId, 32));
 }
 
 void CKorvelDlg::ClearConfiguration() {
-  if (image_) {
-    keyboardPage_.SetPageImage(nullptr);
-    keylockPage_.SetPageImage(nullptr);
-    msrPage_.Detach();
-    tonePage_.SetPageImage(nullptr);
-    image_.reset();
-    currentFileName_.clear();
-  }
-  for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, false);
-  EmptyStatusList();
-  LogMessageById(IDS_CONFIG_CLEARED);
+    if (image_) {
+        keyboardPage_.SetPageImage(nullptr);
+        keylockPage_.SetPageImage(nullptr);
+        msrPage_.Detach();
+        tonePage_.SetPageImage(nullptr);
+        image_.reset();
+        currentFileName_.clear();
+    }
+    for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, false);
+    EmptyStatusList();
+    LogMessageById(IDS_CONFIG_CLEARED);
 }
 
 bool CKorvelDlg::CreateConfiguration(int modelId) {
-  if (image_) ClearConfiguration();
-  const ModelInfo* model = FindModel(modelId);
-  if (model == nullptr) return false;
-  image_.reset(new (std::nothrow) CDevConfig(*model));
-  if (!image_) return false;
-  for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, true);
-  EmptyStatusList();
-  LogMessageById(IDS_CONFIG_CREATED);
-  return true;
+    if (image_) ClearConfiguration();
+    const ModelInfo* model = FindModel(modelId);
+    if (model == nullptr) return false;
+    image_.reset(new (std::nothrow) CDevConfig(*model));
+    if (!image_) return false;
+    for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, true);
+    EmptyStatusList();
+    LogMessageById(IDS_CONFIG_CREATED);
+    return true;
 }
 
 bool CKorvelDlg::CreateConfiguration(const DevConfigData& record) {
-  if (image_) ClearConfiguration();
-  image_.reset(new (std::nothrow) CDevConfig(record));
-  if (!image_) return false;
-  for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, true);
-  return true;
+    if (image_) ClearConfiguration();
+    image_.reset(new (std::nothrow) CDevConfig(record));
+    if (!image_) return false;
+    for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, true);
+    return true;
 }
 
 // ---- Model change, New, Exit -----------------------------------------------------------
 
 void CKorvelDlg::OnModelChanged() {
-  const int selection = modelCombo_.GetCurSel();
-  const int modelId = selection >= 0 ? static_cast<int>(modelCombo_.GetItemData(selection)) : 0;
-  const ModelInfo* chosen = selection > 0 ? FindModel(modelId) : nullptr;
-  std::optional<CurrentImage> current;
-  if (image_) current = CurrentImage{image_->Data().modelId, image_->Data().msrLayout, image_->modified};
-  const ModelChangePlan plan = PlanModelChange(selection, static_cast<int>(models_.size()), chosen, current);
+    const int selection = modelCombo_.GetCurSel();
+    const int modelId = selection >= 0 ? static_cast<int>(modelCombo_.GetItemData(selection)) : 0;
+    const ModelInfo* chosen = selection > 0 ? FindModel(modelId) : nullptr;
+    std::optional<CurrentImage> current;
+    if (image_) current = CurrentImage{image_->Data().modelId, image_->Data().msrLayout, image_->modified};
+    const ModelChangePlan plan = PlanModelChange(selection, static_cast<int>(models_.size()), chosen, current);
 
-  if (plan.question != 0) {
-    const UINT style = (plan.questionIsInformation ? MB_ICONINFORMATION : MB_ICONQUESTION) |
-                       (plan.questionIsYesNo ? MB_YESNO : MB_OKCANCEL);
-    if (!Ask(static_cast<UINT>(plan.question), style)) {
-      if (plan.resyncSelectionOnRefusal) SyncModelSelection();
-      return;
+    if (plan.question != 0) {
+        const UINT style = (plan.questionIsInformation ? MB_ICONINFORMATION : MB_ICONQUESTION) |
+                           (plan.questionIsYesNo ? MB_YESNO : MB_OKCANCEL);
+        if (!Ask(static_cast<UINT>(plan.question), style)) {
+            if (plan.resyncSelectionOnRefusal) SyncModelSelection();
+            return;
+        }
     }
-  }
-  const auto createOrReport = [&] {
-    if (!CreateConfiguration(modelId)) {
-      ShowMessage(L"Device Object creation failure.", IDS_DEVICE_OBJECT_FAILURE, hwnd_, MB_ICONERROR | MB_OK, -1);
-    }
-  };
-  switch (plan.action) {
-    case ModelChangeAction::Nothing:
-      break;
-    case ModelChangeAction::ClearImage:
-      ClearConfiguration();
-      break;
-    case ModelChangeAction::CreateImage:
-      createOrReport();
-      break;
+    const auto createOrReport = [&] {
+        if (!CreateConfiguration(modelId)) {
+            ShowMessage(L"Device Object creation failure.", IDS_DEVICE_OBJECT_FAILURE, hwnd_, MB_ICONERROR | MB_OK, -1);
+        }
+    };
+    switch (plan.action) {
+    case ModelChangeAction::Nothing: break;
+    case ModelChangeAction::ClearImage: ClearConfiguration(); break;
+    case ModelChangeAction::CreateImage: createOrReport(); break;
     case ModelChangeAction::ReplaceImage:
-      ClearConfiguration();
-      createOrReport();
-      break;
+        ClearConfiguration();
+        createOrReport();
+        break;
     case ModelChangeAction::ConvertImage:
-      // The pages keep option controls that only reach the image when stored.
-      if (image_->Data().functions & FN_KEYLOCK) keylockPage_.StorePageOptions();
-      image_->SetModel(*chosen);
-      LogMessageById(IDS_MODEL_CHANGED);
-      break;
-  }
-  if (plan.reloadAfterwards) Post(UM_RELOAD_CONFIG, 0, -1);
+        // The pages keep option controls that only reach the image when stored.
+        if (image_->Data().functions & FN_KEYLOCK) keylockPage_.StorePageOptions();
+        image_->SetModel(*chosen);
+        LogMessageById(IDS_MODEL_CHANGED);
+        break;
+    }
+    if (plan.reloadAfterwards) Post(UM_RELOAD_CONFIG, 0, -1);
 }
 
 void CKorvelDlg::OnNew() {
-  if (!Ask(IDS_NEW_QUESTION, MB_ICONQUESTION | MB_YESNO)) return;
-  ClearConfiguration();
-  Post(UM_RELOAD_CONFIG, 0, -1);
-  OnModelChanged();
+    if (!Ask(IDS_NEW_QUESTION, MB_ICONQUESTION | MB_YESNO)) return;
+    ClearConfiguration();
+    Post(UM_RELOAD_CONFIG, 0, -1);
+    OnModelChanged();
 }
 
 void CKorvelDlg::OnExit() {
-  if (Ask(IDS_EXIT_QUESTION, MB_ICONQUESTION | MB_YESNO)) EndDialog(IDOK);
+    if (Ask(IDS_EXIT_QUESTION, MB_ICONQUESTION | MB_YESNO)) EndDialog(IDOK);
 }
 
 void CKorvelDlg::OnClose() {
-  if (Ask(IDS_EXIT_QUESTION, MB_ICONQUESTION | MB_YESNO)) EndDialog(IDCANCEL);
+    if (Ask(IDS_EXIT_QUESTION, MB_ICONQUESTION | MB_YESNO)) EndDialog(IDCANCEL);
 }
 
 void CKorvelDlg::OnSelectModel() {
-  CDlgSelectModel dialog(models_);
-  dialog.SetInitialSelection(modelCombo_.GetCurSel() - 1);
-  if (dialog.DoModal(hwnd_) != IDOK) return;
-  const int chosen = dialog.SelectedIndex();
-  if (chosen < 0 || chosen >= static_cast<int>(models_.size())) return;
-  modelCombo_.SetCurSel(chosen + 1);
-  win::CWindow(Item(IDC_SELECT_MODEL)).SetText(ToWide(models_[static_cast<size_t>(chosen)].name));
-  OnModelChanged();
+    CDlgSelectModel dialog(models_);
+    dialog.SetInitialSelection(modelCombo_.GetCurSel() - 1);
+    if (dialog.DoModal(hwnd_) != IDOK) return;
+    const int chosen = dialog.SelectedIndex();
+    if (chosen < 0 || chosen >= static_cast<int>(models_.size())) return;
+    modelCombo_.SetCurSel(chosen + 1);
+    win::CWindow(Item(IDC_SELECT_MODEL)).SetText(ToWide(models_[static_cast<size_t>(chosen)].name));
+    OnModelChanged();
 }
 
 // ---- Messages of pages and dialogs -------------------------------------------------------
 
 bool CKorvelDlg::OnReloadConfig(LPARAM pageIndex) {
-  if (pageIndex != -1 && (pageIndex < 0 || pageIndex > 2)) return false;
-  UpdateCaption();
-  SyncModelSelection();
-  RebuildPages();
-  UpdateCommandButtons();
-  if (pageIndex != -1) {
-    tab_.SetCurSel(static_cast<int>(pageIndex));
-    OnTabChanged();
-  }
-  return true;
+    if (pageIndex != -1 && (pageIndex < 0 || pageIndex > 2)) return false;
+    UpdateCaption();
+    SyncModelSelection();
+    RebuildPages();
+    UpdateCommandButtons();
+    if (pageIndex != -1) {
+        tab_.SetCurSel(static_cast<int>(pageIndex));
+        OnTabChanged();
+    }
+    return true;
 }
 
 void CKorvelDlg::OnTransferDone(WPARAM kind, LPARAM written) {
-  const TransferPart part = TransferPartOf(static_cast<int>(kind));
-  if (win::CDialogBase* page = Page(part.page); page != nullptr && page->Exists()) {
-    page->Post(UM_RELOAD_CONFIG, 0, part.reloadParam);
-  }
-  const std::wstring name = part.nameId != 0 ? win::LoadStringOrEmpty(static_cast<UINT>(part.nameId)) : L"Unknown";
-  const std::wstring text =
-      win::LoadStringOrEmpty(written != 0 ? IDS_CONFIG_STORED_TO_DEVICE : IDS_CONFIG_LOADED_FROM_DEVICE);
-  AddLogLine(ToWide(WithNameInParentheses(ToU16(text), ToU16(name))));
+    const TransferPart part = TransferPartOf(static_cast<int>(kind));
+    if (win::CDialogBase* page = Page(part.page); page != nullptr && page->Exists()) {
+        page->Post(UM_RELOAD_CONFIG, 0, part.reloadParam);
+    }
+    const std::wstring name = part.nameId != 0 ? win::LoadStringOrEmpty(static_cast<UINT>(part.nameId)) : L"Unknown";
+    const std::wstring text =
+        win::LoadStringOrEmpty(written != 0 ? IDS_CONFIG_STORED_TO_DEVICE : IDS_CONFIG_LOADED_FROM_DEVICE);
+    AddLogLine(ToWide(WithNameInParentheses(ToU16(text), ToU16(name))));
 }
 
 void CKorvelDlg::OnGlobalVolume(LPARAM commonVolume) {
-  const std::optional<int> level = CDlgGlobalVolume::Ask(hwnd_, static_cast<int>(commonVolume));
-  if (level && currentPage_ != nullptr) currentPage_->Post(UM_APPLY_VOLUME, 0, *level);
+    const std::optional<int> level = CDlgGlobalVolume::Ask(hwnd_, static_cast<int>(commonVolume));
+    if (level && currentPage_ != nullptr) currentPage_->Post(UM_APPLY_VOLUME, 0, *level);
 }
 
 void CKorvelDlg::OnLanguageChanged() {
-  for (win::CDialogBase* page : pageTable_) {
-    if (page != nullptr && page->Exists()) page->Post(UM_LANGUAGE_CHANGED, 0, 0);
-  }
+    for (win::CDialogBase* page : pageTable_) {
+        if (page != nullptr && page->Exists()) page->Post(UM_LANGUAGE_CHANGED, 0, 0);
+    }
 }
 
 // ---- Key block around device transfers --------------------------------------------------------
 
 void CKorvelDlg::RunWithKeysBlocked(const std::function<void()>& transfer) {
-  keyBlock_.TransferStarts();
-  transfer();
-  keyBlock_.TransferEnded();
+    keyBlock_.TransferStarts();
+    transfer();
+    keyBlock_.TransferEnded();
 }
 
 void CKorvelDlg::OnTimer(UINT_PTR id) {
-  if (id != kKeyBlockTimer) return;
-  ::KillTimer(hwnd_, kKeyBlockTimer);
-  keyBlock_.QuietPeriodPassed();
+    if (id != kKeyBlockTimer) return;
+    ::KillTimer(hwnd_, kKeyBlockTimer);
+    keyBlock_.QuietPeriodPassed();
 }
 
 LRESULT CALLBACK CKorvelDlg::KeyboardHookProc(int code, WPARAM wp, LPARAM lp) {
-  CKorvelDlg* owner = hookOwner_;
-  if (code >= 0 && owner != nullptr && ApplicationMainWindow() != nullptr) {
-    const KeyBlock::Decision decision = owner->keyBlock_.OnKey();
-    if (decision.restartTimer) ::SetTimer(owner->hwnd_, kKeyBlockTimer, kKeyBlockQuietMs, nullptr);
-    if (decision.swallow) return 1;
-  }
-  return ::CallNextHookEx(nullptr, code, wp, lp);
+    CKorvelDlg* owner = hookOwner_;
+    if (code >= 0 && owner != nullptr && ApplicationMainWindow() != nullptr) {
+        const KeyBlock::Decision decision = owner->keyBlock_.OnKey();
+        if (decision.restartTimer) ::SetTimer(owner->hwnd_, kKeyBlockTimer, kKeyBlockQuietMs, nullptr);
+        if (decision.swallow) return 1;
+    }
+    return ::CallNextHookEx(nullptr, code, wp, lp);
 }
 
 }  // namespace korvel::editor

@@ -30,121 +30,121 @@ class DeviceLibrary;
 namespace korvel::editor {
 
 class CKorvelDlg : public win::CDialogBase {
- public:
-  // `models` is the catalogue of the running edition and `library` the device
-  // library (null: none); both must outlive the window.
-  explicit CKorvelDlg(const std::vector<ModelInfo>& models = ModelCatalogue(), DeviceLibrary* library = nullptr);
-  ~CKorvelDlg() override;
+public:
+    // `models` is the catalogue of the running edition and `library` the device
+    // library (null: none); both must outlive the window.
+    explicit CKorvelDlg(const std::vector<ModelInfo>& models = ModelCatalogue(), DeviceLibrary* library = nullptr);
+    ~CKorvelDlg() override;
 
-  // Message boxes of the main window (the owner defaults to the window).
-  int ShowMessage(const wchar_t* detail, UINT id, HWND owner, UINT style, int code);
-  void ShowDeviceError(UINT id);
+    // Message boxes of the main window (the owner defaults to the window).
+    int ShowMessage(const wchar_t* detail, UINT id, HWND owner, UINT style, int code);
+    void ShowDeviceError(UINT id);
 
-  // The status log.
-  void AddLogLine(const std::wstring& text);
-  void LogMessageById(UINT id);
+    // The status log.
+    void AddLogLine(const std::wstring& text);
+    void LogMessageById(UINT id);
 
-  void UpdateCaption();
-  void SyncModelSelection();
-  void RebuildPages();
-  void UpdateCommandButtons();
+    void UpdateCaption();
+    void SyncModelSelection();
+    void RebuildPages();
+    void UpdateCommandButtons();
 
-  void ClearConfiguration();
-  bool CreateConfiguration(int modelId);
-  // Open's creator: an image from a record read from a file.
-  bool CreateConfiguration(const DevConfigData& record);
-  void OnModelChanged();
+    void ClearConfiguration();
+    bool CreateConfiguration(int modelId);
+    // Open's creator: an image from a record read from a file.
+    bool CreateConfiguration(const DevConfigData& record);
+    void OnModelChanged();
 
-  // Runs a device transfer with all key input blocked; keys stay blocked
-  // until half a second passes without one afterwards.
-  void RunWithKeysBlocked(const std::function<void()>& transfer);
+    // Runs a device transfer with all key input blocked; keys stay blocked
+    // until half a second passes without one afterwards.
+    void RunWithKeysBlocked(const std::function<void()>& transfer);
 
-  CDevConfig* Image() const { return image_.get(); }
-  std::wstring& CurrentFileName() { return currentFileName_; }
-  int& AllDevices() { return allDevices_; }
-  PageKind CurrentPageKind() const;
-  // The page of `kind` (null for PageKind::None).
-  win::CDialogBase* Page(PageKind kind);
-  CDlgTabKbd& KeyboardPage() { return keyboardPage_; }
-  CDlgTabMSR& MsrPage() { return msrPage_; }
-  CDlgTabKbd& KeylockPage() { return keylockPage_; }
-  CDlgTabTone& TonePage() { return tonePage_; }
-  const KeyBlock& KeyBlocker() const { return keyBlock_; }
+    CDevConfig* Image() const { return image_.get(); }
+    std::wstring& CurrentFileName() { return currentFileName_; }
+    int& AllDevices() { return allDevices_; }
+    PageKind CurrentPageKind() const;
+    // The page of `kind` (null for PageKind::None).
+    win::CDialogBase* Page(PageKind kind);
+    CDlgTabKbd& KeyboardPage() { return keyboardPage_; }
+    CDlgTabMSR& MsrPage() { return msrPage_; }
+    CDlgTabKbd& KeylockPage() { return keylockPage_; }
+    CDlgTabTone& TonePage() { return tonePage_; }
+    const KeyBlock& KeyBlocker() const { return keyBlock_; }
 
- protected:
-  BOOL OnInitDialog() override;
-  bool OnCommand(int id, int code, HWND control) override;
-  bool OnNotify(NMHDR& header, LRESULT& result) override;
-  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
-  bool PreTranslateMessage(MSG& msg) override;
-  void OnDestroy() override;
-  // Enter and Escape never close the main window; Exit and close do.
-  void OnOK() override {}
-  void OnCancel() override {}
+protected:
+    BOOL OnInitDialog() override;
+    bool OnCommand(int id, int code, HWND control) override;
+    bool OnNotify(NMHDR& header, LRESULT& result) override;
+    bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    bool PreTranslateMessage(MSG& msg) override;
+    void OnDestroy() override;
+    // Enter and Escape never close the main window; Exit and close do.
+    void OnOK() override {}
+    void OnCancel() override {}
 
- private:
-  static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wp, LPARAM lp);
+private:
+    static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wp, LPARAM lp);
 
-  void CreateFonts();
-  void FillModelCombo();
-  void PlaceControls();
-  void CreatePages();
-  void SetButtonIcons();
-  void CreateToolTips();
-  void ShowSelectModelButton();
-  void AddSystemMenuItem();
+    void CreateFonts();
+    void FillModelCombo();
+    void PlaceControls();
+    void CreatePages();
+    void SetButtonIcons();
+    void CreateToolTips();
+    void ShowSelectModelButton();
+    void AddSystemMenuItem();
 
-  bool Ask(UINT id, UINT style);
-  void OnNew();
-  void OnExit();
-  void OnClose();
-  void OnSelectModel();
-  void OnTabChanged();
-  // Shows the page at tab index `index` (-1 or an empty slot: none).
-  void SelectPage(int index);
-  void OnStatusListDoubleClick();
-  void OnAllDevicesClicked();
-  void OnTimer(UINT_PTR id);
-  bool OnReloadConfig(LPARAM pageIndex);
-  void OnTransferDone(WPARAM kind, LPARAM written);
-  void OnGlobalVolume(LPARAM commonVolume);
-  void OnLanguageChanged();
-  void EnableButton(int id, bool enable) const;
-  void SetButtonIcon(int id, int iconId) const;
-  void EmptyStatusList();
-  void AttachImage(PageKind kind);
-  bool PaintMinimised();
-  void DrawBackground(HDC dc) const;
-  const ModelInfo* FindModel(int id) const;
+    bool Ask(UINT id, UINT style);
+    void OnNew();
+    void OnExit();
+    void OnClose();
+    void OnSelectModel();
+    void OnTabChanged();
+    // Shows the page at tab index `index` (-1 or an empty slot: none).
+    void SelectPage(int index);
+    void OnStatusListDoubleClick();
+    void OnAllDevicesClicked();
+    void OnTimer(UINT_PTR id);
+    bool OnReloadConfig(LPARAM pageIndex);
+    void OnTransferDone(WPARAM kind, LPARAM written);
+    void OnGlobalVolume(LPARAM commonVolume);
+    void OnLanguageChanged();
+    void EnableButton(int id, bool enable) const;
+    void SetButtonIcon(int id, int iconId) const;
+    void EmptyStatusList();
+    void AttachImage(PageKind kind);
+    bool PaintMinimised();
+    void DrawBackground(HDC dc) const;
+    const ModelInfo* FindModel(int id) const;
 
-  const std::vector<ModelInfo>& models_;
-  DeviceLibrary* library_;
-  HICON icon_ = nullptr;
-  HICON smallIcon_ = nullptr;
-  HFONT boldFont_ = nullptr;
-  HFONT listFont_ = nullptr;
-  std::unique_ptr<Gdiplus::Bitmap> background_;
-  win::CToolTip toolTip_;
-  HHOOK keyboardHook_ = nullptr;
-  KeyBlock keyBlock_;
-  int allDevices_ = 0;
-  win::CComboBox modelCombo_;
-  win::CTabCtrl tab_;
-  win::CListBox statusList_;
-  std::unique_ptr<CDevConfig> image_;
-  CDlgTabKbd keyboardPage_{KeyPageMode::Keyboard};
-  CDlgTabMSR msrPage_;
-  CDlgTabKbd keylockPage_{KeyPageMode::Keylock};
-  CDlgTabTone tonePage_;
-  static constexpr int kPageSlots = 10;
-  std::array<win::CDialogBase*, kPageSlots> pageTable_{};
-  std::array<PageKind, kPageSlots> pageKinds_{};
-  win::CDialogBase* currentPage_ = nullptr;
-  int currentPageIndex_ = -1;
-  std::wstring currentFileName_;
+    const std::vector<ModelInfo>& models_;
+    DeviceLibrary* library_;
+    HICON icon_ = nullptr;
+    HICON smallIcon_ = nullptr;
+    HFONT boldFont_ = nullptr;
+    HFONT listFont_ = nullptr;
+    std::unique_ptr<Gdiplus::Bitmap> background_;
+    win::CToolTip toolTip_;
+    HHOOK keyboardHook_ = nullptr;
+    KeyBlock keyBlock_;
+    int allDevices_ = 0;
+    win::CComboBox modelCombo_;
+    win::CTabCtrl tab_;
+    win::CListBox statusList_;
+    std::unique_ptr<CDevConfig> image_;
+    CDlgTabKbd keyboardPage_{KeyPageMode::Keyboard};
+    CDlgTabMSR msrPage_;
+    CDlgTabKbd keylockPage_{KeyPageMode::Keylock};
+    CDlgTabTone tonePage_;
+    static constexpr int kPageSlots = 10;
+    std::array<win::CDialogBase*, kPageSlots> pageTable_{};
+    std::array<PageKind, kPageSlots> pageKinds_{};
+    win::CDialogBase* currentPage_ = nullptr;
+    int currentPageIndex_ = -1;
+    std::wstring currentFileName_;
 
-  // The window whose flags the thread's keyboard hook reads.
-  static CKorvelDlg* hookOwner_;
+    // The window whose flags the thread's keyboard hook reads.
+    static CKorvelDlg* hookOwner_;
 };
 
 }  // namespace korvel::editor

@@ -12,8 +12,8 @@
 namespace korvel::editor {
 
 struct LanguageEntry {
-  std::wstring_view displayName;  // not shown anywhere
-  std::wstring_view libraryFile;  // empty: the program's own resources
+    std::wstring_view displayName;  // not shown anywhere
+    std::wstring_view libraryFile;  // empty: the program's own resources
 };
 
 inline constexpr std::array<LanguageEntry, 3> LanguageTable = {{

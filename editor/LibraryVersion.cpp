@@ -10,9 +10,9 @@
 namespace korvel::editor {
 
 std::wstring BuildLibraryVersionText(DeviceLibrary* library) {
-  std::array<std::uint8_t, 4> version{};
-  if (library != nullptr) library->GetVersion(version.data());
-  return ToWide(BuildLibraryVersionText(version));
+    std::array<std::uint8_t, 4> version{};
+    if (library != nullptr) library->GetVersion(version.data());
+    return ToWide(BuildLibraryVersionText(version));
 }
 
 }  // namespace korvel::editor

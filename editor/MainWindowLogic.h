@@ -21,16 +21,16 @@ inline constexpr int kMaxLogLines = 50;
 std::vector<PageKind> PagesForFunctions(std::uint8_t functions);
 
 struct CommandButtonStates {
-  bool newButton = false;
-  bool open = false;
-  bool save = false;
-  bool saveAsBinary = false;  // the firmware export keeps its button off
-  bool merge = false;
-  bool read = false;
-  bool info = false;
-  bool write = false;
-  int readIcon = 0;
-  int writeIcon = 0;
+    bool newButton = false;
+    bool open = false;
+    bool save = false;
+    bool saveAsBinary = false;  // the firmware export keeps its button off
+    bool merge = false;
+    bool read = false;
+    bool info = false;
+    bool write = false;
+    int readIcon = 0;
+    int writeIcon = 0;
 };
 // `msrLayout` is the image's; it matters only on the MSR page, where layout 1
 // images can be neither merged nor read.
@@ -38,27 +38,27 @@ CommandButtonStates CommandButtonsFor(bool hasImage, PageKind currentPage, int m
 
 // What the image looks like when the model selection changes.
 struct CurrentImage {
-  int modelId = 0;
-  int msrLayout = 0;
-  bool modified = false;
+    int modelId = 0;
+    int msrLayout = 0;
+    bool modified = false;
 };
 
 enum class ModelChangeAction {
-  Nothing,         // stop: no question, no change, no reload
-  ClearImage,      // back to the placeholder
-  CreateImage,     // no image yet: a blank one for the chosen model
-  ReplaceImage,    // incompatible MSR layouts: clear, then a blank one
-  ConvertImage,    // keep keys and settings, write the new model's header
+    Nothing,       // stop: no question, no change, no reload
+    ClearImage,    // back to the placeholder
+    CreateImage,   // no image yet: a blank one for the chosen model
+    ReplaceImage,  // incompatible MSR layouts: clear, then a blank one
+    ConvertImage,  // keep keys and settings, write the new model's header
 };
 
 struct ModelChangePlan {
-  ModelChangeAction action = ModelChangeAction::Nothing;
-  // String number to ask first (0: none); its buttons and what a refusal does.
-  int question = 0;
-  bool questionIsYesNo = false;   // else OK/Cancel
-  bool questionIsInformation = false;  // else a question icon
-  bool resyncSelectionOnRefusal = false;
-  bool reloadAfterwards = false;  // post the page rebuild when it went ahead
+    ModelChangeAction action = ModelChangeAction::Nothing;
+    // String number to ask first (0: none); its buttons and what a refusal does.
+    int question = 0;
+    bool questionIsYesNo = false;        // else OK/Cancel
+    bool questionIsInformation = false;  // else a question icon
+    bool resyncSelectionOnRefusal = false;
+    bool reloadAfterwards = false;  // post the page rebuild when it went ahead
 };
 
 // `selection` is the combo index (0 = the placeholder), `modelCount` the
@@ -74,9 +74,9 @@ int ComboIndexForModel(const std::vector<ModelInfo>& models, std::optional<int> 
 // A finished transfer part: the page it reloads and the string naming it
 // (0 when the part is unknown; its name is then "Unknown").
 struct TransferPart {
-  PageKind page = PageKind::None;
-  int nameId = 0;
-  long reloadParam = 0;  // what the page's reload is told
+    PageKind page = PageKind::None;
+    int nameId = 0;
+    long reloadParam = 0;  // what the page's reload is told
 };
 TransferPart TransferPartOf(int kind);
 
@@ -84,23 +84,23 @@ TransferPart TransferPartOf(int kind);
 // every key is swallowed; afterwards keys stay swallowed until 500 ms pass
 // without one.
 class KeyBlock {
- public:
-  struct Decision {
-    bool swallow = false;
-    bool restartTimer = false;
-  };
-  void TransferStarts() {
-    blockKeys_ = true;
-    rearm_ = false;
-  }
-  void TransferEnded() { rearm_ = true; }
-  Decision OnKey() const { return {blockKeys_, blockKeys_ && rearm_}; }
-  void QuietPeriodPassed() { blockKeys_ = false; }
-  bool BlocksKeys() const { return blockKeys_; }
+public:
+    struct Decision {
+        bool swallow = false;
+        bool restartTimer = false;
+    };
+    void TransferStarts() {
+        blockKeys_ = true;
+        rearm_ = false;
+    }
+    void TransferEnded() { rearm_ = true; }
+    Decision OnKey() const { return {blockKeys_, blockKeys_ && rearm_}; }
+    void QuietPeriodPassed() { blockKeys_ = false; }
+    bool BlocksKeys() const { return blockKeys_; }
 
- private:
-  bool blockKeys_ = false;
-  bool rearm_ = false;
+private:
+    bool blockKeys_ = false;
+    bool rearm_ = false;
 };
 
 }  // namespace korvel::editor

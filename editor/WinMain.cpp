@@ -6,7 +6,7 @@
 #include "QEMPManLibrary.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  korvel::editor::CKorvelApp app(&korvel::TheQEMPManLibrary());
-  app.InitInstance();
-  return 0;
+    korvel::editor::CKorvelApp app(&korvel::TheQEMPManLibrary());
+    app.InitInstance();
+    return 0;
 }

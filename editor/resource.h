@@ -1,3 +1,4 @@
+// clang-format off
 // Resource ids of Korvel: dialogs, strings, controls, icons, bitmaps and
 // pictures. Shared by the resource script and the code, so plain #defines.
 // A language library is built from the same script and keeps every number.

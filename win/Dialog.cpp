@@ -10,92 +10,92 @@ constexpr wchar_t kDialogProperty[] = L"KorvelDialogObject";
 }
 
 CDialogBase::~CDialogBase() {
-  if (hwnd_ != nullptr && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
+    if (hwnd_ != nullptr && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
 }
 
 CDialogBase* CDialogBase::FromHandle(HWND hwnd) {
-  return hwnd == nullptr ? nullptr : static_cast<CDialogBase*>(::GetPropW(hwnd, kDialogProperty));
+    return hwnd == nullptr ? nullptr : static_cast<CDialogBase*>(::GetPropW(hwnd, kDialogProperty));
 }
 
 bool CDialogBase::Create(HWND parent) {
-  modal_ = false;
-  ending_ = false;
-  HMODULE module = FindResourceModule(MAKEINTRESOURCEW(templateId_), RT_DIALOG);
-  return ::CreateDialogParamW(module, MAKEINTRESOURCEW(templateId_), parent, DialogProc,
-                              reinterpret_cast<LPARAM>(this)) != nullptr;
+    modal_ = false;
+    ending_ = false;
+    HMODULE module = FindResourceModule(MAKEINTRESOURCEW(templateId_), RT_DIALOG);
+    return ::CreateDialogParamW(
+               module, MAKEINTRESOURCEW(templateId_), parent, DialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
 INT_PTR CDialogBase::DoModal(HWND owner) {
-  // Like the system's modal dialogs, disable the top-level owner window.
-  while (owner != nullptr && (::GetWindowLongPtrW(owner, GWL_STYLE) & WS_CHILD) != 0) owner = ::GetParent(owner);
-  modal_ = true;
-  ending_ = false;
-  result_ = IDCANCEL;
-  HMODULE module = FindResourceModule(MAKEINTRESOURCEW(templateId_), RT_DIALOG);
-  if (::CreateDialogParamW(module, MAKEINTRESOURCEW(templateId_), owner, DialogProc,
-                           reinterpret_cast<LPARAM>(this)) == nullptr) {
+    // Like the system's modal dialogs, disable the top-level owner window.
+    while (owner != nullptr && (::GetWindowLongPtrW(owner, GWL_STYLE) & WS_CHILD) != 0) owner = ::GetParent(owner);
+    modal_ = true;
+    ending_ = false;
+    result_ = IDCANCEL;
+    HMODULE module = FindResourceModule(MAKEINTRESOURCEW(templateId_), RT_DIALOG);
+    if (::CreateDialogParamW(
+            module, MAKEINTRESOURCEW(templateId_), owner, DialogProc, reinterpret_cast<LPARAM>(this)) == nullptr) {
+        modal_ = false;
+        return -1;
+    }
+    const bool disableOwner = owner != nullptr && ::IsWindowEnabled(owner);
+    if (disableOwner) ::EnableWindow(owner, FALSE);
+    if (!ending_) ::ShowWindow(hwnd_, SW_SHOW);
+    if (!ending_) RunModalHook(*this);
+    RunModalLoop();
+    // Re-enable first, so that activation returns to the owner.
+    if (disableOwner) ::EnableWindow(owner, TRUE);
+    if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
     modal_ = false;
-    return -1;
-  }
-  const bool disableOwner = owner != nullptr && ::IsWindowEnabled(owner);
-  if (disableOwner) ::EnableWindow(owner, FALSE);
-  if (!ending_) ::ShowWindow(hwnd_, SW_SHOW);
-  if (!ending_) RunModalHook(*this);
-  RunModalLoop();
-  // Re-enable first, so that activation returns to the owner.
-  if (disableOwner) ::EnableWindow(owner, TRUE);
-  if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
-  modal_ = false;
-  return result_;
+    return result_;
 }
 
 void CDialogBase::RunModalLoop() {
-  while (!ending_) {
-    MSG msg;
-    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {
-      // WM_QUIT belongs to the outer loop; pass it on and give up.
-      if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
-      result_ = IDCANCEL;
-      break;
+    while (!ending_) {
+        MSG msg;
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            // WM_QUIT belongs to the outer loop; pass it on and give up.
+            if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
+            result_ = IDCANCEL;
+            break;
+        }
+        if (PreTranslateChain(msg)) continue;
+        if (hwnd_ != nullptr && ::IsDialogMessageW(hwnd_, &msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
     }
-    if (PreTranslateChain(msg)) continue;
-    if (hwnd_ != nullptr && ::IsDialogMessageW(hwnd_, &msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
 }
 
 bool CDialogBase::PreTranslateChain(MSG& msg) {
-  for (HWND h = msg.hwnd; h != nullptr; h = ::GetParent(h)) {
-    if (CDialogBase* dialog = FromHandle(h); dialog != nullptr && dialog->PreTranslateMessage(msg)) return true;
-    if (h == hwnd_) break;
-  }
-  return false;
+    for (HWND h = msg.hwnd; h != nullptr; h = ::GetParent(h)) {
+        if (CDialogBase* dialog = FromHandle(h); dialog != nullptr && dialog->PreTranslateMessage(msg)) return true;
+        if (h == hwnd_) break;
+    }
+    return false;
 }
 
 void CDialogBase::EndDialog(INT_PTR result) {
-  if (modal_) {
-    result_ = result;
-    ending_ = true;
-    // Wake the loop in case it is waiting for a message.
-    if (hwnd_ != nullptr) ::PostMessageW(hwnd_, WM_NULL, 0, 0);
-  } else if (hwnd_ != nullptr) {
-    ::DestroyWindow(hwnd_);
-  }
+    if (modal_) {
+        result_ = result;
+        ending_ = true;
+        // Wake the loop in case it is waiting for a message.
+        if (hwnd_ != nullptr) ::PostMessageW(hwnd_, WM_NULL, 0, 0);
+    } else if (hwnd_ != nullptr) {
+        ::DestroyWindow(hwnd_);
+    }
 }
 
 bool CDialogBase::OnCommand(int id, int code, HWND) {
-  if (code != BN_CLICKED) return false;
-  if (id == IDOK) {
-    OnOK();
-    return true;
-  }
-  if (id == IDCANCEL) {
-    OnCancel();
-    return true;
-  }
-  return false;
+    if (code != BN_CLICKED) return false;
+    if (id == IDOK) {
+        OnOK();
+        return true;
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return true;
+    }
+    return false;
 }
 
 bool CDialogBase::OnNotify(NMHDR&, LRESULT&) { return false; }
@@ -105,52 +105,47 @@ bool CDialogBase::OnMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 bool CDialogBase::PreTranslateMessage(MSG&) { return false; }
 
 bool CDialogBase::IsEnterOrEscape(const MSG& msg, bool keyUpToo) {
-  const bool key = msg.message == WM_KEYDOWN || (keyUpToo && msg.message == WM_KEYUP);
-  return key && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE);
+    const bool key = msg.message == WM_KEYDOWN || (keyUpToo && msg.message == WM_KEYUP);
+    return key && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE);
 }
 
 INT_PTR CALLBACK CDialogBase::DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  CDialogBase* dialog = nullptr;
-  if (msg == WM_INITDIALOG) {
-    dialog = reinterpret_cast<CDialogBase*>(lp);
-    dialog->hwnd_ = hwnd;
-    ::SetPropW(hwnd, kDialogProperty, dialog);
-  } else {
-    dialog = FromHandle(hwnd);
-  }
-  if (dialog == nullptr) return FALSE;
-  if (msg == WM_NCDESTROY) {
-    ::RemovePropW(hwnd, kDialogProperty);
-    dialog->hwnd_ = nullptr;
-    return FALSE;
-  }
-  return dialog->HandleMessage(msg, wp, lp);
+    CDialogBase* dialog = nullptr;
+    if (msg == WM_INITDIALOG) {
+        dialog = reinterpret_cast<CDialogBase*>(lp);
+        dialog->hwnd_ = hwnd;
+        ::SetPropW(hwnd, kDialogProperty, dialog);
+    } else {
+        dialog = FromHandle(hwnd);
+    }
+    if (dialog == nullptr) return FALSE;
+    if (msg == WM_NCDESTROY) {
+        ::RemovePropW(hwnd, kDialogProperty);
+        dialog->hwnd_ = nullptr;
+        return FALSE;
+    }
+    return dialog->HandleMessage(msg, wp, lp);
 }
 
 INT_PTR CDialogBase::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_INITDIALOG:
-      return OnInitDialog();
-    case WM_COMMAND:
-      return OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
+    switch (msg) {
+    case WM_INITDIALOG: return OnInitDialog();
+    case WM_COMMAND: return OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
     case WM_NOTIFY: {
-      LRESULT result = 0;
-      if (!OnNotify(*reinterpret_cast<NMHDR*>(lp), result)) return FALSE;
-      ::SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
-      return TRUE;
+        LRESULT result = 0;
+        if (!OnNotify(*reinterpret_cast<NMHDR*>(lp), result)) return FALSE;
+        ::SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
+        return TRUE;
     }
-    case WM_DESTROY:
-      OnDestroy();
-      return FALSE;
-    default:
-      break;
-  }
-  LRESULT result = 0;
-  if (!OnMessage(msg, wp, lp, result)) return FALSE;
-  // These return their value directly instead of through DWLP_MSGRESULT.
-  if ((msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || msg == WM_QUERYDRAGICON) return result;
-  ::SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
-  return TRUE;
+    case WM_DESTROY: OnDestroy(); return FALSE;
+    default: break;
+    }
+    LRESULT result = 0;
+    if (!OnMessage(msg, wp, lp, result)) return FALSE;
+    // These return their value directly instead of through DWLP_MSGRESULT.
+    if ((msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || msg == WM_QUERYDRAGICON) return result;
+    ::SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
+    return TRUE;
 }
 
 }  // namespace korvel::win

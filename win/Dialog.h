@@ -11,53 +11,53 @@
 namespace korvel::win {
 
 class CDialogBase : public CWindow {
- public:
-  explicit CDialogBase(UINT templateId) : templateId_(templateId) {}
-  virtual ~CDialogBase();
-  CDialogBase(const CDialogBase&) = delete;
-  CDialogBase& operator=(const CDialogBase&) = delete;
+public:
+    explicit CDialogBase(UINT templateId) : templateId_(templateId) {}
+    virtual ~CDialogBase();
+    CDialogBase(const CDialogBase&) = delete;
+    CDialogBase& operator=(const CDialogBase&) = delete;
 
-  // Creates the window, disables the owner, runs the loop until EndDialog and
-  // returns its result; -1 when the window could not be created.
-  INT_PTR DoModal(HWND owner);
-  // Creates the window as a modeless dialog (a child when the template says so).
-  bool Create(HWND parent);
-  // Ends a modal run with `result`; on a modeless dialog destroys the window.
-  void EndDialog(INT_PTR result);
-  bool IsModalRunning() const { return modal_ && !ending_; }
-  UINT TemplateId() const { return templateId_; }
+    // Creates the window, disables the owner, runs the loop until EndDialog and
+    // returns its result; -1 when the window could not be created.
+    INT_PTR DoModal(HWND owner);
+    // Creates the window as a modeless dialog (a child when the template says so).
+    bool Create(HWND parent);
+    // Ends a modal run with `result`; on a modeless dialog destroys the window.
+    void EndDialog(INT_PTR result);
+    bool IsModalRunning() const { return modal_ && !ending_; }
+    UINT TemplateId() const { return templateId_; }
 
-  // The dialog object behind a window made by this class, or nullptr.
-  static CDialogBase* FromHandle(HWND hwnd);
+    // The dialog object behind a window made by this class, or nullptr.
+    static CDialogBase* FromHandle(HWND hwnd);
 
- protected:
-  virtual BOOL OnInitDialog() { return TRUE; }
-  // Returns true when the command was handled.
-  virtual bool OnCommand(int id, int code, HWND control);
-  virtual bool OnNotify(NMHDR& header, LRESULT& result);
-  // Any other message; returns true when handled, with its result.
-  virtual bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
-  // Returns true when the message is consumed and must not be dispatched.
-  virtual bool PreTranslateMessage(MSG& msg);
-  virtual void OnOK() { EndDialog(IDOK); }
-  virtual void OnCancel() { EndDialog(IDCANCEL); }
-  // Last message the window sees while its object is still attached.
-  virtual void OnDestroy() {}
+protected:
+    virtual BOOL OnInitDialog() { return TRUE; }
+    // Returns true when the command was handled.
+    virtual bool OnCommand(int id, int code, HWND control);
+    virtual bool OnNotify(NMHDR& header, LRESULT& result);
+    // Any other message; returns true when handled, with its result.
+    virtual bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    // Returns true when the message is consumed and must not be dispatched.
+    virtual bool PreTranslateMessage(MSG& msg);
+    virtual void OnOK() { EndDialog(IDOK); }
+    virtual void OnCancel() { EndDialog(IDCANCEL); }
+    // Last message the window sees while its object is still attached.
+    virtual void OnDestroy() {}
 
-  // Swallows key-down (and, with `keyUpToo`, key-up) of Enter and Escape.
-  static bool IsEnterOrEscape(const MSG& msg, bool keyUpToo);
+    // Swallows key-down (and, with `keyUpToo`, key-up) of Enter and Escape.
+    static bool IsEnterOrEscape(const MSG& msg, bool keyUpToo);
 
- private:
-  static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  INT_PTR HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
-  // Offers the message to the dialogs from its target up to this one.
-  bool PreTranslateChain(MSG& msg);
-  void RunModalLoop();
+private:
+    static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    INT_PTR HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    // Offers the message to the dialogs from its target up to this one.
+    bool PreTranslateChain(MSG& msg);
+    void RunModalLoop();
 
-  UINT templateId_;
-  bool modal_ = false;
-  bool ending_ = false;
-  INT_PTR result_ = IDCANCEL;
+    UINT templateId_;
+    bool modal_ = false;
+    bool ending_ = false;
+    INT_PTR result_ = IDCANCEL;
 };
 
 }  // namespace korvel::win

@@ -15,10 +15,10 @@ namespace korvel::win {
 class CDialogBase;
 
 struct MessageBoxRequest {
-  HWND owner = nullptr;
-  std::wstring text;
-  std::wstring caption;
-  UINT style = MB_OK;
+    HWND owner = nullptr;
+    std::wstring text;
+    std::wstring caption;
+    UINT style = MB_OK;
 };
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 
@@ -30,12 +30,12 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 enum class FileDialogKind { Open, Save };
 struct FileDialogRequest {
-  HWND owner = nullptr;
-  FileDialogKind kind = FileDialogKind::Open;
-  std::wstring title;
-  std::wstring initialName;
-  // Pairs of display text and pattern, e.g. {"All Files (*.*)", "*.*"}.
-  std::vector<std::pair<std::wstring, std::wstring>> filters;
+    HWND owner = nullptr;
+    FileDialogKind kind = FileDialogKind::Open;
+    std::wstring title;
+    std::wstring initialName;
+    // Pairs of display text and pattern, e.g. {"All Files (*.*)", "*.*"}.
+    std::vector<std::pair<std::wstring, std::wstring>> filters;
 };
 using FileDialogHandler = std::function<std::wstring(const FileDialogRequest&)>;
 

@@ -25,67 +25,67 @@ using testing::TabTexts;
 // Puts the test language library beside the program under the name the
 // language table gives, for the length of one test.
 class LanguageLibraryBesideProgram {
- public:
-  LanguageLibraryBesideProgram()
-      : target_(ProgramFolder() + std::wstring(LanguageTable[static_cast<size_t>(SelectLanguage())].libraryFile)) {}
-  ~LanguageLibraryBesideProgram() {
-    UnloadLanguageLibrary();
-    ::DeleteFileW(target_.c_str());
-  }
-  bool Place() const {
-    return ::CopyFileW((ProgramFolder() + L"KorvelTestLanguage.dll").c_str(), target_.c_str(), FALSE) != FALSE;
-  }
+public:
+    LanguageLibraryBesideProgram()
+        : target_(ProgramFolder() + std::wstring(LanguageTable[static_cast<size_t>(SelectLanguage())].libraryFile)) {}
+    ~LanguageLibraryBesideProgram() {
+        UnloadLanguageLibrary();
+        ::DeleteFileW(target_.c_str());
+    }
+    bool Place() const {
+        return ::CopyFileW((ProgramFolder() + L"KorvelTestLanguage.dll").c_str(), target_.c_str(), FALSE) != FALSE;
+    }
 
- private:
-  std::wstring target_;
+private:
+    std::wstring target_;
 };
 
 TEST(LanguageResources, TableAndSelection) {
-  EXPECT_EQ(SelectLanguage(), 1);
-  EXPECT_EQ(LanguageTable[0].libraryFile, L"");
-  EXPECT_EQ(LanguageTable[1].libraryFile, L"KorvelDUV.dll");
-  EXPECT_EQ(LanguageTable[2].libraryFile, L"KorvelSpa.dll");
-  EXPECT_FALSE(LoadLanguageLibrary(0));  // the default entry has no library
+    EXPECT_EQ(SelectLanguage(), 1);
+    EXPECT_EQ(LanguageTable[0].libraryFile, L"");
+    EXPECT_EQ(LanguageTable[1].libraryFile, L"KorvelDUV.dll");
+    EXPECT_EQ(LanguageTable[2].libraryFile, L"KorvelSpa.dll");
+    EXPECT_FALSE(LoadLanguageLibrary(0));  // the default entry has no library
 }
 
 TEST(LanguageResources, AbsentLibraryIsSilentAndPresentOneSwitchesTextsAndEdition) {
-  LanguageLibraryBesideProgram library;
-  win::testing::ScriptedMessageBoxes boxes;
+    LanguageLibraryBesideProgram library;
+    win::testing::ScriptedMessageBoxes boxes;
 
-  EXPECT_FALSE(LoadLanguageLibrary(SelectLanguage()));
-  EXPECT_EQ(LanguageLibrary(), nullptr);
-  EXPECT_EQ(win::ResourceModule(), win::ProgramModule());
-  EXPECT_EQ(ReadEditionMarker(), u"VANTOREL");
+    EXPECT_FALSE(LoadLanguageLibrary(SelectLanguage()));
+    EXPECT_EQ(LanguageLibrary(), nullptr);
+    EXPECT_EQ(win::ResourceModule(), win::ProgramModule());
+    EXPECT_EQ(ReadEditionMarker(), u"VANTOREL");
 
-  ASSERT_TRUE(library.Place());
-  ASSERT_TRUE(LoadLanguageLibrary(SelectLanguage()));
-  EXPECT_NE(LanguageLibrary(), nullptr);
-  EXPECT_EQ(win::ResourceModule(), LanguageLibrary());
-  EXPECT_EQ(ReadEditionMarker(), u"DUV");
-  EXPECT_TRUE(boxes.Shown().empty());
+    ASSERT_TRUE(library.Place());
+    ASSERT_TRUE(LoadLanguageLibrary(SelectLanguage()));
+    EXPECT_NE(LanguageLibrary(), nullptr);
+    EXPECT_EQ(win::ResourceModule(), LanguageLibrary());
+    EXPECT_EQ(ReadEditionMarker(), u"DUV");
+    EXPECT_TRUE(boxes.Shown().empty());
 
-  // The main window's background picture comes from the library too.
-  HMODULE pictures = win::FindResourceModule(MAKEINTRESOURCEW(IDB_BACKGROUND), RT_BITMAP);
-  EXPECT_EQ(pictures, LanguageLibrary());
-  const std::unique_ptr<Gdiplus::Bitmap> background(
-      Gdiplus::Bitmap::FromResource(pictures, MAKEINTRESOURCEW(IDB_BACKGROUND)));
-  ASSERT_NE(background, nullptr);
-  EXPECT_EQ(background->GetLastStatus(), Gdiplus::Ok);
-  EXPECT_EQ(background->GetWidth(), 800u);
+    // The main window's background picture comes from the library too.
+    HMODULE pictures = win::FindResourceModule(MAKEINTRESOURCEW(IDB_BACKGROUND), RT_BITMAP);
+    EXPECT_EQ(pictures, LanguageLibrary());
+    const std::unique_ptr<Gdiplus::Bitmap> background(
+        Gdiplus::Bitmap::FromResource(pictures, MAKEINTRESOURCEW(IDB_BACKGROUND)));
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->GetLastStatus(), Gdiplus::Ok);
+    EXPECT_EQ(background->GetWidth(), 800u);
 
-  // The main window of the DUV edition, built from the library's resources.
-  const CModelCatalogue duv(ReadEditionMarker());
-  ASSERT_EQ(duv.Models().size(), 4u);
-  CKorvelDlg dialog(duv.Models());
-  ASSERT_TRUE(dialog.Create(nullptr));
-  EXPECT_EQ(win::CWindow(dialog.Item(IDC_SELECT_MODEL)).Text(), L"Elegir modelo");
-  // The library lacks string 1144: the control keeps its template text.
-  EXPECT_EQ(win::CWindow(dialog.Item(IDC_ALL_DEVICES)).Text(), L"Todos los dispositivos");
-  EXPECT_EQ(win::CComboBox(dialog.Item(IDC_MODEL_COMBO)).GetCount(), 5);
+    // The main window of the DUV edition, built from the library's resources.
+    const CModelCatalogue duv(ReadEditionMarker());
+    ASSERT_EQ(duv.Models().size(), 4u);
+    CKorvelDlg dialog(duv.Models());
+    ASSERT_TRUE(dialog.Create(nullptr));
+    EXPECT_EQ(win::CWindow(dialog.Item(IDC_SELECT_MODEL)).Text(), L"Elegir modelo");
+    // The library lacks string 1144: the control keeps its template text.
+    EXPECT_EQ(win::CWindow(dialog.Item(IDC_ALL_DEVICES)).Text(), L"Todos los dispositivos");
+    EXPECT_EQ(win::CComboBox(dialog.Item(IDC_MODEL_COMBO)).GetCount(), 5);
 
-  ASSERT_TRUE(dialog.CreateConfiguration(16));  // "  Lark": keyboard only
-  dialog.Send(UM_RELOAD_CONFIG, 0, -1);
-  EXPECT_EQ(TabTexts(win::CTabCtrl(dialog.Item(IDC_TAB))), std::vector<std::wstring>{L"Teclado"});
+    ASSERT_TRUE(dialog.CreateConfiguration(16));  // "  Lark": keyboard only
+    dialog.Send(UM_RELOAD_CONFIG, 0, -1);
+    EXPECT_EQ(TabTexts(win::CTabCtrl(dialog.Item(IDC_TAB))), std::vector<std::wstring>{L"Teclado"});
 }
 
 }  // namespace

@@ -9,139 +9,139 @@ namespace korvel::editor {
 namespace {
 
 TEST(PagesForFunctions, FixedOrderWhateverTheBits) {
-  using P = PageKind;
-  EXPECT_EQ(PagesForFunctions(FN_MSR), std::vector<P>{P::Msr});
-  EXPECT_EQ(PagesForFunctions(FN_KEYBOARD), std::vector<P>{P::Keyboard});
-  EXPECT_EQ(PagesForFunctions(FN_MSR | FN_KEYBOARD | FN_KEYLOCK), (std::vector<P>{P::Keyboard, P::Msr, P::Keylock}));
-  EXPECT_EQ(PagesForFunctions(FN_TONE | FN_KEYLOCK | FN_MSR | FN_KEYBOARD),
-            (std::vector<P>{P::Keyboard, P::Msr, P::Keylock, P::Tone}));
-  EXPECT_TRUE(PagesForFunctions(0).empty());
+    using P = PageKind;
+    EXPECT_EQ(PagesForFunctions(FN_MSR), std::vector<P>{P::Msr});
+    EXPECT_EQ(PagesForFunctions(FN_KEYBOARD), std::vector<P>{P::Keyboard});
+    EXPECT_EQ(PagesForFunctions(FN_MSR | FN_KEYBOARD | FN_KEYLOCK), (std::vector<P>{P::Keyboard, P::Msr, P::Keylock}));
+    EXPECT_EQ(PagesForFunctions(FN_TONE | FN_KEYLOCK | FN_MSR | FN_KEYBOARD),
+              (std::vector<P>{P::Keyboard, P::Msr, P::Keylock, P::Tone}));
+    EXPECT_TRUE(PagesForFunctions(0).empty());
 }
 
 TEST(CommandButtons, NoImageDisablesEverythingIncludingOpen) {
-  const CommandButtonStates s = CommandButtonsFor(false, PageKind::None, 0);
-  EXPECT_FALSE(s.newButton || s.open || s.save || s.saveAsBinary || s.merge || s.read || s.info || s.write);
+    const CommandButtonStates s = CommandButtonsFor(false, PageKind::None, 0);
+    EXPECT_FALSE(s.newButton || s.open || s.save || s.saveAsBinary || s.merge || s.read || s.info || s.write);
 }
 
 struct ButtonCase {
-  PageKind page;
-  int msrLayout;
-  bool mergeAndRead;
-  int readIcon;
-  int writeIcon;
+    PageKind page;
+    int msrLayout;
+    bool mergeAndRead;
+    int readIcon;
+    int writeIcon;
 };
 
 TEST(CommandButtons, IconsFollowThePageAndLayoutOneMsrCannotBeReadOrMerged) {
-  const ButtonCase cases[] = {
-      {PageKind::Keyboard, 1, true, IDI_READ, IDI_WRITE},
-      {PageKind::Msr, 2, true, IDI_READ_MSR, IDI_WRITE_MSR},
-      {PageKind::Msr, 1, false, IDI_READ_MSR, IDI_WRITE_MSR},
-      {PageKind::Keylock, 1, true, IDI_READ_KEYLOCK, IDI_WRITE_KEYLOCK},
-      {PageKind::Tone, 2, true, IDI_READ, IDI_WRITE},
-  };
-  for (const ButtonCase& c : cases) {
-    const CommandButtonStates s = CommandButtonsFor(true, c.page, c.msrLayout);
-    EXPECT_TRUE(s.newButton && s.open && s.save && s.info && s.write);
-    EXPECT_FALSE(s.saveAsBinary);
-    EXPECT_EQ(s.merge, c.mergeAndRead);
-    EXPECT_EQ(s.read, c.mergeAndRead);
-    EXPECT_EQ(s.readIcon, c.readIcon);
-    EXPECT_EQ(s.writeIcon, c.writeIcon);
-  }
+    const ButtonCase cases[] = {
+        {PageKind::Keyboard, 1, true, IDI_READ, IDI_WRITE},
+        {PageKind::Msr, 2, true, IDI_READ_MSR, IDI_WRITE_MSR},
+        {PageKind::Msr, 1, false, IDI_READ_MSR, IDI_WRITE_MSR},
+        {PageKind::Keylock, 1, true, IDI_READ_KEYLOCK, IDI_WRITE_KEYLOCK},
+        {PageKind::Tone, 2, true, IDI_READ, IDI_WRITE},
+    };
+    for (const ButtonCase& c : cases) {
+        const CommandButtonStates s = CommandButtonsFor(true, c.page, c.msrLayout);
+        EXPECT_TRUE(s.newButton && s.open && s.save && s.info && s.write);
+        EXPECT_FALSE(s.saveAsBinary);
+        EXPECT_EQ(s.merge, c.mergeAndRead);
+        EXPECT_EQ(s.read, c.mergeAndRead);
+        EXPECT_EQ(s.readIcon, c.readIcon);
+        EXPECT_EQ(s.writeIcon, c.writeIcon);
+    }
 }
 
 ModelInfo Model(int id, int msrLayout = 2) {
-  ModelInfo model;
-  model.id = id;
-  model.msrLayout = msrLayout;
-  return model;
+    ModelInfo model;
+    model.id = id;
+    model.msrLayout = msrLayout;
+    return model;
 }
 
 class ModelChange : public ::testing::Test {
- protected:
-  ModelInfo maple = Model(13);
-  ModelInfo willow = Model(21);
-  CurrentImage mapleImage{13, 2, false};
+protected:
+    ModelInfo maple = Model(13);
+    ModelInfo willow = Model(21);
+    CurrentImage mapleImage{13, 2, false};
 };
 
 TEST_F(ModelChange, OutOfRangeSelectionDoesNothing) {
-  EXPECT_EQ(PlanModelChange(-1, 24, nullptr, mapleImage).action, ModelChangeAction::Nothing);
-  EXPECT_FALSE(PlanModelChange(25, 24, nullptr, mapleImage).reloadAfterwards);
+    EXPECT_EQ(PlanModelChange(-1, 24, nullptr, mapleImage).action, ModelChangeAction::Nothing);
+    EXPECT_FALSE(PlanModelChange(25, 24, nullptr, mapleImage).reloadAfterwards);
 }
 
 TEST_F(ModelChange, PlaceholderClearsAndAsksOnlyWhenModified) {
-  const ModelChangePlan unmodified = PlanModelChange(0, 24, nullptr, mapleImage);
-  EXPECT_EQ(unmodified.action, ModelChangeAction::ClearImage);
-  EXPECT_EQ(unmodified.question, 0);
-  EXPECT_TRUE(unmodified.reloadAfterwards);
-  const ModelChangePlan modified = PlanModelChange(0, 24, nullptr, CurrentImage{13, 2, true});
-  EXPECT_EQ(modified.question, IDS_MODIFIED_NOT_SAVED);
-  EXPECT_FALSE(modified.questionIsYesNo);
-  const ModelChangePlan none = PlanModelChange(0, 24, nullptr, std::nullopt);
-  EXPECT_EQ(none.action, ModelChangeAction::Nothing);
-  EXPECT_TRUE(none.reloadAfterwards);
+    const ModelChangePlan unmodified = PlanModelChange(0, 24, nullptr, mapleImage);
+    EXPECT_EQ(unmodified.action, ModelChangeAction::ClearImage);
+    EXPECT_EQ(unmodified.question, 0);
+    EXPECT_TRUE(unmodified.reloadAfterwards);
+    const ModelChangePlan modified = PlanModelChange(0, 24, nullptr, CurrentImage{13, 2, true});
+    EXPECT_EQ(modified.question, IDS_MODIFIED_NOT_SAVED);
+    EXPECT_FALSE(modified.questionIsYesNo);
+    const ModelChangePlan none = PlanModelChange(0, 24, nullptr, std::nullopt);
+    EXPECT_EQ(none.action, ModelChangeAction::Nothing);
+    EXPECT_TRUE(none.reloadAfterwards);
 }
 
 TEST_F(ModelChange, SameModelOrUnknownRecordChangesNothing) {
-  const ModelChangePlan same = PlanModelChange(11, 24, &maple, mapleImage);
-  EXPECT_EQ(same.action, ModelChangeAction::Nothing);
-  EXPECT_EQ(same.question, 0);
-  EXPECT_FALSE(same.reloadAfterwards);
-  EXPECT_FALSE(PlanModelChange(11, 24, nullptr, mapleImage).reloadAfterwards);
+    const ModelChangePlan same = PlanModelChange(11, 24, &maple, mapleImage);
+    EXPECT_EQ(same.action, ModelChangeAction::Nothing);
+    EXPECT_EQ(same.question, 0);
+    EXPECT_FALSE(same.reloadAfterwards);
+    EXPECT_FALSE(PlanModelChange(11, 24, nullptr, mapleImage).reloadAfterwards);
 }
 
 TEST_F(ModelChange, CompatibleModelIsConvertedAfterQuestion208) {
-  const ModelChangePlan plan = PlanModelChange(17, 24, &willow, mapleImage);
-  EXPECT_EQ(plan.action, ModelChangeAction::ConvertImage);
-  EXPECT_EQ(plan.question, IDS_MODEL_CHANGE_DATA_LOSS);
-  EXPECT_FALSE(plan.questionIsYesNo);
-  EXPECT_FALSE(plan.questionIsInformation);
-  EXPECT_TRUE(plan.resyncSelectionOnRefusal);
+    const ModelChangePlan plan = PlanModelChange(17, 24, &willow, mapleImage);
+    EXPECT_EQ(plan.action, ModelChangeAction::ConvertImage);
+    EXPECT_EQ(plan.question, IDS_MODEL_CHANGE_DATA_LOSS);
+    EXPECT_FALSE(plan.questionIsYesNo);
+    EXPECT_FALSE(plan.questionIsInformation);
+    EXPECT_TRUE(plan.resyncSelectionOnRefusal);
 }
 
 TEST_F(ModelChange, OtherMsrLayoutReplacesTheImageAfterQuestion209) {
-  const ModelChangePlan plan = PlanModelChange(17, 24, &willow, CurrentImage{13, 1, false});
-  EXPECT_EQ(plan.action, ModelChangeAction::ReplaceImage);
-  EXPECT_EQ(plan.question, IDS_MODEL_CHANGE_INCOMPATIBLE);
-  EXPECT_TRUE(plan.questionIsYesNo);
-  EXPECT_TRUE(plan.questionIsInformation);
+    const ModelChangePlan plan = PlanModelChange(17, 24, &willow, CurrentImage{13, 1, false});
+    EXPECT_EQ(plan.action, ModelChangeAction::ReplaceImage);
+    EXPECT_EQ(plan.question, IDS_MODEL_CHANGE_INCOMPATIBLE);
+    EXPECT_TRUE(plan.questionIsYesNo);
+    EXPECT_TRUE(plan.questionIsInformation);
 }
 
 TEST_F(ModelChange, NoImageCreatesOneWithoutAsking) {
-  const ModelChangePlan plan = PlanModelChange(17, 24, &willow, std::nullopt);
-  EXPECT_EQ(plan.action, ModelChangeAction::CreateImage);
-  EXPECT_EQ(plan.question, 0);
+    const ModelChangePlan plan = PlanModelChange(17, 24, &willow, std::nullopt);
+    EXPECT_EQ(plan.action, ModelChangeAction::CreateImage);
+    EXPECT_EQ(plan.question, 0);
 }
 
 TEST(ComboIndexForModel, PlaceholderWithoutImageOrUnknownModel) {
-  const std::vector<ModelInfo> models = {Model(2), Model(16), Model(20)};
-  EXPECT_EQ(ComboIndexForModel(models, std::nullopt), 0);
-  EXPECT_EQ(ComboIndexForModel(models, 16), 2);
-  EXPECT_EQ(ComboIndexForModel(models, 7), 0);
+    const std::vector<ModelInfo> models = {Model(2), Model(16), Model(20)};
+    EXPECT_EQ(ComboIndexForModel(models, std::nullopt), 0);
+    EXPECT_EQ(ComboIndexForModel(models, 16), 2);
+    EXPECT_EQ(ComboIndexForModel(models, 7), 0);
 }
 
 TEST(TransferPartOf, KnownPartsAndUnknown) {
-  EXPECT_EQ(TransferPartOf(0).nameId, IDS_KEYBOARD);
-  EXPECT_EQ(TransferPartOf(1).page, PageKind::Msr);
-  EXPECT_EQ(TransferPartOf(1).reloadParam, 1);  // the MSR page detects OPOS mode again
-  EXPECT_EQ(TransferPartOf(2).reloadParam, 0);
-  EXPECT_EQ(TransferPartOf(3).page, PageKind::None);
-  EXPECT_EQ(TransferPartOf(-1).nameId, 0);
+    EXPECT_EQ(TransferPartOf(0).nameId, IDS_KEYBOARD);
+    EXPECT_EQ(TransferPartOf(1).page, PageKind::Msr);
+    EXPECT_EQ(TransferPartOf(1).reloadParam, 1);  // the MSR page detects OPOS mode again
+    EXPECT_EQ(TransferPartOf(2).reloadParam, 0);
+    EXPECT_EQ(TransferPartOf(3).page, PageKind::None);
+    EXPECT_EQ(TransferPartOf(-1).nameId, 0);
 }
 
 TEST(KeyBlock, KeysAreSwallowedDuringAndAfterATransferUntilTheQuietPeriod) {
-  KeyBlock block;
-  EXPECT_FALSE(block.OnKey().swallow);
-  block.TransferStarts();
-  EXPECT_TRUE(block.OnKey().swallow);
-  EXPECT_FALSE(block.OnKey().restartTimer);  // no timer while the transfer runs
-  block.TransferEnded();
-  const KeyBlock::Decision afterwards = block.OnKey();
-  EXPECT_TRUE(afterwards.swallow);
-  EXPECT_TRUE(afterwards.restartTimer);
-  block.QuietPeriodPassed();
-  EXPECT_FALSE(block.OnKey().swallow);
-  EXPECT_FALSE(block.OnKey().restartTimer);
+    KeyBlock block;
+    EXPECT_FALSE(block.OnKey().swallow);
+    block.TransferStarts();
+    EXPECT_TRUE(block.OnKey().swallow);
+    EXPECT_FALSE(block.OnKey().restartTimer);  // no timer while the transfer runs
+    block.TransferEnded();
+    const KeyBlock::Decision afterwards = block.OnKey();
+    EXPECT_TRUE(afterwards.swallow);
+    EXPECT_TRUE(afterwards.restartTimer);
+    block.QuietPeriodPassed();
+    EXPECT_FALSE(block.OnKey().swallow);
+    EXPECT_FALSE(block.OnKey().restartTimer);
 }
 
 }  // namespace

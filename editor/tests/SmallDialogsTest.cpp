@@ -44,57 +44,57 @@ bool IsChecked(const CDialogBase& dialog, int id) { return CButton(dialog.Item(i
 
 // Owns a plain window of a system class, destroyed at the end of the test.
 class ScopedWindow : public CWindow {
- public:
-  ScopedWindow(LPCWSTR windowClass, DWORD style, int x, int y, int width, int height, HWND parent = nullptr,
-               int id = 0)
-      : CWindow(::CreateWindowExW(0, windowClass, L"", style, x, y, width, height, parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
-                                  nullptr)) {}
-  ~ScopedWindow() {
-    if (Exists()) ::DestroyWindow(hwnd_);
-  }
-  ScopedWindow(const ScopedWindow&) = delete;
-  ScopedWindow& operator=(const ScopedWindow&) = delete;
+public:
+    ScopedWindow(LPCWSTR windowClass, DWORD style, int x, int y, int width, int height, HWND parent = nullptr,
+                 int id = 0)
+        : CWindow(::CreateWindowExW(0, windowClass, L"", style, x, y, width, height, parent,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
+                                    nullptr)) {}
+    ~ScopedWindow() {
+        if (Exists()) ::DestroyWindow(hwnd_);
+    }
+    ScopedWindow(const ScopedWindow&) = delete;
+    ScopedWindow& operator=(const ScopedWindow&) = delete;
 };
 
 // What a control paints as its background, captured off screen.
 class BackgroundSnapshot {
- public:
-  explicit BackgroundSnapshot(HWND control) {
-    const RECT client = CWindow(control).ClientRect();
-    width_ = client.right;
-    height_ = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = ::SelectObject(dc, bitmap);
-    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), kUnpainted);
-    std::copy(pixels_.begin(), pixels_.end(), static_cast<DWORD*>(bits));
-    erased_ = ::SendMessageW(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
-    ::GdiFlush();
-    std::copy_n(static_cast<const DWORD*>(bits), pixels_.size(), pixels_.begin());
-    ::SelectObject(dc, previous);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-  }
-  // The pixel as 0xRRGGBB.
-  DWORD At(int x, int y) const { return pixels_[static_cast<size_t>(y * width_ + x)] & 0xFFFFFF; }
-  bool Erased() const { return erased_; }
+public:
+    explicit BackgroundSnapshot(HWND control) {
+        const RECT client = CWindow(control).ClientRect();
+        width_ = client.right;
+        height_ = client.bottom;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biHeight = -height_;  // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ previous = ::SelectObject(dc, bitmap);
+        pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), kUnpainted);
+        std::copy(pixels_.begin(), pixels_.end(), static_cast<DWORD*>(bits));
+        erased_ = ::SendMessageW(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+        ::GdiFlush();
+        std::copy_n(static_cast<const DWORD*>(bits), pixels_.size(), pixels_.begin());
+        ::SelectObject(dc, previous);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+    }
+    // The pixel as 0xRRGGBB.
+    DWORD At(int x, int y) const { return pixels_[static_cast<size_t>(y * width_ + x)] & 0xFFFFFF; }
+    bool Erased() const { return erased_; }
 
-  static constexpr DWORD kUnpainted = 0x123456;
+    static constexpr DWORD kUnpainted = 0x123456;
 
- private:
-  int width_ = 0;
-  int height_ = 0;
-  bool erased_ = false;
-  std::vector<DWORD> pixels_;
+private:
+    int width_ = 0;
+    int height_ = 0;
+    bool erased_ = false;
+    std::vector<DWORD> pixels_;
 };
 
 DWORD Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
@@ -103,33 +103,33 @@ DWORD Rgb(COLORREF colour) { return GetRValue(colour) << 16 | GetGValue(colour) 
 
 // A modal dialog that shows the tone page as its child and ends with 42 on request.
 class ToneHost : public CDialogBase {
- public:
-  ToneHost() : CDialogBase(IDD_GLOBAL_VOLUME) {}
-  static constexpr UINT kEnd = WM_APP + 1;
-  CDlgTabTone page;
+public:
+    ToneHost() : CDialogBase(IDD_GLOBAL_VOLUME) {}
+    static constexpr UINT kEnd = WM_APP + 1;
+    CDlgTabTone page;
 
- protected:
-  BOOL OnInitDialog() override { return page.Create(hwnd_) ? TRUE : FALSE; }
-  bool OnMessage(UINT msg, WPARAM, LPARAM, LRESULT&) override {
-    if (msg != kEnd) return false;
-    EndDialog(42);
-    return true;
-  }
+protected:
+    BOOL OnInitDialog() override { return page.Create(hwnd_) ? TRUE : FALSE; }
+    bool OnMessage(UINT msg, WPARAM, LPARAM, LRESULT&) override {
+        if (msg != kEnd) return false;
+        EndDialog(42);
+        return true;
+    }
 };
 
 class TonePageKeys : public ::testing::TestWithParam<WPARAM> {};
 
 // Enter and Escape on the page reach neither its own OK/Cancel nor the window around it.
 TEST_P(TonePageKeys, AreSwallowed) {
-  ToneHost host;
-  ScopedModalRunHook hook([&](CDialogBase& d) {
-    ASSERT_TRUE(host.page.Exists());
-    const HWND pageOk = host.page.Item(IDOK);
-    ::SetFocus(pageOk);
-    ::PostMessageW(pageOk, WM_KEYDOWN, GetParam(), 1);
-    ::PostMessageW(d.Handle(), ToneHost::kEnd, 0, 0);
-  });
-  EXPECT_EQ(host.DoModal(nullptr), 42);
+    ToneHost host;
+    ScopedModalRunHook hook([&](CDialogBase& d) {
+        ASSERT_TRUE(host.page.Exists());
+        const HWND pageOk = host.page.Item(IDOK);
+        ::SetFocus(pageOk);
+        ::PostMessageW(pageOk, WM_KEYDOWN, GetParam(), 1);
+        ::PostMessageW(d.Handle(), ToneHost::kEnd, 0, 0);
+    });
+    EXPECT_EQ(host.DoModal(nullptr), 42);
 }
 
 INSTANTIATE_TEST_SUITE_P(EnterAndEscape, TonePageKeys, ::testing::Values(VK_RETURN, VK_ESCAPE));
@@ -139,72 +139,72 @@ INSTANTIATE_TEST_SUITE_P(EnterAndEscape, TonePageKeys, ::testing::Values(VK_RETU
 constexpr int kLevelIds[] = {IDC_VOLUME_MUTE, IDC_VOLUME_LOW, IDC_VOLUME_MIDDLE, IDC_VOLUME_HIGH};
 
 struct VolumeState {
-  bool useGlobal = false;
-  int checkedLevel = -1;
-  bool levelsEnabled = false;
+    bool useGlobal = false;
+    int checkedLevel = -1;
+    bool levelsEnabled = false;
 };
 
 VolumeState ReadVolumeState(const CDialogBase& d) {
-  VolumeState state;
-  state.useGlobal = IsChecked(d, IDC_USE_GLOBAL_SOUND);
-  int enabled = 0;
-  for (int level = 0; level < 4; ++level) {
-    if (IsChecked(d, kLevelIds[level])) state.checkedLevel = level;
-    if (CWindow(d.Item(kLevelIds[level])).IsEnabled()) ++enabled;
-  }
-  EXPECT_TRUE(enabled == 0 || enabled == 4) << "the levels are enabled together";
-  state.levelsEnabled = enabled == 4;
-  return state;
+    VolumeState state;
+    state.useGlobal = IsChecked(d, IDC_USE_GLOBAL_SOUND);
+    int enabled = 0;
+    for (int level = 0; level < 4; ++level) {
+        if (IsChecked(d, kLevelIds[level])) state.checkedLevel = level;
+        if (CWindow(d.Item(kLevelIds[level])).IsEnabled()) ++enabled;
+    }
+    EXPECT_TRUE(enabled == 0 || enabled == 4) << "the levels are enabled together";
+    state.levelsEnabled = enabled == 4;
+    return state;
 }
 
 struct OpeningCase {
-  int commonVolume;
-  bool useGlobal;
-  int checkedLevel;
+    int commonVolume;
+    bool useGlobal;
+    int checkedLevel;
 };
 
 class GlobalVolumeOpening : public ::testing::TestWithParam<OpeningCase> {};
 
 TEST_P(GlobalVolumeOpening, ShowsThePagesCommonVolume) {
-  const OpeningCase c = GetParam();
-  std::optional<VolumeState> seen;
-  std::wstring caption;
-  ScopedModalRunHook hook([&](CDialogBase& d) {
-    seen = ReadVolumeState(d);
-    caption = d.Text();
-    Click(d, IDCANCEL);
-  });
-  EXPECT_EQ(CDlgGlobalVolume::Ask(nullptr, c.commonVolume), std::nullopt);
-  ASSERT_TRUE(seen.has_value());
-  EXPECT_EQ(seen->useGlobal, c.useGlobal);
-  EXPECT_EQ(seen->checkedLevel, c.checkedLevel);
-  EXPECT_EQ(seen->levelsEnabled, c.useGlobal);
-  EXPECT_EQ(caption, ApplicationTitle() + L" - " + win::LoadStringOrEmpty(IDS_TIP_GLOBAL_VOLUME));
+    const OpeningCase c = GetParam();
+    std::optional<VolumeState> seen;
+    std::wstring caption;
+    ScopedModalRunHook hook([&](CDialogBase& d) {
+        seen = ReadVolumeState(d);
+        caption = d.Text();
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(CDlgGlobalVolume::Ask(nullptr, c.commonVolume), std::nullopt);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->useGlobal, c.useGlobal);
+    EXPECT_EQ(seen->checkedLevel, c.checkedLevel);
+    EXPECT_EQ(seen->levelsEnabled, c.useGlobal);
+    EXPECT_EQ(caption, ApplicationTitle() + L" - " + win::LoadStringOrEmpty(IDS_TIP_GLOBAL_VOLUME));
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, GlobalVolumeOpening,
-                         ::testing::Values(OpeningCase{-1, false, 0}, OpeningCase{0, true, 0},
-                                           OpeningCase{2, true, 2}, OpeningCase{3, true, 3},
+                         ::testing::Values(OpeningCase{-1, false, 0}, OpeningCase{0, true, 0}, OpeningCase{2, true, 2},
+                                           OpeningCase{3, true, 3},
                                            // A level the dialog cannot show counts as none.
                                            OpeningCase{4, false, 0}));
 
 struct RoundTripCase {
-  const char* name;
-  int commonVolume;
-  std::vector<int> clicks;
-  int endButton;
-  std::optional<int> expected;
+    const char* name;
+    int commonVolume;
+    std::vector<int> clicks;
+    int endButton;
+    std::optional<int> expected;
 };
 
 class GlobalVolumeRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(GlobalVolumeRoundTrip, ReturnsTheLevelToApply) {
-  const RoundTripCase& c = GetParam();
-  ScopedModalRunHook hook([&](CDialogBase& d) {
-    for (int id : c.clicks) Click(d, id);
-    Click(d, c.endButton);
-  });
-  EXPECT_EQ(CDlgGlobalVolume::Ask(nullptr, c.commonVolume), c.expected);
+    const RoundTripCase& c = GetParam();
+    ScopedModalRunHook hook([&](CDialogBase& d) {
+        for (int id : c.clicks) Click(d, id);
+        Click(d, c.endButton);
+    });
+    EXPECT_EQ(CDlgGlobalVolume::Ask(nullptr, c.commonVolume), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,113 +213,113 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"MiddleToHigh", 2, {IDC_VOLUME_HIGH}, IDOK, 3},
                       RoundTripCase{"UncheckAfterChoosing", 2, {IDC_VOLUME_HIGH, IDC_USE_GLOBAL_SOUND}, IDOK, -1},
                       RoundTripCase{"CheckAndChooseLow", -1, {IDC_USE_GLOBAL_SOUND, IDC_VOLUME_LOW}, IDOK, 1},
-                      RoundTripCase{"CheckedAgainKeepsLevel", 3,
-                                    {IDC_USE_GLOBAL_SOUND, IDC_USE_GLOBAL_SOUND}, IDOK, 3},
+                      RoundTripCase{"CheckedAgainKeepsLevel", 3, {IDC_USE_GLOBAL_SOUND, IDC_USE_GLOBAL_SOUND}, IDOK, 3},
                       RoundTripCase{"CancelAppliesNothing", 1, {IDC_VOLUME_HIGH}, IDCANCEL, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GlobalVolume, UncheckingDisablesTheLevels) {
-  std::optional<VolumeState> after;
-  ScopedModalRunHook hook([&](CDialogBase& d) {
-    Click(d, IDC_USE_GLOBAL_SOUND);
-    after = ReadVolumeState(d);
-    Click(d, IDCANCEL);
-  });
-  CDlgGlobalVolume::Ask(nullptr, 1);
-  ASSERT_TRUE(after.has_value());
-  EXPECT_FALSE(after->useGlobal);
-  EXPECT_FALSE(after->levelsEnabled);
-  EXPECT_EQ(after->checkedLevel, 1);
+    std::optional<VolumeState> after;
+    ScopedModalRunHook hook([&](CDialogBase& d) {
+        Click(d, IDC_USE_GLOBAL_SOUND);
+        after = ReadVolumeState(d);
+        Click(d, IDCANCEL);
+    });
+    CDlgGlobalVolume::Ask(nullptr, 1);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_FALSE(after->useGlobal);
+    EXPECT_FALSE(after->levelsEnabled);
+    EXPECT_EQ(after->checkedLevel, 1);
 }
 
 // ---- Model selection ---------------------------------------------------------------
 
 const std::vector<ModelInfo>& DefaultCatalogue() {
-  static const CModelCatalogue catalogue(kDefaultEditionName);
-  return catalogue.Models();
+    static const CModelCatalogue catalogue(kDefaultEditionName);
+    return catalogue.Models();
 }
 
 // The picture of PNG resource `id` as the frame should show it, read at (x, y).
 DWORD PicturePixel(int id, int x, int y) {
-  HMODULE module = win::ProgramModule();
-  HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
-  EXPECT_NE(info, nullptr);
-  if (info == nullptr) return 0;
-  const DWORD size = ::SizeofResource(module, info);
-  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
-  std::memcpy(::GlobalLock(block), ::LockResource(::LoadResource(module, info)), size);
-  ::GlobalUnlock(block);
-  IStream* stream = nullptr;
-  ::CreateStreamOnHGlobal(block, TRUE, &stream);
-  DWORD pixel = 0;
-  {
-    Gdiplus::Bitmap bitmap(stream);
-    Gdiplus::Color colour;
-    bitmap.GetPixel(x, y, &colour);
-    pixel = colour.GetValue() & 0xFFFFFF;
-  }
-  stream->Release();
-  return pixel;
+    HMODULE module = win::ProgramModule();
+    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
+    EXPECT_NE(info, nullptr);
+    if (info == nullptr) return 0;
+    const DWORD size = ::SizeofResource(module, info);
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(::GlobalLock(block), ::LockResource(::LoadResource(module, info)), size);
+    ::GlobalUnlock(block);
+    IStream* stream = nullptr;
+    ::CreateStreamOnHGlobal(block, TRUE, &stream);
+    DWORD pixel = 0;
+    {
+        Gdiplus::Bitmap bitmap(stream);
+        Gdiplus::Color colour;
+        bitmap.GetPixel(x, y, &colour);
+        pixel = colour.GetValue() & 0xFFFFFF;
+    }
+    stream->Release();
+    return pixel;
 }
 
 struct SelectionSeen {
-  int comboSelection = -2;
-  int pictureIndex = -2;
-  bool showsPicture = false;
+    int comboSelection = -2;
+    int pictureIndex = -2;
+    bool showsPicture = false;
 };
 
 SelectionSeen ReadSelection(const CDlgSelectModel& d) {
-  return {CComboBox(d.Item(IDC_MODEL_COMBO)).GetCurSel(), d.PictureFrame().CurrentIndex(),
-          d.PictureFrame().HasCurrentPicture()};
+    return {CComboBox(d.Item(IDC_MODEL_COMBO)).GetCurSel(),
+            d.PictureFrame().CurrentIndex(),
+            d.PictureFrame().HasCurrentPicture()};
 }
 
 void ChooseModel(const CDialogBase& d, int index) {
-  const CComboBox combo(d.Item(IDC_MODEL_COMBO));
-  combo.SetCurSel(index);
-  d.Send(WM_COMMAND, MAKEWPARAM(IDC_MODEL_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.Handle()));
+    const CComboBox combo(d.Item(IDC_MODEL_COMBO));
+    combo.SetCurSel(index);
+    d.Send(WM_COMMAND, MAKEWPARAM(IDC_MODEL_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.Handle()));
 }
 
 TEST(SelectModel, ChoosingTheThirdModelShowsItsPictureAndReturnsIndexTwo) {
-  const auto& models = DefaultCatalogue();
-  ASSERT_GE(models.size(), 3u);
-  CDlgSelectModel dialog(models);
-  SelectionSeen seen;
-  DWORD shown = 0;
-  ScopedModalRunHook hook([&](CDialogBase& d) {
-    ChooseModel(d, 2);
-    seen = ReadSelection(dialog);
-    BackgroundSnapshot snapshot(d.Item(IDC_MODEL_PICTURE));
-    shown = snapshot.At(160, 120);
-    Click(d, IDC_SELECT_MODEL_OK);
-  });
-  ASSERT_EQ(dialog.DoModal(nullptr), IDOK);
-  EXPECT_EQ(dialog.SelectedIndex(), 2);
-  EXPECT_EQ(seen.comboSelection, 2);
-  EXPECT_EQ(seen.pictureIndex, 2);
-  EXPECT_EQ(shown, PicturePixel(models[2].pictureId, 160, 120));
-  EXPECT_NE(PicturePixel(models[2].pictureId, 160, 120), PicturePixel(models[0].pictureId, 160, 120))
-      << "the check needs pictures that differ there";
+    const auto& models = DefaultCatalogue();
+    ASSERT_GE(models.size(), 3u);
+    CDlgSelectModel dialog(models);
+    SelectionSeen seen;
+    DWORD shown = 0;
+    ScopedModalRunHook hook([&](CDialogBase& d) {
+        ChooseModel(d, 2);
+        seen = ReadSelection(dialog);
+        BackgroundSnapshot snapshot(d.Item(IDC_MODEL_PICTURE));
+        shown = snapshot.At(160, 120);
+        Click(d, IDC_SELECT_MODEL_OK);
+    });
+    ASSERT_EQ(dialog.DoModal(nullptr), IDOK);
+    EXPECT_EQ(dialog.SelectedIndex(), 2);
+    EXPECT_EQ(seen.comboSelection, 2);
+    EXPECT_EQ(seen.pictureIndex, 2);
+    EXPECT_EQ(shown, PicturePixel(models[2].pictureId, 160, 120));
+    EXPECT_NE(PicturePixel(models[2].pictureId, 160, 120), PicturePixel(models[0].pictureId, 160, 120))
+        << "the check needs pictures that differ there";
 }
 
 struct InitialCase {
-  int initial;
-  int opensOn;
+    int initial;
+    int opensOn;
 };
 
 class SelectModelInitial : public ::testing::TestWithParam<InitialCase> {};
 
 TEST_P(SelectModelInitial, OpensOnTheGivenModel) {
-  const InitialCase c = GetParam();
-  CDlgSelectModel dialog(DefaultCatalogue());
-  dialog.SetInitialSelection(c.initial);
-  SelectionSeen seen;
-  ScopedModalRunHook hook([&](CDialogBase& d) {
-    seen = ReadSelection(dialog);
-    Click(d, IDC_SELECT_MODEL_CANCEL);
-  });
-  EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL);
-  EXPECT_EQ(seen.comboSelection, c.opensOn);
-  EXPECT_EQ(seen.pictureIndex, c.opensOn);
+    const InitialCase c = GetParam();
+    CDlgSelectModel dialog(DefaultCatalogue());
+    dialog.SetInitialSelection(c.initial);
+    SelectionSeen seen;
+    ScopedModalRunHook hook([&](CDialogBase& d) {
+        seen = ReadSelection(dialog);
+        Click(d, IDC_SELECT_MODEL_CANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL);
+    EXPECT_EQ(seen.comboSelection, c.opensOn);
+    EXPECT_EQ(seen.pictureIndex, c.opensOn);
 }
 
 const int kLastModel = static_cast<int>(DefaultCatalogue().size()) - 1;
@@ -330,109 +330,110 @@ INSTANTIATE_TEST_SUITE_P(Indexes, SelectModelInitial,
                                            InitialCase{1000, kLastModel}));
 
 TEST(SelectModel, ListsTheCatalogueAndLaysItselfOut) {
-  const auto& models = DefaultCatalogue();
-  CDlgSelectModel dialog(models);
-  std::vector<std::pair<std::wstring, LPARAM>> items;
-  RECT client{}, picture{}, combo{}, ok{}, cancel{};
-  LOGFONTW comboFont{};
-  ScopedModalRunHook hook([&](CDialogBase& d) {
-    const CComboBox box(d.Item(IDC_MODEL_COMBO));
-    for (int i = 0; i < box.GetCount(); ++i) items.emplace_back(box.GetItemText(i), box.GetItemData(i));
-    client = d.ClientRect();
-    picture = CWindow(d.Item(IDC_MODEL_PICTURE)).RectInParent();
-    combo = box.RectInParent();
-    ok = CWindow(d.Item(IDC_SELECT_MODEL_OK)).RectInParent();
-    cancel = CWindow(d.Item(IDC_SELECT_MODEL_CANCEL)).RectInParent();
-    ::GetObjectW(box.Font(), sizeof(comboFont), &comboFont);
-    Click(d, IDC_SELECT_MODEL_CANCEL);
-  });
-  dialog.DoModal(nullptr);
-  ASSERT_EQ(items.size(), models.size());
-  for (size_t i = 0; i < models.size(); ++i) {
-    EXPECT_EQ(items[i].first, ToWide(models[i].name));
-    EXPECT_EQ(items[i].second, models[i].id);
-  }
-  EXPECT_EQ(dialog.PictureFrame().PictureCount(), static_cast<int>(models.size()));
-  EXPECT_EQ(client.right, 345);
-  EXPECT_EQ(client.bottom, 330);
-  EXPECT_EQ(picture.left, 10);
-  EXPECT_EQ(picture.top, 40);
-  EXPECT_EQ(picture.right - picture.left, 320);
-  EXPECT_EQ(picture.bottom - picture.top, 240);
-  EXPECT_EQ(combo.left, 10);
-  EXPECT_EQ(combo.top, 10);
-  EXPECT_EQ(ok.left, 90);
-  EXPECT_EQ(ok.top, 290);
-  EXPECT_EQ(cancel.left, 180);
-  EXPECT_EQ(cancel.top, 290);
-  EXPECT_LE(ok.bottom, client.bottom) << "the buttons are inside the window";
-  EXPECT_EQ(comboFont.lfHeight, -15);
-  EXPECT_EQ(comboFont.lfWeight, FW_BOLD);
+    const auto& models = DefaultCatalogue();
+    CDlgSelectModel dialog(models);
+    std::vector<std::pair<std::wstring, LPARAM>> items;
+    RECT client{}, picture{}, combo{}, ok{}, cancel{};
+    LOGFONTW comboFont{};
+    ScopedModalRunHook hook([&](CDialogBase& d) {
+        const CComboBox box(d.Item(IDC_MODEL_COMBO));
+        for (int i = 0; i < box.GetCount(); ++i) items.emplace_back(box.GetItemText(i), box.GetItemData(i));
+        client = d.ClientRect();
+        picture = CWindow(d.Item(IDC_MODEL_PICTURE)).RectInParent();
+        combo = box.RectInParent();
+        ok = CWindow(d.Item(IDC_SELECT_MODEL_OK)).RectInParent();
+        cancel = CWindow(d.Item(IDC_SELECT_MODEL_CANCEL)).RectInParent();
+        ::GetObjectW(box.Font(), sizeof(comboFont), &comboFont);
+        Click(d, IDC_SELECT_MODEL_CANCEL);
+    });
+    dialog.DoModal(nullptr);
+    ASSERT_EQ(items.size(), models.size());
+    for (size_t i = 0; i < models.size(); ++i) {
+        EXPECT_EQ(items[i].first, ToWide(models[i].name));
+        EXPECT_EQ(items[i].second, models[i].id);
+    }
+    EXPECT_EQ(dialog.PictureFrame().PictureCount(), static_cast<int>(models.size()));
+    EXPECT_EQ(client.right, 345);
+    EXPECT_EQ(client.bottom, 330);
+    EXPECT_EQ(picture.left, 10);
+    EXPECT_EQ(picture.top, 40);
+    EXPECT_EQ(picture.right - picture.left, 320);
+    EXPECT_EQ(picture.bottom - picture.top, 240);
+    EXPECT_EQ(combo.left, 10);
+    EXPECT_EQ(combo.top, 10);
+    EXPECT_EQ(ok.left, 90);
+    EXPECT_EQ(ok.top, 290);
+    EXPECT_EQ(cancel.left, 180);
+    EXPECT_EQ(cancel.top, 290);
+    EXPECT_LE(ok.bottom, client.bottom) << "the buttons are inside the window";
+    EXPECT_EQ(comboFont.lfHeight, -15);
+    EXPECT_EQ(comboFont.lfWeight, FW_BOLD);
 }
 
 TEST(SelectModel, OpensOverTheOwnersModelSelector) {
-  ScopedWindow owner(WC_STATICW, WS_OVERLAPPEDWINDOW, 200, 150, 600, 400);
-  ScopedWindow ownerCombo(WC_COMBOBOXW, WS_CHILD | CBS_DROPDOWNLIST, 40, 30, 200, 100, owner, IDC_MODEL_COMBO);
-  const RECT anchor = ownerCombo.WindowRect();
-  CDlgSelectModel dialog(DefaultCatalogue());
-  RECT placed{};
-  ScopedModalRunHook hook([&](CDialogBase& d) {
-    placed = d.WindowRect();
-    Click(d, IDC_SELECT_MODEL_CANCEL);
-  });
-  dialog.DoModal(owner);
-  EXPECT_EQ(placed.left, anchor.left - 10);
-  EXPECT_EQ(placed.top, anchor.top - 10);
+    ScopedWindow owner(WC_STATICW, WS_OVERLAPPEDWINDOW, 200, 150, 600, 400);
+    ScopedWindow ownerCombo(WC_COMBOBOXW, WS_CHILD | CBS_DROPDOWNLIST, 40, 30, 200, 100, owner, IDC_MODEL_COMBO);
+    const RECT anchor = ownerCombo.WindowRect();
+    CDlgSelectModel dialog(DefaultCatalogue());
+    RECT placed{};
+    ScopedModalRunHook hook([&](CDialogBase& d) {
+        placed = d.WindowRect();
+        Click(d, IDC_SELECT_MODEL_CANCEL);
+    });
+    dialog.DoModal(owner);
+    EXPECT_EQ(placed.left, anchor.left - 10);
+    EXPECT_EQ(placed.top, anchor.top - 10);
 }
 
 ModelInfo ModelWithPicture(int id, std::u16string_view name, int pictureId) {
-  ModelInfo model;
-  model.id = id;
-  model.name = name;
-  model.pictureId = pictureId;
-  return model;
+    ModelInfo model;
+    model.id = id;
+    model.name = name;
+    model.pictureId = pictureId;
+    return model;
 }
 
 // A model whose picture does not load still lists, shows no picture, and the
 // models after it keep their own pictures.
 TEST(SelectModel, MissingPicturesAddNothingAndKeepTheOthersInPlace) {
-  const std::vector<ModelInfo> models = {
-      ModelWithPicture(1, u"  First", IDP_PICTURE_ALDER), ModelWithPicture(2, u"  Missing", IDP_TEST_MISSING),
-      ModelWithPicture(3, u"  Broken", IDP_TEST_NOT_A_PICTURE), ModelWithPicture(4, u"  Last", IDP_PICTURE_OLIVE)};
-  CDlgSelectModel dialog(models);
-  int listed = 0;
-  SelectionSeen onLast, onMissing;
-  ScopedModalRunHook hook([&](CDialogBase& d) {
-    listed = CComboBox(d.Item(IDC_MODEL_COMBO)).GetCount();
-    ChooseModel(d, 3);
-    onLast = ReadSelection(dialog);
-    ChooseModel(d, 1);
-    onMissing = ReadSelection(dialog);
-    Click(d, IDC_SELECT_MODEL_OK);
-  });
-  EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
-  EXPECT_EQ(listed, 4);
-  EXPECT_EQ(dialog.PictureFrame().PictureCount(), 2);
-  EXPECT_EQ(onLast.pictureIndex, 1);
-  EXPECT_TRUE(onLast.showsPicture);
-  EXPECT_FALSE(onMissing.showsPicture);
-  EXPECT_EQ(dialog.SelectedIndex(), 1);
+    const std::vector<ModelInfo> models = {ModelWithPicture(1, u"  First", IDP_PICTURE_ALDER),
+                                           ModelWithPicture(2, u"  Missing", IDP_TEST_MISSING),
+                                           ModelWithPicture(3, u"  Broken", IDP_TEST_NOT_A_PICTURE),
+                                           ModelWithPicture(4, u"  Last", IDP_PICTURE_OLIVE)};
+    CDlgSelectModel dialog(models);
+    int listed = 0;
+    SelectionSeen onLast, onMissing;
+    ScopedModalRunHook hook([&](CDialogBase& d) {
+        listed = CComboBox(d.Item(IDC_MODEL_COMBO)).GetCount();
+        ChooseModel(d, 3);
+        onLast = ReadSelection(dialog);
+        ChooseModel(d, 1);
+        onMissing = ReadSelection(dialog);
+        Click(d, IDC_SELECT_MODEL_OK);
+    });
+    EXPECT_EQ(dialog.DoModal(nullptr), IDOK);
+    EXPECT_EQ(listed, 4);
+    EXPECT_EQ(dialog.PictureFrame().PictureCount(), 2);
+    EXPECT_EQ(onLast.pictureIndex, 1);
+    EXPECT_TRUE(onLast.showsPicture);
+    EXPECT_FALSE(onMissing.showsPicture);
+    EXPECT_EQ(dialog.SelectedIndex(), 1);
 }
 
 // ---- Picture frame -------------------------------------------------------------------
 
 struct AddCase {
-  int id;
-  bool added;
+    int id;
+    bool added;
 };
 
 class ImageFrameAdd : public ::testing::TestWithParam<AddCase> {};
 
 TEST_P(ImageFrameAdd, AppendsOnlyDecodablePictures) {
-  CImageFrame frame;
-  ASSERT_TRUE(frame.AddPicture(IDP_PICTURE_MAPLE, win::ProgramModule()));
-  EXPECT_EQ(frame.AddPicture(GetParam().id, win::ProgramModule()), GetParam().added);
-  EXPECT_EQ(frame.PictureCount(), GetParam().added ? 2 : 1);
+    CImageFrame frame;
+    ASSERT_TRUE(frame.AddPicture(IDP_PICTURE_MAPLE, win::ProgramModule()));
+    EXPECT_EQ(frame.AddPicture(GetParam().id, win::ProgramModule()), GetParam().added);
+    EXPECT_EQ(frame.PictureCount(), GetParam().added ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, ImageFrameAdd,
@@ -442,117 +443,117 @@ INSTANTIATE_TEST_SUITE_P(Resources, ImageFrameAdd,
 // A parent whose static controls get a known background, as a dialog gives its own.
 constexpr COLORREF kParentBackground = RGB(20, 160, 40);
 LRESULT CALLBACK GreenParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  static HBRUSH brush = ::CreateSolidBrush(kParentBackground);
-  if (msg == WM_CTLCOLORSTATIC) return reinterpret_cast<LRESULT>(brush);
-  return ::DefWindowProcW(hwnd, msg, wp, lp);
+    static HBRUSH brush = ::CreateSolidBrush(kParentBackground);
+    if (msg == WM_CTLCOLORSTATIC) return reinterpret_cast<LRESULT>(brush);
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LPCWSTR GreenParentClass() {
-  static const bool registered = [] {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = GreenParentProc;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"KorvelGreenParent";
-    return ::RegisterClassW(&windowClass) != 0;
-  }();
-  return registered ? L"KorvelGreenParent" : nullptr;
+    static const bool registered = [] {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = GreenParentProc;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"KorvelGreenParent";
+        return ::RegisterClassW(&windowClass) != 0;
+    }();
+    return registered ? L"KorvelGreenParent" : nullptr;
 }
 
 class ImageFramePainting : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(parent.Exists());
-    ASSERT_TRUE(frame.Attach(control));
-    ASSERT_TRUE(frame.AddPicture(IDP_TEST_HALF_TRANSPARENT, win::ProgramModule()));
-  }
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(parent.Exists());
+        ASSERT_TRUE(frame.Attach(control));
+        ASSERT_TRUE(frame.AddPicture(IDP_TEST_HALF_TRANSPARENT, win::ProgramModule()));
+    }
 
-  ScopedWindow parent{GreenParentClass(), WS_OVERLAPPEDWINDOW, 0, 0, 400, 300};
-  ScopedWindow control{WC_STATICW, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 10, 40, 320, 240, parent, IDC_MODEL_PICTURE};
-  CImageFrame frame;
+    ScopedWindow parent{GreenParentClass(), WS_OVERLAPPEDWINDOW, 0, 0, 400, 300};
+    ScopedWindow control{WC_STATICW, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 10, 40, 320, 240, parent, IDC_MODEL_PICTURE};
+    CImageFrame frame;
 };
 
 TEST_F(ImageFramePainting, NarrowPictureGetsTheBackdropOnlyUnderItself) {
-  frame.SetCurrentIndex(0);
-  const BackgroundSnapshot snapshot(control);
-  EXPECT_TRUE(snapshot.Erased());
-  EXPECT_EQ(snapshot.At(5, 5), 0xC81E1Eu);      // opaque picture pixel
-  EXPECT_EQ(snapshot.At(30, 5), 0xE6E6E6u);     // transparent picture pixel over the backdrop
-  EXPECT_EQ(snapshot.At(100, 5), Rgb(kParentBackground));  // beside the picture
-  EXPECT_EQ(snapshot.At(5, 100), Rgb(kParentBackground));  // below it
+    frame.SetCurrentIndex(0);
+    const BackgroundSnapshot snapshot(control);
+    EXPECT_TRUE(snapshot.Erased());
+    EXPECT_EQ(snapshot.At(5, 5), 0xC81E1Eu);                 // opaque picture pixel
+    EXPECT_EQ(snapshot.At(30, 5), 0xE6E6E6u);                // transparent picture pixel over the backdrop
+    EXPECT_EQ(snapshot.At(100, 5), Rgb(kParentBackground));  // beside the picture
+    EXPECT_EQ(snapshot.At(5, 100), Rgb(kParentBackground));  // below it
 }
 
 TEST_F(ImageFramePainting, IndexOutsideTheListShowsOnlyTheBackground) {
-  for (int index : {-1, 1}) {
-    frame.SetCurrentIndex(index);
-    const BackgroundSnapshot snapshot(control);
-    EXPECT_EQ(snapshot.At(5, 5), Rgb(kParentBackground)) << index;
-    EXPECT_EQ(snapshot.At(30, 5), Rgb(kParentBackground)) << index;
-  }
+    for (int index : {-1, 1}) {
+        frame.SetCurrentIndex(index);
+        const BackgroundSnapshot snapshot(control);
+        EXPECT_EQ(snapshot.At(5, 5), Rgb(kParentBackground)) << index;
+        EXPECT_EQ(snapshot.At(30, 5), Rgb(kParentBackground)) << index;
+    }
 }
 
 // ---- Key button -------------------------------------------------------------------
 
 // The posted click of `owner`, if there is one.
 std::optional<MSG> TakeKeyClick(HWND owner) {
-  MSG msg;
-  if (!::PeekMessageW(&msg, owner, UM_KEY_BUTTON_CLICKED, UM_KEY_BUTTON_CLICKED, PM_REMOVE)) return std::nullopt;
-  return msg;
+    MSG msg;
+    if (!::PeekMessageW(&msg, owner, UM_KEY_BUTTON_CLICKED, UM_KEY_BUTTON_CLICKED, PM_REMOVE)) return std::nullopt;
+    return msg;
 }
 
 class KeyButtons : public ::testing::Test {
- protected:
-  ScopedWindow page{WC_STATICW, WS_OVERLAPPEDWINDOW, 0, 0, 400, 300};
-  RECT Place(int column) const { return RECT{10 + column * 50, 10, 55 + column * 50, 50}; }
+protected:
+    ScopedWindow page{WC_STATICW, WS_OVERLAPPEDWINDOW, 0, 0, 400, 300};
+    RECT Place(int column) const { return RECT{10 + column * 50, 10, 55 + column * 50, 50}; }
 };
 
 TEST_F(KeyButtons, ClickPostsTheCommandIdToTheOwner) {
-  CKeyButton first(page, KeyButtonId);
-  CKeyButton sixth(page, KeyButtonId + 5);
-  ASSERT_TRUE(first.Create(page, Place(0), L"A"));
-  ASSERT_TRUE(sixth.Create(page, Place(1), L"F"));
-  EXPECT_EQ(sixth.Id(), 55560);
-  CButton(sixth).Click();
-  const auto click = TakeKeyClick(page);
-  ASSERT_TRUE(click.has_value());
-  EXPECT_EQ(click->wParam, 55560u);
-  EXPECT_EQ(click->lParam, 0);
-  EXPECT_FALSE(TakeKeyClick(page).has_value()) << "one click, one message";
+    CKeyButton first(page, KeyButtonId);
+    CKeyButton sixth(page, KeyButtonId + 5);
+    ASSERT_TRUE(first.Create(page, Place(0), L"A"));
+    ASSERT_TRUE(sixth.Create(page, Place(1), L"F"));
+    EXPECT_EQ(sixth.Id(), 55560);
+    CButton(sixth).Click();
+    const auto click = TakeKeyClick(page);
+    ASSERT_TRUE(click.has_value());
+    EXPECT_EQ(click->wParam, 55560u);
+    EXPECT_EQ(click->lParam, 0);
+    EXPECT_FALSE(TakeKeyClick(page).has_value()) << "one click, one message";
 }
 
 TEST_F(KeyButtons, ButtonWithoutOwnerReportsNothing) {
-  CKeyButton button(nullptr, KeyButtonId);
-  ASSERT_TRUE(button.Create(page, Place(0), L"A"));
-  CButton(button).Click();
-  MSG msg;
-  EXPECT_FALSE(::PeekMessageW(&msg, nullptr, UM_KEY_BUTTON_CLICKED, UM_KEY_BUTTON_CLICKED, PM_REMOVE));
+    CKeyButton button(nullptr, KeyButtonId);
+    ASSERT_TRUE(button.Create(page, Place(0), L"A"));
+    CButton(button).Click();
+    MSG msg;
+    EXPECT_FALSE(::PeekMessageW(&msg, nullptr, UM_KEY_BUTTON_CLICKED, UM_KEY_BUTTON_CLICKED, PM_REMOVE));
 }
 
 // Key grids are rebuilt button by button; a removed button must not take the
 // others' clicks with it.
 TEST_F(KeyButtons, RemovingOneButtonLeavesTheOthersReporting) {
-  auto first = std::make_unique<CKeyButton>(page, KeyButtonId);
-  CKeyButton second(page, KeyButtonId + 1);
-  ASSERT_TRUE(first->Create(page, Place(0), L"A"));
-  ASSERT_TRUE(second.Create(page, Place(1), L"B"));
-  first.reset();
-  CButton(second).Click();
-  const auto click = TakeKeyClick(page);
-  ASSERT_TRUE(click.has_value());
-  EXPECT_EQ(click->wParam, static_cast<WPARAM>(KeyButtonId + 1));
+    auto first = std::make_unique<CKeyButton>(page, KeyButtonId);
+    CKeyButton second(page, KeyButtonId + 1);
+    ASSERT_TRUE(first->Create(page, Place(0), L"A"));
+    ASSERT_TRUE(second.Create(page, Place(1), L"B"));
+    first.reset();
+    CButton(second).Click();
+    const auto click = TakeKeyClick(page);
+    ASSERT_TRUE(click.has_value());
+    EXPECT_EQ(click->wParam, static_cast<WPARAM>(KeyButtonId + 1));
 }
 
 TEST_F(KeyButtons, TheAdoptedFontGoesWithTheButton) {
-  LOGFONTW description{};
-  description.lfHeight = -10;
-  HFONT font = ::CreateFontIndirectW(&description);
-  {
-    CKeyButton button(page, KeyButtonId);
-    ASSERT_TRUE(button.Create(page, Place(0), L"A"));
-    button.AdoptFont(font);
-    EXPECT_EQ(button.Font(), font);
-    EXPECT_EQ(::GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
-  }
-  EXPECT_EQ(::GetObjectType(font), 0u);
+    LOGFONTW description{};
+    description.lfHeight = -10;
+    HFONT font = ::CreateFontIndirectW(&description);
+    {
+        CKeyButton button(page, KeyButtonId);
+        ASSERT_TRUE(button.Create(page, Place(0), L"A"));
+        button.AdoptFont(font);
+        EXPECT_EQ(button.Font(), font);
+        EXPECT_EQ(::GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+    }
+    EXPECT_EQ(::GetObjectType(font), 0u);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// clang-format off
 // Test-only pictures, numbered away from the program's own resources.
 #pragma once
 

@@ -16,51 +16,51 @@ namespace korvel::win::testing {
 // Installs itself as the message box handler for its lifetime. Each box takes
 // the next scripted answer; a box without one is answered IDCANCEL and counted.
 class ScriptedMessageBoxes {
- public:
-  ScriptedMessageBoxes();
-  ~ScriptedMessageBoxes();
-  ScriptedMessageBoxes(const ScriptedMessageBoxes&) = delete;
-  ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
+public:
+    ScriptedMessageBoxes();
+    ~ScriptedMessageBoxes();
+    ScriptedMessageBoxes(const ScriptedMessageBoxes&) = delete;
+    ScriptedMessageBoxes& operator=(const ScriptedMessageBoxes&) = delete;
 
-  void Answer(int button) { answers_.push_back(button); }
-  const std::vector<MessageBoxRequest>& Shown() const { return shown_; }
-  int Unanswered() const { return unanswered_; }
-  void Clear() { shown_.clear(); }
+    void Answer(int button) { answers_.push_back(button); }
+    const std::vector<MessageBoxRequest>& Shown() const { return shown_; }
+    int Unanswered() const { return unanswered_; }
+    void Clear() { shown_.clear(); }
 
- private:
-  std::deque<int> answers_;
-  std::vector<MessageBoxRequest> shown_;
-  int unanswered_ = 0;
-  MessageBoxHandler previous_;
+private:
+    std::deque<int> answers_;
+    std::vector<MessageBoxRequest> shown_;
+    int unanswered_ = 0;
+    MessageBoxHandler previous_;
 };
 
 // The same for file dialogs: each takes the next scripted path ("" cancels).
 class ScriptedFileDialogs {
- public:
-  ScriptedFileDialogs();
-  ~ScriptedFileDialogs();
-  ScriptedFileDialogs(const ScriptedFileDialogs&) = delete;
-  ScriptedFileDialogs& operator=(const ScriptedFileDialogs&) = delete;
+public:
+    ScriptedFileDialogs();
+    ~ScriptedFileDialogs();
+    ScriptedFileDialogs(const ScriptedFileDialogs&) = delete;
+    ScriptedFileDialogs& operator=(const ScriptedFileDialogs&) = delete;
 
-  void Answer(std::wstring path) { answers_.push_back(std::move(path)); }
-  const std::vector<FileDialogRequest>& Shown() const { return shown_; }
+    void Answer(std::wstring path) { answers_.push_back(std::move(path)); }
+    const std::vector<FileDialogRequest>& Shown() const { return shown_; }
 
- private:
-  std::deque<std::wstring> answers_;
-  std::vector<FileDialogRequest> shown_;
-  FileDialogHandler previous_;
+private:
+    std::deque<std::wstring> answers_;
+    std::vector<FileDialogRequest> shown_;
+    FileDialogHandler previous_;
 };
 
 // Runs `hook` on every modal dialog while it lives.
 class ScopedModalRunHook {
- public:
-  explicit ScopedModalRunHook(ModalRunHook hook) : previous_(SetModalRunHook(std::move(hook))) {}
-  ~ScopedModalRunHook() { SetModalRunHook(std::move(previous_)); }
-  ScopedModalRunHook(const ScopedModalRunHook&) = delete;
-  ScopedModalRunHook& operator=(const ScopedModalRunHook&) = delete;
+public:
+    explicit ScopedModalRunHook(ModalRunHook hook) : previous_(SetModalRunHook(std::move(hook))) {}
+    ~ScopedModalRunHook() { SetModalRunHook(std::move(previous_)); }
+    ScopedModalRunHook(const ScopedModalRunHook&) = delete;
+    ScopedModalRunHook& operator=(const ScopedModalRunHook&) = delete;
 
- private:
-  ModalRunHook previous_;
+private:
+    ModalRunHook previous_;
 };
 
 // Dispatches every message waiting in this thread's queue (posted messages

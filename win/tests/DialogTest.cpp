@@ -16,50 +16,50 @@ constexpr UINT kEndWith42 = WM_APP + 1;
 // A dialog that may swallow Enter/Escape, ends with 42 on request and may
 // host a modeless child page.
 class TestDialog : public CDialogBase {
- public:
-  explicit TestDialog(UINT id, bool swallowKeys = false) : CDialogBase(id), swallowKeys_(swallowKeys) {}
-  bool initialised = false;
-  int keysSeen = 0;
-  TestDialog* childPage = nullptr;
+public:
+    explicit TestDialog(UINT id, bool swallowKeys = false) : CDialogBase(id), swallowKeys_(swallowKeys) {}
+    bool initialised = false;
+    int keysSeen = 0;
+    TestDialog* childPage = nullptr;
 
- protected:
-  BOOL OnInitDialog() override {
-    initialised = true;
-    if (childPage != nullptr) childPage->Create(Handle());
-    return TRUE;
-  }
-  bool PreTranslateMessage(MSG& msg) override {
-    if (msg.message == WM_KEYDOWN) ++keysSeen;
-    return swallowKeys_ && IsEnterOrEscape(msg, true);
-  }
-  bool OnMessage(UINT msg, WPARAM, LPARAM, LRESULT&) override {
-    if (msg != kEndWith42) return false;
-    EndDialog(42);
-    return true;
-  }
+protected:
+    BOOL OnInitDialog() override {
+        initialised = true;
+        if (childPage != nullptr) childPage->Create(Handle());
+        return TRUE;
+    }
+    bool PreTranslateMessage(MSG& msg) override {
+        if (msg.message == WM_KEYDOWN) ++keysSeen;
+        return swallowKeys_ && IsEnterOrEscape(msg, true);
+    }
+    bool OnMessage(UINT msg, WPARAM, LPARAM, LRESULT&) override {
+        if (msg != kEndWith42) return false;
+        EndDialog(42);
+        return true;
+    }
 
- private:
-  bool swallowKeys_;
+private:
+    bool swallowKeys_;
 };
 
 TEST(Dialog, ModalRunReturnsTheButtonTheHookClicks) {
-  TestDialog dialog(IDD_TEST_MODAL);
-  testing::ScopedModalRunHook hook([](CDialogBase& d) { CButton(d.Item(IDCANCEL)).Click(); });
-  EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL);
-  EXPECT_TRUE(dialog.initialised);
-  EXPECT_EQ(dialog.Handle(), nullptr);  // the window is gone after the run
+    TestDialog dialog(IDD_TEST_MODAL);
+    testing::ScopedModalRunHook hook([](CDialogBase& d) { CButton(d.Item(IDCANCEL)).Click(); });
+    EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL);
+    EXPECT_TRUE(dialog.initialised);
+    EXPECT_EQ(dialog.Handle(), nullptr);  // the window is gone after the run
 }
 
 TEST(Dialog, MissingTemplateFailsWithoutRunning) {
-  TestDialog dialog(999);
-  EXPECT_EQ(dialog.DoModal(nullptr), -1);
-  EXPECT_FALSE(dialog.initialised);
+    TestDialog dialog(999);
+    EXPECT_EQ(dialog.DoModal(nullptr), -1);
+    EXPECT_FALSE(dialog.initialised);
 }
 
 struct KeyCase {
-  WPARAM key;
-  bool swallow;
-  INT_PTR expected;
+    WPARAM key;
+    bool swallow;
+    INT_PTR expected;
 };
 
 class DialogKeys : public ::testing::TestWithParam<KeyCase> {};
@@ -67,16 +67,16 @@ class DialogKeys : public ::testing::TestWithParam<KeyCase> {};
 // Enter and Escape reach the dialog manager (OK/Cancel) unless the dialog's
 // PreTranslateMessage swallows them in its own loop.
 TEST_P(DialogKeys, EnterAndEscapeCloseOnlyWhenNotSwallowed) {
-  const KeyCase c = GetParam();
-  TestDialog dialog(IDD_TEST_MODAL, c.swallow);
-  testing::ScopedModalRunHook hook([&](CDialogBase& d) {
-    HWND edit = d.Item(IDC_TEST_EDIT);
-    ::PostMessageW(edit, WM_KEYDOWN, c.key, 1);
-    ::PostMessageW(edit, WM_KEYUP, c.key, 0xC0000001);
-    ::PostMessageW(d.Handle(), kEndWith42, 0, 0);
-  });
-  EXPECT_EQ(dialog.DoModal(nullptr), c.expected);
-  EXPECT_EQ(dialog.keysSeen, 1);
+    const KeyCase c = GetParam();
+    TestDialog dialog(IDD_TEST_MODAL, c.swallow);
+    testing::ScopedModalRunHook hook([&](CDialogBase& d) {
+        HWND edit = d.Item(IDC_TEST_EDIT);
+        ::PostMessageW(edit, WM_KEYDOWN, c.key, 1);
+        ::PostMessageW(edit, WM_KEYUP, c.key, 0xC0000001);
+        ::PostMessageW(d.Handle(), kEndWith42, 0, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(nullptr), c.expected);
+    EXPECT_EQ(dialog.keysSeen, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DialogKeys,
@@ -84,34 +84,34 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogKeys,
                                            KeyCase{VK_RETURN, true, 42}, KeyCase{VK_ESCAPE, true, 42}));
 
 TEST(Dialog, ChildPagesSeeMessagesForTheirControlsFirst) {
-  TestDialog page(IDD_TEST_PAGE, true);
-  TestDialog dialog(IDD_TEST_MODAL, false);
-  dialog.childPage = &page;
-  testing::ScopedModalRunHook hook([&](CDialogBase& d) {
-    ASSERT_NE(page.Handle(), nullptr);
-    EXPECT_EQ(CDialogBase::FromHandle(page.Handle()), &page);
-    ::PostMessageW(page.Item(IDC_TEST_PAGE_EDIT), WM_KEYDOWN, VK_RETURN, 1);
-    ::PostMessageW(d.Handle(), kEndWith42, 0, 0);
-  });
-  EXPECT_EQ(dialog.DoModal(nullptr), 42);
-  EXPECT_EQ(page.keysSeen, 1);
-  EXPECT_EQ(dialog.keysSeen, 0);  // swallowed below it
+    TestDialog page(IDD_TEST_PAGE, true);
+    TestDialog dialog(IDD_TEST_MODAL, false);
+    dialog.childPage = &page;
+    testing::ScopedModalRunHook hook([&](CDialogBase& d) {
+        ASSERT_NE(page.Handle(), nullptr);
+        EXPECT_EQ(CDialogBase::FromHandle(page.Handle()), &page);
+        ::PostMessageW(page.Item(IDC_TEST_PAGE_EDIT), WM_KEYDOWN, VK_RETURN, 1);
+        ::PostMessageW(d.Handle(), kEndWith42, 0, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(nullptr), 42);
+    EXPECT_EQ(page.keysSeen, 1);
+    EXPECT_EQ(dialog.keysSeen, 0);  // swallowed below it
 }
 
 TEST(Dialog, ModalRunDisablesTheOwnerAndEnablesItAgain) {
-  TestDialog owner(IDD_TEST_MODAL);
-  ASSERT_TRUE(owner.Create(nullptr));
-  TestDialog dialog(IDD_TEST_MODAL);
-  bool ownerEnabledDuringRun = true;
-  testing::ScopedModalRunHook hook([&](CDialogBase& d) {
-    ownerEnabledDuringRun = owner.IsEnabled();
-    d.EndDialog(IDOK);
-  });
-  EXPECT_EQ(dialog.DoModal(owner.Handle()), IDOK);
-  EXPECT_FALSE(ownerEnabledDuringRun);
-  EXPECT_TRUE(owner.IsEnabled());
-  owner.EndDialog(IDOK);  // modeless: destroys the window
-  EXPECT_EQ(owner.Handle(), nullptr);
+    TestDialog owner(IDD_TEST_MODAL);
+    ASSERT_TRUE(owner.Create(nullptr));
+    TestDialog dialog(IDD_TEST_MODAL);
+    bool ownerEnabledDuringRun = true;
+    testing::ScopedModalRunHook hook([&](CDialogBase& d) {
+        ownerEnabledDuringRun = owner.IsEnabled();
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(owner.Handle()), IDOK);
+    EXPECT_FALSE(ownerEnabledDuringRun);
+    EXPECT_TRUE(owner.IsEnabled());
+    owner.EndDialog(IDOK);  // modeless: destroys the window
+    EXPECT_EQ(owner.Handle(), nullptr);
 }
 
 }  // namespace
