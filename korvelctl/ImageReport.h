@@ -4,10 +4,9 @@
 #include <string>
 
 #include "DevConfig.h"
+#include "KeyFunction.h"
 
 namespace korvel::ctl {
-
-enum class RecordKind { Key, Keylock };
 
 // What a key or keylock record does, in words: its key sequence, layer shift,
 // keyboard lock, OPOS key number or OPOS keylock position.
