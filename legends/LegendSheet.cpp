@@ -17,6 +17,10 @@ constexpr double kTitleSize = 5;
 constexpr double kInfoSize = 3.2;
 constexpr double kHintSize = 2.6;
 constexpr double kCapPadding = 0.8;
+// Viewers that ignore the fitted line width (librsvg does) draw in whatever
+// sans-serif face they have; DejaVu Sans, the widest common one, runs about a
+// tenth wider than the measured face. Texts are fitted with that much room.
+constexpr double kWideFaceAllowance = 1.12;
 constexpr double kStripGapShare = 0.5;      // a group gap of the strip is half the spacing
 constexpr double kKeylockLabelWidth = 22;   // "Keylock #7" right-aligned before the inserts
 constexpr double kKeylockLabelSize = 3.2;
@@ -194,37 +198,42 @@ private:
         return page;
     }
 
+    // Keys first, the keylock beside them when it fits; the notes of what
+    // was shortened follow below; a keylock that did not fit beside comes
+    // after them, below or on a page of its own, with its own notes.
     void BuildLayer(int layer) {
-        SheetPage* page = &NewPage(layer, false);
-        std::vector<std::u16string> notes;
-        double bottom = ContentTop();
+        page_ = &NewPage(layer, false);
+        flowY_ = ContentTop();
+        bool keylockPlaced = !keylock_.present;
         if (keys_.present) {
             for (const KeyPlace& place : arrangement_.keys) {
                 if (place.kind != KeyPlaceKind::Key) continue;
-                AddCap(*page, layer, place, kMargin + keys_.Offset(place) * Spacing(), ContentTop() + place.row * Spacing());
+                AddCap(*page_, layer, place, kMargin + keys_.Offset(place) * Spacing(), ContentTop() + place.row * Spacing());
             }
-            bottom = ContentTop() + BlockHeight(keys_.down);
+            flowY_ = ContentTop() + BlockHeight(keys_.down);
         }
-        if (keylock_.present) {
-            double x = kMargin;
-            double y = ContentTop();
-            const double keylockHeight = BlockHeight(keylock_.down);
-            if (!keys_.present) {
-                // The keylock is all there is.
-            } else if (KeysWidth() + kBlockGap + kKeylockLabelWidth + Insert() <= ContentWidth()) {
-                x = kMargin + KeysWidth() + kBlockGap;
-            } else if (bottom + kBlockGap + keylockHeight <= Bottom()) {
-                y = bottom + kBlockGap;
-            } else {
-                CollectShortened(*page, notes);
-                page = &NewPage(layer, true);
+        const double keylockHeight = BlockHeight(keylock_.down);
+        if (!keylockPlaced && (!keys_.present || KeysWidth() + kBlockGap + KeylockWidth() <= ContentWidth())) {
+            const double x = keys_.present ? kMargin + KeysWidth() + kBlockGap : kMargin;
+            AddKeylock(*page_, layer, x, ContentTop());
+            flowY_ = std::max(flowY_, ContentTop() + keylockHeight);
+            keylockPlaced = true;
+        }
+        AddNotes(layer, 0);
+        if (!keylockPlaced) {
+            double y = flowY_ + kBlockGap;
+            if (y + keylockHeight > Bottom()) {
+                page_ = &NewPage(layer, true);
+                y = ContentTop();
             }
-            AddKeylock(*page, layer, x, y);
-            bottom = std::max(bottom, y + keylockHeight);
+            const std::size_t firstKeylockCap = page_->caps.size();
+            AddKeylock(*page_, layer, kMargin, y);
+            flowY_ = y + keylockHeight;
+            AddNotes(layer, firstKeylockCap);
         }
-        CollectShortened(*page, notes);
-        AddNotes(page, layer, bottom, notes);
     }
+
+    double KeylockWidth() const { return kKeylockLabelWidth + Insert(); }
 
     void AddKeylock(SheetPage& page, int layer, double x, double y) {
         for (const KeyPlace& place : arrangement_.keylock) {
@@ -269,7 +278,7 @@ private:
         cap.place = PlaceName(place);
         cap.fullText = FunctionText(place, layer);
         const double inner = Insert() - 2 * kCapPadding;
-        const FittedCapText fitted = FitCapText(cap.fullText, CapTextBox{inner, inner});
+        const FittedCapText fitted = FitCapText(cap.fullText, CapTextBox{inner / kWideFaceAllowance, inner});
         cap.shortened = fitted.shortened;
         const double lineHeight = fitted.fontSize * kLineHeightEm;
         const double top = y + (Insert() - lineHeight * fitted.lines.size()) / 2;
@@ -300,36 +309,36 @@ private:
         }
     }
 
-    static void CollectShortened(const SheetPage& page, std::vector<std::u16string>& notes) {
-        for (const SheetCap& cap : page.caps) {
+    // Lists in full, below what was placed last, every shortened text of
+    // the current page from cap `firstCap` on; continues on new pages of the
+    // layer when the page is full.
+    void AddNotes(int layer, std::size_t firstCap) {
+        std::vector<std::u16string> notes;
+        for (std::size_t n = firstCap; n < page_->caps.size(); ++n) {
+            const SheetCap& cap = page_->caps[n];
             if (cap.shortened) notes.push_back(cap.place + u": " + cap.fullText);
         }
-    }
-
-    // Lists every shortened text in full below the keys, continuing on new
-    // pages of the layer when the page is full.
-    void AddNotes(SheetPage* page, int layer, double bottom, const std::vector<std::u16string>& notes) {
         if (notes.empty()) return;
-        double y = bottom + kNoteGap + kNoteSize;
-        const auto nextLine = [&]() -> SheetPage& {
-            if (y > Bottom()) {
-                page = &NewPage(layer, true);
+        double y = flowY_ + kNoteGap + kNoteSize;
+        // A line that needs `room` below its baseline on this page, or a new page.
+        const auto place = [&](double room, SheetText text) {
+            if (y + room > Bottom()) {
+                page_ = &NewPage(layer, true);
                 y = ContentTop() + kNoteSize;
             }
-            SheetPage& current = *page;
-            return current;
+            text.y = y;
+            page_->texts.push_back(std::move(text));
+            y += kNoteLineHeight;
         };
-        SheetText heading = Text(kMargin, y, kNoteSize, TextAnchor::Start, u"Shortened on the inserts above:");
+        SheetText heading = Text(kMargin, 0, kNoteSize, TextAnchor::Start, u"Shortened on the inserts above:");
         heading.bold = true;
-        nextLine().texts.push_back(heading);
-        y += kNoteLineHeight;
+        place(kNoteLineHeight, std::move(heading));  // never alone at the foot of a page
         for (const std::u16string& note : notes) {
-            for (std::u16string& line : WrapText(note, ContentWidth(), kNoteSize)) {
-                SheetPage& current = nextLine();
-                current.texts.push_back(Text(kMargin, y, kNoteSize, TextAnchor::Start, std::move(line)));
-                y += kNoteLineHeight;
+            for (std::u16string& line : WrapText(note, ContentWidth() / kWideFaceAllowance, kNoteSize)) {
+                place(0, Text(kMargin, 0, kNoteSize, TextAnchor::Start, std::move(line)));
             }
         }
+        flowY_ = y - kNoteLineHeight;
     }
 
     const CDevConfig& image_;
@@ -338,6 +347,8 @@ private:
     const KeyBlock keys_;
     const KeylockBlock keylock_;
     LegendSheet& sheet_;
+    SheetPage* page_ = nullptr;  // the page being filled
+    double flowY_ = 0;           // the bottom of what was placed last on it
 };
 
 LegendResult Failure(LegendStatus status, std::string message) { return LegendResult{status, std::move(message)}; }

@@ -272,16 +272,17 @@ TEST(LegendSheet, EscapeXmlReplacesWhatXmlCannotCarry) {
     for (const Case& c : cases) EXPECT_EQ(EscapeXml(c.text), c.escaped) << ToUtf8(c.text);
 }
 
-std::string NoteText(const Rendered& rendered, std::size_t fromPage) {
+// The notes on pages [fromPage, toPage).
+std::string NoteText(const Rendered& rendered, std::size_t fromPage, std::size_t toPage) {
     // The notes follow the heading; their lines join with blanks.
     std::string notes;
     bool inNotes = false;
-    for (std::size_t page = fromPage; page < rendered.pageTexts.size(); ++page) {
+    for (std::size_t page = fromPage; page < toPage; ++page) {
         for (const std::string& text : rendered.Texts(static_cast<int>(page))) {
             if (text == "Shortened on the inserts above:") {
                 inNotes = true;
             } else if (inNotes && text.find("   \xC2\xB7   ") == std::string::npos && text.find("Inserts ") != 0 &&
-                       text != "Rowan (USB)" && text.find("Keylock #") != 0) {
+                       text != "Rowan (USB)" && !(text.starts_with("Keylock #") && text.find(':') == std::string::npos)) {
                 notes += (notes.empty() ? "" : " ") + text;
             }
         }
@@ -289,13 +290,17 @@ std::string NoteText(const Rendered& rendered, std::size_t fromPage) {
     return notes;
 }
 
-TEST(LegendSheet, TextsTooLongForAnInsertEndInAnEllipsisAndAreListedInFull) {
+TEST(LegendSheet, TextsTooLongForAnInsertEndInAnEllipsisAndAreListedInFullBelowTheirBlock) {
     const auto image = ImageOf(18);
     const std::vector<std::uint8_t> longSequence(29, 70);  // 29 x "PrintScreen"
     SetKeys(*image, 0, 0, longSequence);
     SetKeys(*image, 0, 8, {4, 5});
+    ASSERT_EQ(EncodeKeyFunction(KeyFunction::Keys(longSequence), RecordKind::Keylock,
+                                *image->GetKeylockRecord(2, nullptr, 0)),
+              KeyFunctionError::None);
     Rendered rendered;
     ASSERT_NO_FATAL_FAILURE(Render(*image, Options(), rendered));
+    ASSERT_EQ(rendered.sheet.pages.size(), 2u);
     const Insert* shortened = rendered.Slot(0);
     ASSERT_NE(shortened, nullptr);
     EXPECT_TRUE(shortened->shortened);
@@ -303,11 +308,20 @@ TEST(LegendSheet, TextsTooLongForAnInsertEndInAnEllipsisAndAreListedInFull) {
     EXPECT_TRUE(shortened->lines.back().ends_with(kEllipsisUtf8));
     EXPECT_FALSE(rendered.Slot(8)->shortened);
     EXPECT_EQ(rendered.Slot(8)->lines, std::vector<std::string>{"a b"});
+    EXPECT_TRUE(rendered.Keylock()[2].shortened);
 
     const std::string fullText =
         ToUtf8(TrimWhiteSpace(KeyText(*image->GetKeyRecord(0, 0), KeyTextForm::Long, image->Data().keyNameLanguage)));
-    // Slot 0 is drawn in the second row: the bottom row of the table is on top.
-    EXPECT_EQ(NoteText(rendered, 0), "row 2, column 1: " + fullText);
+    // The keys' note stays below the keys on the first page, the keylock's
+    // follows the keylock on the second. Slot 0 is drawn in the second row:
+    // the bottom row of the table is on top.
+    EXPECT_EQ(NoteText(rendered, 0, 1), "row 2, column 1: " + fullText);
+    EXPECT_EQ(NoteText(rendered, 1, 2), "Keylock #3: " + fullText);
+    for (const SheetText& text : rendered.sheet.pages[0].texts) {
+        if (text.text.starts_with(u"row 2")) {
+            EXPECT_GT(text.y, shortened->y + rendered.sheet.spacing * 7);
+        }
+    }
 }
 
 TEST(LegendSheet, NotesThatFillThePageContinueOnPagesOfTheSameLayer) {
@@ -316,7 +330,7 @@ TEST(LegendSheet, NotesThatFillThePageContinueOnPagesOfTheSameLayer) {
     Rendered rendered;
     ASSERT_NO_FATAL_FAILURE(Render(*image, Options({1}), rendered));
     ASSERT_GT(rendered.sheet.pages.size(), 2u);
-    const std::string notes = NoteText(rendered, 0);
+    const std::string notes = NoteText(rendered, 0, rendered.sheet.pages.size());
     for (int column = 1; column <= 14; ++column) {
         for (int row = 1; row <= 8; ++row) {
             const std::string place = "row " + std::to_string(row) + ", column " + std::to_string(column) + ": ";
