@@ -30,15 +30,15 @@ struct KeyPlace {
     int slot = -1;  // key table slot of a Key; slots above 127 have no record
     int column = 0;
     int row = 0;
-    int gapsBefore = 0;            // group gaps to the left of the place in its row (strip only)
-    std::u16string_view caption;   // Caption: lines separated by "\r\n"
+    int gapsBefore = 0;           // group gaps to the left of the place in its row (strip only)
+    std::u16string_view caption;  // Caption: lines separated by "\r\n"
 };
 
 struct KeyArrangement {
     KeyLayoutKind layout = KeyLayoutKind::None;
     int columns = 0;  // extent of the key places, including the strip's caption keys
     int rows = 0;
-    int gaps = 0;     // group gaps across the strip's row
+    int gaps = 0;                   // group gaps across the strip's row
     std::vector<KeyPlace> keys;     // Key and Caption places, in button order
     std::vector<KeyPlace> keylock;  // one column (column 0), row = position
 };

@@ -86,7 +86,8 @@ void SaveKeyLegends(CKorvelDlg& window) {
     legends::LegendSheet sheet;
     const legends::LegendResult built = legends::BuildLegendSheet(*image, options, sheet);
     if (built.status != legends::LegendStatus::Ok) {
-        window.ShowMessage(ToWide(FromUtf8(built.message)).c_str(), IDS_INVALID_DATA, nullptr, MB_ICONERROR | MB_OK, -1);
+        window.ShowMessage(
+            ToWide(FromUtf8(built.message)).c_str(), IDS_INVALID_DATA, nullptr, MB_ICONERROR | MB_OK, -1);
         return;
     }
     std::error_code error;

@@ -41,7 +41,8 @@ bool ReadLegendOptions(const CommandContext& context, legends::LegendOptions& op
     for (const auto& [rule, value] : {std::pair{kPitchOption, &options.pitchMm}, {kInsertOption, &options.insertMm}}) {
         const auto text = context.args.Value(rule.name);
         if (text && !ParseMillimetres(*text, *value)) {
-            Fail(context, "legends: " + std::string(rule.name) + " takes millimetres, e.g. 19.05, not " + std::string(*text));
+            Fail(context,
+                 "legends: " + std::string(rule.name) + " takes millimetres, e.g. 19.05, not " + std::string(*text));
             return false;
         }
     }
@@ -94,7 +95,9 @@ constexpr Command kLegendCommands[] = {
     {"legends",
      "legends <file> [--layer 1-4|all] [--paper A4|Letter] [--pitch-mm N] [--insert-mm N] "
      "[--edition default|ORL|DUV] -o <out.svg|out.pdf>",
-     1, kLegendOptions, RunLegends},
+     1,
+     kLegendOptions,
+     RunLegends},
 };
 
 }  // namespace

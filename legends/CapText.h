@@ -10,9 +10,9 @@
 namespace korvel::legends {
 
 struct CapTextBox {
-    double width = 0;   // the insert's inner area in millimetres
+    double width = 0;  // the insert's inner area in millimetres
     double height = 0;
-    double largestFontSize = 3.2;  // millimetres (about 9 pt)
+    double largestFontSize = 3.2;   // millimetres (about 9 pt)
     double smallestFontSize = 1.6;  // about 4.5 pt, still readable on a key
 };
 

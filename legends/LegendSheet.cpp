@@ -21,15 +21,15 @@ constexpr double kCapPadding = 0.8;
 // sans-serif face they have; DejaVu Sans, the widest common one, runs about a
 // tenth wider than the measured face. Texts are fitted with that much room.
 constexpr double kWideFaceAllowance = 1.12;
-constexpr double kStripGapShare = 0.5;      // a group gap of the strip is half the spacing
-constexpr double kKeylockLabelWidth = 22;   // "Keylock #7" right-aligned before the inserts
+constexpr double kStripGapShare = 0.5;     // a group gap of the strip is half the spacing
+constexpr double kKeylockLabelWidth = 22;  // "Keylock #7" right-aligned before the inserts
 constexpr double kKeylockLabelSize = 3.2;
 constexpr double kBlockGap = 10;
 constexpr double kNoteSize = 2.8;
 constexpr double kNoteLineHeight = kNoteSize * 1.3;
 constexpr double kNoteGap = 6;
-constexpr double kSmallestCutGap = 1.0;     // spacing never goes below insert + this
-constexpr double kCutOffset = 0.6;          // marks start this far from the insert's corner
+constexpr double kSmallestCutGap = 1.0;  // spacing never goes below insert + this
+constexpr double kCutOffset = 0.6;       // marks start this far from the insert's corner
 constexpr double kCutLength = 2.0;
 constexpr double kBaselineBelowCentre = 0.35;  // of the font size: centres capitals on a line
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -159,9 +159,8 @@ private:
         const double height = paper.height - 2 * kMargin - kHeaderHeight;
         double spacing = options_.pitchMm;
         if (keys_.present) {
-            spacing = std::min({spacing,
-                                SpacingLimit(width, keys_.across, Insert()),
-                                SpacingLimit(height, keys_.down, Insert())});
+            spacing = std::min(
+                {spacing, SpacingLimit(width, keys_.across, Insert()), SpacingLimit(height, keys_.down, Insert())});
         }
         if (keylock_.present) {
             spacing = std::min({spacing,
@@ -208,7 +207,11 @@ private:
         if (keys_.present) {
             for (const KeyPlace& place : arrangement_.keys) {
                 if (place.kind != KeyPlaceKind::Key) continue;
-                AddCap(*page_, layer, place, kMargin + keys_.Offset(place) * Spacing(), ContentTop() + place.row * Spacing());
+                AddCap(*page_,
+                       layer,
+                       place,
+                       kMargin + keys_.Offset(place) * Spacing(),
+                       ContentTop() + place.row * Spacing());
             }
             flowY_ = ContentTop() + BlockHeight(keys_.down);
         }
@@ -259,8 +262,8 @@ private:
         if (place.kind == KeyPlaceKind::KeylockPosition) {
             const KeyRecord* record = image_.GetKeylockRecord(place.index, nullptr, layer);
             if (!record) return {};
-            return std::u16string(TrimWhiteSpace(
-                KeylockText(*record, KeyTextForm::Long, image_.Data().keyNameLanguage, options_.words)));
+            return std::u16string(
+                TrimWhiteSpace(KeylockText(*record, KeyTextForm::Long, image_.Data().keyNameLanguage, options_.words)));
         }
         const KeyRecord* record = image_.GetKeyRecord(layer, place.slot);
         if (!record) return {};
@@ -301,10 +304,10 @@ private:
             for (const double cornerY : {y, y + Insert()}) {
                 const double outX = cornerX == x ? -1 : 1;
                 const double outY = cornerY == y ? -1 : 1;
-                page.cutMarks.push_back({cornerX + outX * kCutOffset, cornerY,
-                                         cornerX + outX * (kCutOffset + length), cornerY});
-                page.cutMarks.push_back({cornerX, cornerY + outY * kCutOffset,
-                                         cornerX, cornerY + outY * (kCutOffset + length)});
+                page.cutMarks.push_back(
+                    {cornerX + outX * kCutOffset, cornerY, cornerX + outX * (kCutOffset + length), cornerY});
+                page.cutMarks.push_back(
+                    {cornerX, cornerY + outY * kCutOffset, cornerX, cornerY + outY * (kCutOffset + length)});
             }
         }
     }
@@ -358,7 +361,8 @@ LegendResult CheckOptions(const LegendOptions& options) {
         return Failure(LegendStatus::BadOptions, "the insert size must be 6 to 40 mm");
     }
     if (!(options.pitchMm >= options.insertMm + kSmallestCutGap && options.pitchMm <= 3 * kLargestInsertMm)) {
-        return Failure(LegendStatus::BadOptions, "the key pitch must be at least 1 mm more than the insert size and at most 120 mm");
+        return Failure(LegendStatus::BadOptions,
+                       "the key pitch must be at least 1 mm more than the insert size and at most 120 mm");
     }
     if (options.layers.empty()) return Failure(LegendStatus::BadOptions, "no layer to print");
     for (const int layer : options.layers) {

@@ -57,7 +57,7 @@ struct SheetCap {
     int index = 0;  // key table slot or keylock position
     double x = 0;
     double y = 0;
-    double size = 0;  // the insert is square
+    double size = 0;          // the insert is square
     std::u16string place;     // "row 3, column 5", "F4", "Keylock #2"
     std::u16string fullText;  // the function in words, before fitting
     bool shortened = false;
@@ -84,10 +84,10 @@ struct LegendSheet {
 
 enum class LegendStatus {
     Ok,
-    NothingToPrint,    // the model has neither keys nor a keylock
-    InvalidKeyCount,   // the image's key or keylock counts cannot be arranged
-    BadOptions,        // pitch, insert size or layers out of range
-    DoesNotFit,        // the keys do not fit on the paper even with inserts edge to edge
+    NothingToPrint,   // the model has neither keys nor a keylock
+    InvalidKeyCount,  // the image's key or keylock counts cannot be arranged
+    BadOptions,       // pitch, insert size or layers out of range
+    DoesNotFit,       // the keys do not fit on the paper even with inserts edge to edge
 };
 
 struct LegendResult {

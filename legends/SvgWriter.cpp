@@ -108,19 +108,23 @@ std::string EscapeXml(std::u16string_view text) {
 std::string LegendSheetSvg(const LegendSheet& sheet) {
     const double totalHeight = sheet.height * static_cast<double>(sheet.pages.size());
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Mm(sheet.width) +
-           "mm\" height=\"" + Mm(totalHeight) + "mm\" viewBox=\"0 0 " + Mm(sheet.width) + " " + Mm(totalHeight) +
-           "\">\n";
-    svg += "<style>\n"
-           "text { font-family: Arial, Helvetica, 'Liberation Sans', sans-serif; fill: #000; }\n"
-           "text.bold { font-weight: bold; }\n"
-           "text.faint { fill: #6e6e6e; }\n"
-           ".paper { fill: #fff; stroke: none; }\n"
-           ".cap { fill: none; stroke: #c4c4c4; stroke-width: 0.1; }\n"
-           ".cut-marks { fill: none; stroke: #8c8c8c; stroke-width: 0.12; }\n"
-           "</style>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Mm(sheet.width) + "mm\" height=\"" +
+           Mm(totalHeight) + "mm\" viewBox=\"0 0 " + Mm(sheet.width) + " " + Mm(totalHeight) + "\">\n";
+    svg +=
+        "<style>\n"
+        "text { font-family: Arial, Helvetica, 'Liberation Sans', sans-serif; fill: #000; }\n"
+        "text.bold { font-weight: bold; }\n"
+        "text.faint { fill: #6e6e6e; }\n"
+        ".paper { fill: #fff; stroke: none; }\n"
+        ".cap { fill: none; stroke: #c4c4c4; stroke-width: 0.1; }\n"
+        ".cut-marks { fill: none; stroke: #8c8c8c; stroke-width: 0.12; }\n"
+        "</style>\n";
     for (std::size_t n = 0; n < sheet.pages.size(); ++n) {
-        WritePage(svg, sheet.pages[n], static_cast<int>(n) + 1, sheet.height * static_cast<double>(n), sheet.width,
+        WritePage(svg,
+                  sheet.pages[n],
+                  static_cast<int>(n) + 1,
+                  sheet.height * static_cast<double>(n),
+                  sheet.width,
                   sheet.height);
     }
     svg += "</svg>\n";

@@ -2,8 +2,6 @@
 // WM_SYSCOMMAND with the save dialog answered by script.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "EditorTestEnvironment.h"
@@ -13,27 +11,19 @@
 #include "ResourceModule.h"
 #include "ScriptedPrompts.h"
 #include "TempFolder.h"
+#include "TextFiles.h"
 #include "resource.h"
 
 namespace korvel::editor {
 namespace {
 
+using korvel::testing::CountOccurrences;
+using korvel::testing::ReadTextFile;
 using korvel::testing::TempFolder;
 using win::CListBox;
 using win::testing::PumpMessages;
 using win::testing::ScriptedFileDialogs;
 using win::testing::ScriptedMessageBoxes;
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int count = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
 
 class KeyLegends : public ::testing::Test {
 protected:
@@ -101,10 +91,10 @@ TEST_F(KeyLegends, SavesTheSheetOfAllFourLayersWhereTheDialogSays) {
     EXPECT_TRUE(boxes_.Shown().empty());
 
     const std::filesystem::path written = chosen.wstring() + L".svg";
-    const std::string svg = ReadText(written);
+    const std::string svg = ReadTextFile(written);
     ASSERT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 40);
-    EXPECT_EQ(Count(svg, "<g class=\"page\""), 8);  // keys, then the keylock, per layer
-    EXPECT_EQ(Count(svg, "<g class=\"insert\""), 4 * (112 + 7));
+    EXPECT_EQ(CountOccurrences(svg, "<g class=\"page\""), 8);  // keys, then the keylock, per layer
+    EXPECT_EQ(CountOccurrences(svg, "<g class=\"insert\""), 4 * (112 + 7));
     EXPECT_NE(svg.find(">&amp; &lt;</text>"), std::string::npos);
     EXPECT_NE(svg.find(">Keyboard</text>"), std::string::npos);  // "Keyboard Lock" on two lines
     EXPECT_NE(svg.find("Layer 4   \xC2\xB7   (not saved to a file)"), std::string::npos);

@@ -1,8 +1,6 @@
 // korvelctl legends, run in process end to end.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "ConfigFile.h"
@@ -12,23 +10,15 @@
 #include "PdfWriter.h"
 #include "RunKorvelctl.h"
 #include "TempFolder.h"
+#include "TextFiles.h"
 #include "TextUtf16.h"
 
 namespace korvel::ctl {
 namespace {
 
+using korvel::testing::CountOccurrences;
+using korvel::testing::ReadTextFile;
 using korvel::testing::TempFolder;
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int Count(const std::string& text, const std::string& what) {
-    int count = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
 
 class KorvelctlLegends : public ::testing::Test {
 protected:
@@ -52,7 +42,7 @@ TEST_F(KorvelctlLegends, WritesTheSheetOfOneLayerOrAllFour) {
         int inserts;
     };
     const Case cases[] = {
-        {{}, 8, 4 * (112 + 7)},                      // all layers: keys and then the keylock each
+        {{}, 8, 4 * (112 + 7)},  // all layers: keys and then the keylock each
         {{"--layer", "all"}, 8, 4 * (112 + 7)},
         {{"--layer", "2", "--paper", "Letter", "--pitch-mm", "19"}, 2, 112 + 7},
     };
@@ -65,14 +55,14 @@ TEST_F(KorvelctlLegends, WritesTheSheetOfOneLayerOrAllFour) {
         const std::string after = ToUtf8(legends::TodayForHeader());
         ASSERT_EQ(outcome.code, 0) << outcome.err;
         EXPECT_EQ(outcome.out, output + ": " + std::to_string(c.pages) + " pages\n");
-        const std::string svg = ReadText(output);
+        const std::string svg = ReadTextFile(output);
         EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 40);
-        EXPECT_EQ(Count(svg, "<g class=\"page\""), c.pages);
-        EXPECT_EQ(Count(svg, "<g class=\"insert\""), c.inserts);
+        EXPECT_EQ(CountOccurrences(svg, "<g class=\"page\""), c.pages);
+        EXPECT_EQ(CountOccurrences(svg, "<g class=\"insert\""), c.inserts);
         const bool today = svg.find("till.qkbd   \xC2\xB7   " + before) != std::string::npos ||
                            svg.find("till.qkbd   \xC2\xB7   " + after) != std::string::npos;
         EXPECT_TRUE(today);
-        EXPECT_EQ(Count(svg, ">a b</text>"), 1);  // slot 8 of layer 2 only
+        EXPECT_EQ(CountOccurrences(svg, ">a b</text>"), 1);  // slot 8 of layer 2 only
     }
 }
 
@@ -81,7 +71,7 @@ TEST_F(KorvelctlLegends, PdfWhereTheBuildDrawsIt) {
     const Outcome outcome = Korvelctl({"legends", input_, "--layer", "1", "-o", output});
     if (legends::PdfOutputAvailable()) {
         ASSERT_EQ(outcome.code, 0) << outcome.err;
-        EXPECT_TRUE(ReadText(output).starts_with("%PDF-"));
+        EXPECT_TRUE(ReadTextFile(output).starts_with("%PDF-"));
     } else {
         EXPECT_EQ(outcome.code, 2);
         EXPECT_EQ(outcome.err, "korvelctl: legends: this build writes no PDF; write an .svg file and print that\n");
@@ -121,7 +111,7 @@ TEST_F(KorvelctlLegends, BadOptionsAndInputsFailWithOneLineAndLeaveTheOutputAlon
         EXPECT_EQ(outcome.code, 2) << c.err;
         EXPECT_EQ(outcome.err, "korvelctl: " + c.err + "\n");
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(ReadText(output), "previous sheet");
+        EXPECT_EQ(ReadTextFile(output), "previous sheet");
         EXPECT_FALSE(std::filesystem::exists(folder_ / "sheet.png"));
     }
 }

@@ -95,12 +95,13 @@ void Render(const CDevConfig& image, const LegendOptions& options, Rendered& ren
     ASSERT_EQ(pages.size(), rendered.sheet.pages.size());
     for (std::size_t n = 0; n < pages.size(); ++n) {
         const XmlElement& page = *pages[n];
-        EXPECT_EQ(page.Attribute("transform"), "translate(0 " + [&] {
-            std::string top = std::to_string(rendered.sheet.height * n);
-            top.erase(top.find_last_not_of('0') + 1);
-            if (top.back() == '.') top.pop_back();
-            return top;
-        }() + ")");
+        EXPECT_EQ(
+            page.Attribute("transform"), "translate(0 " + [&] {
+                std::string top = std::to_string(rendered.sheet.height * n);
+                top.erase(top.find_last_not_of('0') + 1);
+                if (top.back() == '.') top.pop_back();
+                return top;
+            }() + ")");
         std::vector<const XmlElement*> texts;
         for (const XmlElement& child : page.children) {
             if (child.name == "text") texts.push_back(&child);
@@ -141,13 +142,28 @@ struct LayoutCase {
 TEST(LegendSheet, EachLayoutHasOneInsertPerKeyAtItsPlaceAndSize) {
     const LayoutCase cases[] = {
         // General: 7 rows, the table keeps 8 slots per column.
-        {9, 98, 297, 210, [](int i) { return i / 7 * 8 + i % 7; }, [](int i) { return static_cast<double>(i / 7); },
+        {9,
+         98,
+         297,
+         210,
+         [](int i) { return i / 7 * 8 + i % 7; },
+         [](int i) { return static_cast<double>(i / 7); },
          [](int i) { return i % 7; }},
         // General with ten rows: slot = button index.
-        {7, 40, 210, 297, [](int i) { return i; }, [](int i) { return static_cast<double>(i / 10); },
+        {7,
+         40,
+         210,
+         297,
+         [](int i) { return i; },
+         [](int i) { return static_cast<double>(i / 10); },
          [](int i) { return i % 10; }},
         // Bottom row on top.
-        {18, 112, 297, 210, [](int i) { return i; }, [](int i) { return static_cast<double>(i / 8); },
+        {18,
+         112,
+         297,
+         210,
+         [](int i) { return i; },
+         [](int i) { return static_cast<double>(i / 8); },
          [](int i) { return (i % 8 + 1) % 8; }},
         // Function-key strip: F1..F12 in groups of four, half a spacing between groups.
         {23, 12, 297, 210, [](int i) { return i; }, [](int i) { return i + i / 4 * 0.5; }, [](int) { return 0; }},
@@ -232,7 +248,8 @@ TEST(LegendSheet, HeaderNamesModelLayerFileAndDateAndAllFourLayersFollowInOrder)
         EXPECT_EQ(texts[1], "Layer " + std::to_string(page + 1) + "   \xC2\xB7   till.qkbd   \xC2\xB7   2026-12-15");
         EXPECT_NE(texts[2].find("Inserts 14 \xC3\x97 14 mm, spacing 19.05 mm (key pitch 19.05 mm)"), std::string::npos);
         EXPECT_EQ(rendered.Keys(page + 1).size(), 98u);
-        EXPECT_EQ(rendered.Slot(0, page + 1)->lines, page == 2 ? std::vector<std::string>{"a"} : std::vector<std::string>{});
+        EXPECT_EQ(rendered.Slot(0, page + 1)->lines,
+                  page == 2 ? std::vector<std::string>{"a"} : std::vector<std::string>{});
     }
 }
 
@@ -264,7 +281,9 @@ TEST(LegendSheet, EscapeXmlReplacesWhatXmlCannotCarry) {
     const Case cases[] = {
         {u"a<b>&\"'", "a&lt;b&gt;&amp;&quot;&apos;"},
         {u"tab\tkept", "tab\tkept"},
-        {std::u16string(u"nul\0bell\a", 9), "nul\xEF\xBF\xBD" "bell\xEF\xBF\xBD"},
+        {std::u16string(u"nul\0bell\a", 9),
+         "nul\xEF\xBF\xBD"
+         "bell\xEF\xBF\xBD"},
         {u"\uFFFE\uFFFF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {std::u16string(1, char16_t(0xD800)) + u"x", "\xEF\xBF\xBDx"},
         {u"\u20AC", "\xE2\x82\xAC"},
@@ -282,7 +301,8 @@ std::string NoteText(const Rendered& rendered, std::size_t fromPage, std::size_t
             if (text == "Shortened on the inserts above:") {
                 inNotes = true;
             } else if (inNotes && text.find("   \xC2\xB7   ") == std::string::npos && text.find("Inserts ") != 0 &&
-                       text != "Rowan (USB)" && !(text.starts_with("Keylock #") && text.find(':') == std::string::npos)) {
+                       text != "Rowan (USB)" &&
+                       !(text.starts_with("Keylock #") && text.find(':') == std::string::npos)) {
                 notes += (notes.empty() ? "" : " ") + text;
             }
         }
@@ -295,8 +315,8 @@ TEST(LegendSheet, TextsTooLongForAnInsertEndInAnEllipsisAndAreListedInFullBelowT
     const std::vector<std::uint8_t> longSequence(29, 70);  // 29 x "PrintScreen"
     SetKeys(*image, 0, 0, longSequence);
     SetKeys(*image, 0, 8, {4, 5});
-    ASSERT_EQ(EncodeKeyFunction(KeyFunction::Keys(longSequence), RecordKind::Keylock,
-                                *image->GetKeylockRecord(2, nullptr, 0)),
+    ASSERT_EQ(EncodeKeyFunction(
+                  KeyFunction::Keys(longSequence), RecordKind::Keylock, *image->GetKeylockRecord(2, nullptr, 0)),
               KeyFunctionError::None);
     Rendered rendered;
     ASSERT_NO_FATAL_FAILURE(Render(*image, Options(), rendered));
@@ -377,20 +397,38 @@ TEST(LegendSheet, RefusesWhatItCannotPrintWithAReason) {
         const char* message;
     };
     const Case cases[] = {
-        {"MSR only", 1, [](CDevConfig&, LegendOptions&) {}, LegendStatus::NothingToPrint,
+        {"MSR only",
+         1,
+         [](CDevConfig&, LegendOptions&) {},
+         LegendStatus::NothingToPrint,
          "the model has neither keys nor a keylock"},
-        {"no rows", 18, [](CDevConfig& image, LegendOptions&) { image.Data().keyRows = 0; },
-         LegendStatus::InvalidKeyCount, "Invalid key count definition error. (Buttons: 112, Rows: 0, Columns: 14)"},
-        {"layer 5", 18, [](CDevConfig&, LegendOptions& options) { options.layers = {4}; }, LegendStatus::BadOptions,
+        {"no rows",
+         18,
+         [](CDevConfig& image, LegendOptions&) { image.Data().keyRows = 0; },
+         LegendStatus::InvalidKeyCount,
+         "Invalid key count definition error. (Buttons: 112, Rows: 0, Columns: 14)"},
+        {"layer 5",
+         18,
+         [](CDevConfig&, LegendOptions& options) { options.layers = {4}; },
+         LegendStatus::BadOptions,
          "layers are 1 to 4"},
-        {"no layer", 18, [](CDevConfig&, LegendOptions& options) { options.layers.clear(); },
-         LegendStatus::BadOptions, "no layer to print"},
-        {"pitch below the insert", 18, [](CDevConfig&, LegendOptions& options) { options.pitchMm = 14.5; },
+        {"no layer",
+         18,
+         [](CDevConfig&, LegendOptions& options) { options.layers.clear(); },
+         LegendStatus::BadOptions,
+         "no layer to print"},
+        {"pitch below the insert",
+         18,
+         [](CDevConfig&, LegendOptions& options) { options.pitchMm = 14.5; },
          LegendStatus::BadOptions,
          "the key pitch must be at least 1 mm more than the insert size and at most 120 mm"},
-        {"insert not a number", 18, [](CDevConfig&, LegendOptions& options) { options.insertMm = 0.0 / 0.0; },
-         LegendStatus::BadOptions, "the insert size must be 6 to 40 mm"},
-        {"large inserts on Letter", 18,
+        {"insert not a number",
+         18,
+         [](CDevConfig&, LegendOptions& options) { options.insertMm = 0.0 / 0.0; },
+         LegendStatus::BadOptions,
+         "the insert size must be 6 to 40 mm"},
+        {"large inserts on Letter",
+         18,
          [](CDevConfig&, LegendOptions& options) {
              options.insertMm = 30;
              options.pitchMm = 31;

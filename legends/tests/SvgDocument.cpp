@@ -66,8 +66,9 @@ private:
             if (const auto named = kNamed.find(entity); named != kNamed.end()) {
                 out += named->second;
             } else if (entity.size() > 1 && entity[0] == '#') {
-                const unsigned long code = entity[1] == 'x' ? std::strtoul(std::string(entity.substr(2)).c_str(), nullptr, 16)
-                                                            : std::strtoul(std::string(entity.substr(1)).c_str(), nullptr, 10);
+                const unsigned long code = entity[1] == 'x'
+                                               ? std::strtoul(std::string(entity.substr(2)).c_str(), nullptr, 16)
+                                               : std::strtoul(std::string(entity.substr(1)).c_str(), nullptr, 10);
                 if (code == 0 || code > 0x7F) return Fail("numeric reference outside ASCII", error);
                 out += static_cast<char>(code);
             } else {
