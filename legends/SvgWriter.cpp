@@ -108,8 +108,10 @@ std::string EscapeXml(std::u16string_view text) {
 std::string LegendSheetSvg(const LegendSheet& sheet) {
     const double totalHeight = sheet.height * static_cast<double>(sheet.pages.size());
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Mm(sheet.width) + "mm\" height=\"" +
-           Mm(totalHeight) + "mm\" viewBox=\"0 0 " + Mm(sheet.width) + " " + Mm(totalHeight) + "\">\n";
+    // Blanks are kept as the sheet laid them out: the fitted widths count them.
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" xml:space=\"preserve\" width=\"" +
+           Mm(sheet.width) + "mm\" height=\"" + Mm(totalHeight) + "mm\" viewBox=\"0 0 " + Mm(sheet.width) + " " +
+           Mm(totalHeight) + "\">\n";
     svg +=
         "<style>\n"
         "text { font-family: Arial, Helvetica, 'Liberation Sans', sans-serif; fill: #000; }\n"
