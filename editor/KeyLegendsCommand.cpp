@@ -65,17 +65,7 @@ void SaveKeyLegends(CKorvelDlg& window) {
     const CDevConfig* image = window.Image();
     if (image == nullptr) return;
 
-    win::FileDialogRequest request;
-    request.owner = window;
-    request.kind = win::FileDialogKind::Save;
-    request.title = ApplicationTitle() + L" - " + CommandName();
-    request.initialName = ProposedName(window.CurrentFileName(), *image);
-    request.filters = {{L"Key legend sheet (*.svg)", L"*.svg"}, {L"All Files (*.*)", L"*.*"}};
-    std::wstring chosen = Trimmed(win::ShowFileDialog(request));
-    if (chosen.empty()) return;
-    // Only SVG here: the Windows build draws no PDF.
-    if (legends::LegendFormatOf(std::filesystem::path(chosen)) != legends::LegendFormat::Svg) chosen += L".svg";
-
+    // The sheet first: what cannot be printed is said before a file is asked for.
     legends::LegendOptions options;
     options.paper = LocalePaper();
     options.words = LocalizedWords();
@@ -90,6 +80,18 @@ void SaveKeyLegends(CKorvelDlg& window) {
             ToWide(FromUtf8(built.message)).c_str(), IDS_INVALID_DATA, nullptr, MB_ICONERROR | MB_OK, -1);
         return;
     }
+
+    win::FileDialogRequest request;
+    request.owner = window;
+    request.kind = win::FileDialogKind::Save;
+    request.title = ApplicationTitle() + L" - " + CommandName();
+    request.initialName = ProposedName(window.CurrentFileName(), *image);
+    request.filters = {{L"Key legend sheet (*.svg)", L"*.svg"}, {L"All Files (*.*)", L"*.*"}};
+    std::wstring chosen = Trimmed(win::ShowFileDialog(request));
+    if (chosen.empty()) return;
+    // Only SVG here: the Windows build draws no PDF.
+    if (legends::LegendFormatOf(std::filesystem::path(chosen)) != legends::LegendFormat::Svg) chosen += L".svg";
+
     std::error_code error;
     if (legends::WriteLegendSheet(sheet, legends::LegendFormat::Svg, std::filesystem::path(chosen), error) !=
         legends::LegendWriteStatus::Written) {

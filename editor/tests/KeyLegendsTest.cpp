@@ -130,5 +130,16 @@ TEST_F(KeyLegends, AFileThatCannotBeWrittenShows206WithThePathAndKeepsWhatWasThe
     EXPECT_EQ(TopLogLine(), logBefore);
 }
 
+TEST_F(KeyLegends, AModelWithoutKeysSays213BeforeAskingForAFile) {
+    ASSERT_TRUE(dialog_->CreateConfiguration(1));  // MSR only
+    PumpMessages();
+    SaveKeyLegends();
+    EXPECT_TRUE(files_.Shown().empty());
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_TRUE(boxes_.Shown()[0].text.starts_with(win::LoadStringOrEmpty(IDS_INVALID_DATA)));
+    EXPECT_NE(boxes_.Shown()[0].text.find(L"the model has neither keys nor a keylock"), std::wstring::npos);
+    EXPECT_EQ(boxes_.Shown()[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
+}
+
 }  // namespace
 }  // namespace korvel::editor
