@@ -78,6 +78,12 @@ void DrawPage(cairo_t* context, const SheetPage& page) {
 
 bool PdfOutputAvailable() { return true; }
 
+#if defined(__SANITIZE_ADDRESS__)
+// cairo's fonts come through fontconfig, which keeps its caches for the life
+// of the process by design; the leak checker of sanitizer builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 std::vector<std::uint8_t> LegendSheetPdf(const LegendSheet& sheet) {
     std::vector<std::uint8_t> bytes;
     {
