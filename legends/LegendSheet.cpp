@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "DecimalText.h"
 #include "TextMetrics.h"
 #include "TextUtf16.h"
 
@@ -41,13 +42,7 @@ struct PaperSize {
 
 PaperSize PortraitSize(Paper paper) { return paper == Paper::Letter ? PaperSize{215.9, 279.4} : PaperSize{210, 297}; }
 
-std::u16string Number(double value) {
-    // At most two decimals, without trailing zeros: "19.05", "14", "18.5".
-    std::string text = std::to_string(std::round(value * 100) / 100);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-    return FromUtf8(text);
-}
+std::u16string Number(double value) { return FromUtf8(DecimalText(value, 2)); }
 
 std::u16string Decimal(int value) { return FromUtf8(std::to_string(value)); }
 

@@ -1,7 +1,6 @@
 #include "SvgWriter.h"
 
-#include <charconv>
-
+#include "DecimalText.h"
 #include "TextUtf16.h"
 
 namespace korvel::legends {
@@ -10,17 +9,8 @@ namespace {
 
 constexpr char16_t kReplacement = u'\uFFFD';
 
-// Millimetres with at most three decimals, independent of the C locale.
-std::string Mm(double value) {
-    char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-    if (error != std::errc()) return "0";
-    std::string text(buffer, end);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-    if (text == "-0") text = "0";
-    return text;
-}
+// Millimetres to a thousandth.
+std::string Mm(double value) { return DecimalText(value, 3); }
 
 bool AllowedInXml(char16_t unit) {
     if (unit < 0x20) return unit == u'\t' || unit == u'\n' || unit == u'\r';
