@@ -168,25 +168,33 @@ private:
     double KeysWidth() const { return keys_.across * Spacing() + Insert(); }
     double BlockHeight(double down) const { return down * Spacing() + Insert(); }
 
+    // A header line that would run past the margin (a long file name) is set smaller.
+    SheetText HeaderText(double y, double size, std::u16string text) const {
+        SheetText line = Text(kMargin, y, size, TextAnchor::Start, std::move(text));
+        if (line.width > ContentWidth()) {
+            line.size *= ContentWidth() / line.width;
+            line.width = ContentWidth();
+        }
+        return line;
+    }
+
     SheetPage& NewPage(int layer, bool continued) {
         SheetPage& page = sheet_.pages.emplace_back();
         page.layer = layer;
-        const std::u16string title(TrimWhiteSpace(image_.Data().ModelName()));
-        SheetText titleText = Text(kMargin, kMargin + 5, kTitleSize, TextAnchor::Start, title);
-        titleText.bold = true;
-        page.texts.push_back(std::move(titleText));
+        SheetText title =
+            HeaderText(kMargin + 5, kTitleSize, std::u16string(TrimWhiteSpace(image_.Data().ModelName())));
+        title.bold = true;
+        page.texts.push_back(std::move(title));
         std::u16string info = u"Layer " + Decimal(layer + 1) + u"   \u00B7   " +
                               (options_.fileName.empty() ? u"(not saved to a file)" : options_.fileName) +
                               u"   \u00B7   " + options_.date;
         if (continued) info += u"   (continued)";
-        page.texts.push_back(Text(kMargin, kMargin + 10.5, kInfoSize, TextAnchor::Start, std::move(info)));
-        SheetText hint = Text(kMargin,
-                              kMargin + 15,
-                              kHintSize,
-                              TextAnchor::Start,
-                              u"Inserts " + Number(Insert()) + u" \u00D7 " + Number(Insert()) + u" mm, spacing " +
-                                  Number(Spacing()) + u" mm (key pitch " + Number(options_.pitchMm) +
-                                  u" mm). Print at actual size (100 %), then cut along the marks.");
+        page.texts.push_back(HeaderText(kMargin + 10.5, kInfoSize, std::move(info)));
+        SheetText hint = HeaderText(kMargin + 15,
+                                    kHintSize,
+                                    u"Inserts " + Number(Insert()) + u" \u00D7 " + Number(Insert()) + u" mm, spacing " +
+                                        Number(Spacing()) + u" mm (key pitch " + Number(options_.pitchMm) +
+                                        u" mm). Print at actual size (100 %), then cut along the marks.");
         hint.faint = true;
         page.texts.push_back(std::move(hint));
         return page;

@@ -253,6 +253,20 @@ TEST(LegendSheet, HeaderNamesModelLayerFileAndDateAndAllFourLayersFollowInOrder)
     }
 }
 
+TEST(LegendSheet, ALongFileNameIsSetSmallerWithinTheMarginsAndKeptWhole) {
+    const auto image = ImageOf(7);  // portrait: the narrowest header
+    LegendOptions options = Options();
+    options.fileName = std::u16string(150, u'W') + u".qkbd";
+    LegendSheet sheet;
+    ASSERT_EQ(BuildLegendSheet(*image, options, sheet).status, LegendStatus::Ok);
+    ASSERT_EQ(sheet.width, 210);
+    const SheetText& info = sheet.pages[0].texts[1];
+    EXPECT_NE(info.text.find(options.fileName), std::u16string::npos);
+    EXPECT_NEAR(info.x + info.width, 210 - 10, 1e-9);
+    EXPECT_LT(info.size, 3.2);
+    for (const SheetText& text : sheet.pages[0].texts) EXPECT_LE(text.x + text.width, 200 + 1e-9);
+}
+
 TEST(LegendSheet, TextsOfKeysHeaderAndLabelsAreEscapedForXml) {
     const auto image = ImageOf(18);
     image->Data().keyNameLanguage = 7;  // code 30 is "&" and code 100 "<" in this language
