@@ -9,10 +9,7 @@
 #include "TempFolder.h"
 
 #ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "ChildProcess.h"
 #endif
 
 namespace korvel {
@@ -146,16 +143,11 @@ TEST_F(FileIOTest, ReadOnlyTargetIsRefusedAndKept) {
 // not stop root, so root hands the check to "nobody". Returns its exit code.
 int RunAsOrdinaryUser(const std::function<int()>& check) {
     if (geteuid() != 0) return check();
-    const pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
+    return korvel::testing::RunInChildProcess([&] {
         constexpr uid_t NOBODY = 65534;
-        if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(20);
-        _exit(check());
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+        if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) return 20;
+        return check();
+    });
 }
 
 TEST_F(FileIOTest, TargetOrFolderTheUserMayNotWriteIsRefused) {
@@ -187,20 +179,13 @@ TEST_F(FileIOTest, TargetOrFolderTheUserMayNotWriteIsRefused) {
 TEST_F(FileIOTest, WriteStoppedBySizeLimitKeepsTheOldFile) {
     const std::vector<std::uint8_t> old{3, 3, 3};
     const auto target = folder_.Write("big.bin", old);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1024, 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const int result = korvel::testing::RunInChildProcess([&] {
+        korvel::testing::LimitFileSize(1024);
         std::error_code error;
         const bool written = WriteFileAtomically(target, std::vector<std::uint8_t>(200000, 1), error);
-        _exit(written ? 10 : error == std::errc::file_too_large ? 0 : 11);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return written ? 10 : error == std::errc::file_too_large ? 0 : 11;
+    });
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadWholeFile(target, 10).bytes, old);
     EXPECT_EQ(EntriesInFolder(), 1u);
 }

@@ -7,10 +7,7 @@
 #include <functional>
 
 #ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "ChildProcess.h"
 #endif
 
 #include "ConfigFile.h"
@@ -68,6 +65,18 @@ protected:
     }
 
     std::string Device() const { return "sim:" + (folder / "device.bin").string(); }
+
+    std::vector<std::uint8_t> DeviceState() const { return ReadWholeFile(folder / "device.bin", 1 << 20).bytes; }
+
+    // Writes a new image to the device and saves a filled one to write next;
+    // returns the file of the filled one.
+    std::string WriteOnceAndPrepareAnother() {
+        auto first = test::NewImage(test::MODEL_ROWAN_USB);
+        EXPECT_EQ(Korvelctl({"write", SaveImage(*first, "first.qkbd"), "--device", Device()}).code, 0);
+        auto second = test::NewImage(test::MODEL_ROWAN_USB);
+        test::FillCompletely(*second);
+        return SaveImage(*second, "second.qkbd");
+    }
 
     ManualClock clock;
     TempFolder folder;
@@ -143,12 +152,8 @@ TEST_F(DeviceCommandsTest, DisconnectedDeviceFailsWithTheTransferWording) {
 // simulated device cannot save its state file.
 TEST_F(DeviceCommandsTest, WriteTheDeviceCouldNotKeepFails) {
     namespace fs = std::filesystem;
-    auto first = test::NewImage(test::MODEL_ROWAN_USB);
-    ASSERT_EQ(Korvelctl({"write", SaveImage(*first, "first.qkbd"), "--device", Device()}).code, 0);
-    const std::vector<std::uint8_t> before = ReadWholeFile(folder / "device.bin", 1 << 20).bytes;
-    auto second = test::NewImage(test::MODEL_ROWAN_USB);
-    test::FillCompletely(*second);
-    const std::string file = SaveImage(*second, "second.qkbd");
+    const std::string file = WriteOnceAndPrepareAnother();
+    const std::vector<std::uint8_t> before = DeviceState();
 
     struct Case {
         const char* name;
@@ -175,7 +180,7 @@ TEST_F(DeviceCommandsTest, WriteTheDeviceCouldNotKeepFails) {
         EXPECT_NE(write.err.find(c.cause), std::string::npos) << write.err;
         EXPECT_NE(write.err.find(Text(MSG_WRITE_ERROR)), std::string::npos);
         EXPECT_EQ(write.out.find(Text(MSG_STORED_TO_DEVICE)), std::string::npos) << write.out;
-        EXPECT_EQ(ReadWholeFile(folder / "device.bin", 1 << 20).bytes, before);
+        EXPECT_EQ(DeviceState(), before);
     }
 }
 
@@ -183,25 +188,14 @@ TEST_F(DeviceCommandsTest, WriteTheDeviceCouldNotKeepFails) {
 // The same through a real failure of the system: the state file is larger
 // than the file size limit of the process, as on a disk that is full.
 TEST_F(DeviceCommandsTest, WriteStoppedBySizeLimitFails) {
-    auto first = test::NewImage(test::MODEL_ROWAN_USB);
-    ASSERT_EQ(Korvelctl({"write", SaveImage(*first, "first.qkbd"), "--device", Device()}).code, 0);
-    const std::vector<std::uint8_t> before = ReadWholeFile(folder / "device.bin", 1 << 20).bytes;
-    auto second = test::NewImage(test::MODEL_ROWAN_USB);
-    test::FillCompletely(*second);
-    const std::string file = SaveImage(*second, "second.qkbd");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(Korvelctl({"write", file, "--device", Device()}).code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(ReadWholeFile(folder / "device.bin", 1 << 20).bytes, before);
+    const std::string file = WriteOnceAndPrepareAnother();
+    const std::vector<std::uint8_t> before = DeviceState();
+    const int code = korvel::testing::RunInChildProcess([&] {
+        korvel::testing::LimitFileSize(4096);
+        return Korvelctl({"write", file, "--device", Device()}).code;
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(DeviceState(), before);
 }
 #endif
 
