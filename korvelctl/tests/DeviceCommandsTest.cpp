@@ -166,8 +166,11 @@ TEST_F(DeviceCommandsTest, WriteTheDeviceCouldNotKeepFails) {
          [&] { fs::permissions(folder / "device.bin", fs::perms::owner_read | fs::perms::group_read); },
          [&] { fs::permissions(folder / "device.bin", fs::perms::owner_read | fs::perms::owner_write); },
          "the file is read-only"},
+#ifndef _WIN32
+        // QEMPMan.dll has a file helper of its own, out of this seam's reach.
         {"full disk", [] { InjectWriteFailure({0, FileWriteError::DiskFull}); }, [] { StopInjectingWriteFailures(); },
          "the disk is full"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
