@@ -61,8 +61,13 @@ private:
 // The file a symbolic link or junction leads to; the path itself when it
 // does not exist yet.
 bool ResolveTarget(const std::filesystem::path& path, std::filesystem::path& target, std::error_code& error) {
-    FileHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    FileHandle file(CreateFileW(path.c_str(),
+                                0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr,
+                                OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr));
     if (!file.valid()) {
         const DWORD code = GetLastError();
         // Nothing there yet: the folder's check says whether one can be.
@@ -179,9 +184,10 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
     const std::filesystem::path temporary = detail::TemporaryNameBeside(target);
     if (!WriteTemporary(temporary, bytes, error)) return false;
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    const BOOL replaced = exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                                 : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    const BOOL replaced =
+        exists ? ReplaceFileW(
+                     target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+               : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
     if (!replaced) {
         error = LastError();
         DeleteFileW(temporary.c_str());
