@@ -1,7 +1,6 @@
 #include "OldFileMergeFuzz.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -42,8 +41,15 @@ std::vector<ByteRange> PartRanges(OldFilePart part) {
     return {};
 }
 
-bool InPart(const std::vector<ByteRange>& ranges, std::size_t offset) {
-    return std::any_of(ranges.begin(), ranges.end(), [&](const ByteRange& r) { return offset >= r.begin && offset < r.end; });
+// True when the two records differ only inside the (ascending) ranges.
+bool SameOutside(const std::vector<ByteRange>& ranges, std::span<const std::uint8_t> before,
+                 std::span<const std::uint8_t> after) {
+    std::size_t from = 0;
+    for (const ByteRange& range : ranges) {
+        if (!std::equal(before.begin() + from, before.begin() + range.begin, after.begin() + from)) return false;
+        from = range.end;
+    }
+    return std::equal(before.begin() + from, before.end(), after.begin() + from);
 }
 
 // The images a merge meets: a full model with every part filled, and the
@@ -111,10 +117,7 @@ void MergeInto(ImageVariant variant, OldFilePart part, std::span<const std::uint
     }
     Require(variant != ImageVariant::NoFunctions, "nothing is merged into an image without the part");
     Require(image->modified, "a merge marks the image modified");
-    const auto ranges = PartRanges(part);
-    for (std::size_t offset = 0; offset < kDevConfigSize; ++offset) {
-        if (beforeBytes[offset] != afterBytes[offset]) Require(InPart(ranges, offset), "an import never writes past its part");
-    }
+    Require(SameOutside(PartRanges(part), beforeBytes, afterBytes), "an import never writes past its part");
     CheckTakenOver(part, file, *image);
 }
 

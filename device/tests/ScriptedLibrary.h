@@ -4,6 +4,7 @@
 // that records what it is told.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     std::function<ScriptedReply(const Bytes& packet, int index)> reply;
     DeviceResult initResult = DR_SUCCESS;
     std::vector<DeviceResult> initResults;  // consumed first, one per Init
+    // The answer length a faulty library claims for every answer, instead of
+    // the bytes it gave.
+    std::optional<int> claimedAnswerLength;
 
     struct Sent {
         int deviceType;
