@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ConfigFile.h"
+#include "ConfigText.h"
 #include "DcnCommand.h"
 #include "DeviceStateFile.h"
 #include "FileIO.h"
@@ -166,6 +167,32 @@ void DeviceStateSeeds() {
     Seed(h, "raw-empty", Bytes{0x00});
 }
 
+void JsonSeeds() {
+    const std::string h = "json_import_fuzzer";
+    const CModelCatalogue catalogue(kDefaultEditionName);
+    auto exported = [&](int modelId, bool withKeys) {
+        CDevConfig image(*catalogue.FindById(modelId));
+        if (withKeys) {
+            // A sequence, a layer shift and a keylock position: each named field of the text.
+            const std::uint8_t sequence[] = {225, 4, 5, 0};
+            std::copy(std::begin(sequence), std::end(sequence), image.GetKeyRecord(0, 0)->codes);
+            image.GetKeyRecord(1, 3)->codes[0] = CODE_LAYER0 + 2;
+            image.GetKeylockRecord(2)->codes[0] = CODE_KEYLOCK_POSITION;
+            image.GetKeylockRecord(2)->codes[1] = 3;
+            image.Data().tracks[0].prefixBlock[2] = 4;
+        }
+        return Text(ExportConfigText(image.Data()).text);
+    };
+    Seed(h, "rowan-usb.json", exported(18, false));
+    Seed(h, "rowan-usb-keys.json", exported(18, true));
+    Seed(h, "alder-ps2.json", exported(1, false));
+    Bytes cut = exported(18, true);
+    cut.resize(cut.size() / 2);
+    Seed(h, "cut-in-half.json", cut);
+    Seed(h, "empty-object.json", Text("{}"));
+    Seed(h, "not-json.json", Text("[1, 2,"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,5 +209,6 @@ int main(int argc, char** argv) {
     DeviceReadSeeds();
     DcnSeeds();
     DeviceStateSeeds();
+    JsonSeeds();
     return 0;
 }
