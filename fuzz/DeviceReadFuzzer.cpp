@@ -29,9 +29,8 @@ namespace {
 using korvel::fuzz::Require;
 using namespace korvel;
 
-// PS/2 and USB, MSR layouts 1 and 2, with and without keylock.
-constexpr int kModels[] = {test::MODEL_ROWAN_PS2, test::MODEL_ROWAN_USB, test::MODEL_MAPLE_USB,
-                           test::MODEL_ALDER_USB};
+// PS/2 and USB, with and without keyboard and keylock.
+constexpr int kModels[] = {test::MODEL_ROWAN_PS2, test::MODEL_ROWAN_USB, test::MODEL_MAPLE_USB, test::MODEL_ALDER_USB};
 constexpr std::size_t kHeaderSize = offsetof(DevConfigData, keys);
 
 enum class Answer { Honest, OwnBytes, ChangedByte, Failure, OversizedLength };
@@ -62,8 +61,8 @@ public:
         closedAfterLastInit = true;
         return DR_SUCCESS;
     }
-    int WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer,
-                int* answerLength, int) override {
+    int WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer, int* answerLength,
+                int) override {
         const int capacity = *answerLength;
         Require(capacity == protocol::SHORT_ANSWER || capacity == protocol::LONG_ANSWER,
                 "the channel hands over a buffer of 100 or 1024 bytes");
@@ -74,18 +73,17 @@ public:
         const Answer kind = Choose();
         if (kind != Answer::Honest) faithful = false;
         switch (kind) {
-        case Answer::Honest:
-            break;
+        case Answer::Honest: break;
         case Answer::OwnBytes:
             reply = input_->ConsumeBytes<std::uint8_t>(input_->ConsumeIntegralInRange(0, capacity));
             break;
         case Answer::ChangedByte:
             if (!reply.empty()) {
-                reply[input_->ConsumeIntegralInRange<std::size_t>(0, reply.size() - 1)] ^= input_->ConsumeIntegral<std::uint8_t>();
+                reply[input_->ConsumeIntegralInRange<std::size_t>(0, reply.size() - 1)] ^=
+                    input_->ConsumeIntegral<std::uint8_t>();
             }
             break;
-        case Answer::Failure:
-            return FailureCode();
+        case Answer::Failure: return FailureCode();
         case Answer::OversizedLength:
             std::copy(reply.begin(), reply.end(), answer);
             *answerLength = capacity + input_->ConsumeIntegralInRange(1, 4 * protocol::LONG_ANSWER);
@@ -180,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int cancelAt = input.ConsumeIntegralInRange(0, 1000);  // 0: never
 
     const auto image = test::NewImage(modelId);
+    // Every catalogue model has MSR layout 2; files of layout 1 exist all the same.
+    if (input.ConsumeBool()) image->Data().msrLayout = MSR_LAYOUT_1;
     DevConfigData before{};
     image->CopyTo(&before);
     FuzzedDeviceLibrary library(&input, prepared.at(modelId).state);
@@ -207,9 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a faithful device gives back the key table written");
         Require(!(parts & (1 << PART_MSR)) || std::memcmp(expected.tracks, read.tracks, sizeof read.tracks) == 0,
                 "a faithful device gives back the MSR settings written");
-        Require(!(parts & (1 << PART_KEYLOCK)) ||
-                    std::memcmp(expected.keylocks, read.keylocks, sizeof read.keylocks) == 0,
-                "a faithful device gives back the keylock table written");
+        Require(
+            !(parts & (1 << PART_KEYLOCK)) || std::memcmp(expected.keylocks, read.keylocks, sizeof read.keylocks) == 0,
+            "a faithful device gives back the keylock table written");
     }
     return 0;
 }

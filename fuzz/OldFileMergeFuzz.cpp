@@ -13,7 +13,7 @@ namespace korvel::fuzz {
 
 namespace {
 
-constexpr int kFullModelId = 18;  // keyboard, MSR and a keylock of seven positions
+constexpr int kFullModelId = 18;          // keyboard, MSR and a keylock of seven positions
 constexpr std::uint8_t kFillByte = 0x5A;  // makes a cleared or overwritten byte visible
 
 struct ByteRange {
@@ -26,8 +26,8 @@ std::vector<ByteRange> PartRanges(OldFilePart part) {
     case OldFilePart::Keyboard:
         return {{offsetof(DevConfigData, keys), offsetof(DevConfigData, keys) + sizeof(DevConfigData::keys)}};
     case OldFilePart::Keylock:
-        return {{offsetof(DevConfigData, keylocks),
-                 offsetof(DevConfigData, keylocks) + sizeof(DevConfigData::keylocks)}};
+        return {
+            {offsetof(DevConfigData, keylocks), offsetof(DevConfigData, keylocks) + sizeof(DevConfigData::keylocks)}};
     case OldFilePart::Msr: {
         std::vector<ByteRange> ranges;
         for (int track = 0; track < kMsrTrackCount; ++track) {
@@ -55,8 +55,8 @@ bool SameOutside(const std::vector<ByteRange>& ranges, std::span<const std::uint
 // The images a merge meets: a full model with every part filled, and the
 // same header changed as a crafted configuration file may change it.
 enum class ImageVariant { Full, NoFunctions, TooManyKeylockPositions };
-constexpr ImageVariant kVariants[] = {ImageVariant::Full, ImageVariant::NoFunctions,
-                                      ImageVariant::TooManyKeylockPositions};
+constexpr ImageVariant kVariants[] = {
+    ImageVariant::Full, ImageVariant::NoFunctions, ImageVariant::TooManyKeylockPositions};
 
 std::unique_ptr<CDevConfig> MakeImage(ImageVariant variant) {
     static const CModelCatalogue catalogue(kDefaultEditionName);
