@@ -195,6 +195,12 @@ void JsonSeeds() {
     Seed(h, "not-json.json", Text("[1, 2,"));
 }
 
+void JsonExportSeeds() {
+    const std::string h = "json_export_fuzzer";
+    Seed(h, "rowan-usb.qkbd", ImageFile(kDefaultEditionName, 18));
+    Seed(h, "alder-ps2.qkbd", ImageFile(kDefaultEditionName, 1));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,5 +218,6 @@ int main(int argc, char** argv) {
     DcnSeeds();
     DeviceStateSeeds();
     JsonSeeds();
+    JsonExportSeeds();
     return 0;
 }
