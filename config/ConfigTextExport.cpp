@@ -1,6 +1,7 @@
 // An image as its text form: named fields for everything the editor shows,
 // and for each record a rest with whatever they do not give.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -49,7 +50,11 @@ struct RestPlace {
 
 class Exporter {
 public:
-    explicit Exporter(const DevConfigData& data) : data_(data), language_(data.keyNameLanguage) {}
+    explicit Exporter(const DevConfigData& data) : data_(data) {
+        for (int code = 0; code < 256; ++code) {
+            names_[code] = ToUtf8(KeyNameToken(static_cast<std::uint8_t>(code), data.keyNameLanguage));
+        }
+    }
 
     Document Named() {
         Document root;
@@ -79,7 +84,7 @@ public:
     // Adds the rests to the document of the named fields.
     bool AddRests(Document& root, std::string& error) {
         ImageDraft draft;
-        if (!DraftFromDocument(root, draft, error)) return false;
+        if (!DraftFromDocument(root, nullptr, draft, error)) return false;
         if (const std::size_t at = draft.FirstGivenDifference(data_); at != kNoDifference) {
             error = "byte " + std::to_string(at) + " of the image cannot be given as text";
             return false;
@@ -112,7 +117,7 @@ private:
 
     Document Names(std::span<const std::uint8_t> codes) const {
         Document names = Document::array();
-        for (const std::uint8_t code : codes) names.push_back(ToUtf8(KeyNameToken(code, language_)));
+        for (const std::uint8_t code : codes) names.push_back(names_[code]);
         return names;
     }
 
@@ -181,7 +186,10 @@ private:
                 PutEntry(entry, data_.keys[layer][slot], RecordKind::Key, layerPointer + std::to_string(keys.size()));
                 keys.push_back(std::move(entry));
             }
-            keyboard["layers"].push_back({{"layer", layer + 1}, {"keys", std::move(keys)}});
+            Document layerEntry;
+            layerEntry["layer"] = layer + 1;
+            layerEntry["keys"] = std::move(keys);
+            keyboard["layers"].push_back(std::move(layerEntry));
         }
         return keyboard;
     }
@@ -203,7 +211,10 @@ private:
                          setPointer + "/positions/" + std::to_string(position));
                 positions.push_back(std::move(entry));
             }
-            keylock["sets"].push_back({{"set", set + 1}, {"positions", std::move(positions)}});
+            Document setEntry;
+            setEntry["set"] = set + 1;
+            setEntry["positions"] = std::move(positions);
+            keylock["sets"].push_back(std::move(setEntry));
             places_.push_back({&data_.keylocks[set][kKeylockSettingsPosition].reserved0, sizeof(KeyEntry),
                                Document::json_pointer(setPointer), "settingsRest"});
         }
@@ -270,7 +281,7 @@ private:
     }
 
     const DevConfigData& data_;
-    int language_;
+    std::array<std::string, 256> names_;  // of every code, in the image's language
     std::vector<RestPlace> places_;
 };
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -133,7 +134,7 @@ struct PendingRest {
 
 class Importer {
 public:
-    explicit Importer(ImageDraft& draft) : draft_(draft) {}
+    Importer(ImageDraft& draft, const CModelCatalogue* catalogue) : draft_(draft), catalogue_(catalogue) {}
 
     Reader reader;
 
@@ -149,7 +150,7 @@ public:
         std::int64_t version = 0;
         value = reader.Required(root, "", "version");
         if (!value || !reader.Integer(*value, "/version", kFormatVersion, kFormatVersion, version)) return false;
-        if (!Model(root) || !Functions(root) || !Interface(root) || !Language(root)) return false;
+        if (!Model(root) || !InEdition() || !Functions(root) || !Interface(root) || !Language(root)) return false;
         if (!Rest(root, "", draft_.bytes.modelId, 66)) return false;
         if (const Document* keyboard = Reader::Member(root, "keyboard"); keyboard && !Keyboard(*keyboard)) return false;
         if (const Document* keylock = Reader::Member(root, "keylock"); keylock && !Keylock(*keylock)) return false;
@@ -200,6 +201,18 @@ private:
             draft_.Give(draft_.bytes.modelName[2 * i + 1], static_cast<std::uint8_t>(unit >> 8));
         }
         return true;
+    }
+
+    // The model must be one the catalogue accepts in a file, as Open checks it.
+    bool InEdition() {
+        if (!catalogue_) return true;
+        const DevConfigData& data = draft_.bytes;
+        if (CheckConfigurationFile(BytesOf(data), *catalogue_).Usable()) return true;
+        const std::string model = "model " + std::to_string(data.modelId) + " " + Quoted(ToUtf8(data.ModelName()));
+        if (const ModelInfo* byId = catalogue_->FindById(data.modelId)) {
+            return reader.Fail("/model/name", model + " is named " + Quoted(ToUtf8(byId->name)) + " in this edition");
+        }
+        return reader.Fail("/model", model + " is not in this edition");
     }
 
     bool Functions(const Document& root) {
@@ -290,14 +303,21 @@ private:
         }
         codes.clear();
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const std::string nameAt = ElementPath(at, i);
-            std::string name;
-            if (!reader.String(list[i], nameAt, name)) return false;
-            const int code = FindKeyByName(FromUtf8(name), language);
-            if (code < 1) return reader.Fail(nameAt, "unknown key name " + Quoted(name));
+            if (!list[i].is_string()) return reader.Fail(ElementPath(at, i), "expected a text");
+            const std::string& name = list[i].get_ref<const std::string&>();
+            const int code = CodeOfName(name);
+            if (code < 1) return reader.Fail(ElementPath(at, i), "unknown key name " + Quoted(name));
             codes.push_back(static_cast<std::uint8_t>(code));
         }
         return true;
+    }
+
+    // Names repeat across a document; each is looked up once.
+    int CodeOfName(const std::string& name) {
+        if (const auto known = codesOfNames_.find(name); known != codesOfNames_.end()) return known->second;
+        const int code = FindKeyByName(FromUtf8(name), language);
+        codesOfNames_.emplace(name, code);
+        return code;
     }
 
     bool Function(const Document& entry, const std::string& at, KeyRecord& record, RecordKind kind) {
@@ -650,14 +670,12 @@ private:
     }
 
     ImageDraft& draft_;
+    const CModelCatalogue* catalogue_;  // none: the model is not checked
     bool layout1_ = false;
     std::vector<KeyPlace> places_;
     std::vector<PendingRest> rests_;
+    std::unordered_map<std::string, int> codesOfNames_;
 };
-
-std::string EditionModelText(const DevConfigData& data) {
-    return "model " + std::to_string(data.modelId) + " " + Quoted(ToUtf8(data.ModelName()));
-}
 
 }  // namespace
 
@@ -675,8 +693,9 @@ std::string PointerToken(std::string_view name) {
     return token;
 }
 
-bool DraftFromDocument(const Document& document, ImageDraft& draft, std::string& error) {
-    Importer importer(draft);
+bool DraftFromDocument(const Document& document, const CModelCatalogue* catalogue, ImageDraft& draft,
+                       std::string& error) {
+    Importer importer(draft, catalogue);
     if (importer.Root(document)) return true;
     error = importer.reader.error;
     return false;
@@ -685,25 +704,14 @@ bool DraftFromDocument(const Document& document, ImageDraft& draft, std::string&
 bool DocumentToImage(const Document& document, const CModelCatalogue& catalogue, DevConfigData& data,
                      std::string& error) {
     ImageDraft draft;
-    if (!DraftFromDocument(document, draft, error)) return false;
-    const ConfigFileCheck check = CheckConfigurationFile(BytesOf(draft.bytes), catalogue);
-    if (!check.Usable()) {
-        const ModelInfo* byId = catalogue.FindById(draft.bytes.modelId);
-        if (byId) {
-            error = "/model/name: " + EditionModelText(draft.bytes) + " is named " + Quoted(ToUtf8(byId->name)) +
-                    " in this edition";
-        } else {
-            error = "/model: " + EditionModelText(draft.bytes) + " is not in this edition";
-        }
-        return false;
-    }
+    if (!DraftFromDocument(document, &catalogue, draft, error)) return false;
     data = draft.bytes;
     return true;
 }
 
 bool EntryRecord(const Document& entry, RecordKind kind, int languageId, KeyRecord& record) {
     ImageDraft draft;
-    Importer importer(draft);
+    Importer importer(draft, nullptr);
     importer.language = languageId;
     KeyEntry& target = draft.bytes.keys[0][0];
     if (!importer.EntryFields(entry, "", target, kind)) return false;
