@@ -312,6 +312,19 @@ private:
         return true;
     }
 
+    // The number of an entry of a numbered list ("layer": 1..4), each number
+    // at most once; 0 after an error.
+    int NumberOnce(const Document& entry, const std::string& at, const char* name, int count, std::vector<bool>& seen) {
+        const Document* value = reader.Required(entry, at, name);
+        std::int64_t number = 0;
+        if (!value || !reader.Integer(*value, MemberPath(at, name), 1, count, number)) return 0;
+        if (seen[number - 1]) {
+            return reader.Fail(MemberPath(at, name), std::string(name) + " " + std::to_string(number) + " given twice"), 0;
+        }
+        seen[number - 1] = true;
+        return static_cast<int>(number);
+    }
+
     // Names repeat across a document; each is looked up once.
     int CodeOfName(const std::string& name) {
         if (const auto known = codesOfNames_.find(name); known != codesOfNames_.end()) return known->second;
@@ -391,18 +404,15 @@ private:
         places_ = KeyGridPlaces(data);
         const Document* layers = reader.Required(keyboard, at, "layers");
         if (!layers || !reader.Array(*layers, at + "/layers")) return false;
-        bool seen[kLayerCount] = {};
+        std::vector<bool> seen(kLayerCount);
         for (std::size_t i = 0; i < layers->size(); ++i) {
             const std::string layerAt = ElementPath(at + "/layers", i);
             const Document& layer = (*layers)[i];
             if (!reader.Object(layer, layerAt, {"layer", "keys"})) return false;
-            std::int64_t number = 0;
-            const Document* value = reader.Required(layer, layerAt, "layer");
-            if (!value || !reader.Integer(*value, MemberPath(layerAt, "layer"), 1, kLayerCount, number)) return false;
-            if (seen[number - 1]) return reader.Fail(MemberPath(layerAt, "layer"), "layer " + std::to_string(number) + " given twice");
-            seen[number - 1] = true;
+            const int number = NumberOnce(layer, layerAt, "layer", kLayerCount, seen);
+            if (number == 0) return false;
             const Document* keys = reader.Required(layer, layerAt, "keys");
-            if (!keys || !reader.Array(*keys, layerAt + "/keys") || !Keys(*keys, layerAt + "/keys", static_cast<int>(number) - 1)) {
+            if (!keys || !reader.Array(*keys, layerAt + "/keys") || !Keys(*keys, layerAt + "/keys", number - 1)) {
                 return false;
             }
         }
@@ -500,16 +510,13 @@ private:
         if (!Rest(keylock, at, data.reserved3[0], sizeof(data.reserved3))) return false;
         const Document* sets = reader.Required(keylock, at, "sets");
         if (!sets || !reader.Array(*sets, at + "/sets")) return false;
-        bool seen[kKeylockSetCount] = {};
+        std::vector<bool> seen(kKeylockSetCount);
         for (std::size_t i = 0; i < sets->size(); ++i) {
             const std::string setAt = ElementPath(at + "/sets", i);
             const Document& set = (*sets)[i];
             if (!reader.Object(set, setAt, {"set", "positions", "settingsRest"})) return false;
-            std::int64_t number = 0;
-            value = reader.Required(set, setAt, "set");
-            if (!value || !reader.Integer(*value, setAt + "/set", 1, kKeylockSetCount, number)) return false;
-            if (seen[number - 1]) return reader.Fail(setAt + "/set", "set " + std::to_string(number) + " given twice");
-            seen[number - 1] = true;
+            const int number = NumberOnce(set, setAt, "set", kKeylockSetCount, seen);
+            if (number == 0) return false;
             auto& records = data.keylocks[number - 1];
             if (!Rest(set, setAt, records[kKeylockSettingsPosition].reserved0, sizeof(KeyEntry), "settingsRest")) {
                 return false;
@@ -524,7 +531,7 @@ private:
     }
 
     bool Positions(const Document& positions, const std::string& at, KeyEntry (&records)[kKeylockRecordsPerSet]) {
-        bool seen[kKeylockPositionCount] = {};
+        std::vector<bool> seen(kKeylockPositionCount);
         for (std::size_t i = 0; i < positions.size(); ++i) {
             const std::string entryAt = ElementPath(at, i);
             const Document& entry = positions[i];
@@ -534,11 +541,8 @@ private:
                                                 field::kRest})) {
                 return false;
             }
-            std::int64_t number = 0;
-            const Document* value = reader.Required(entry, entryAt, "position");
-            if (!value || !reader.Integer(*value, entryAt + "/position", 1, kKeylockPositionCount, number)) return false;
-            if (seen[number - 1]) return reader.Fail(entryAt + "/position", "position " + std::to_string(number) + " given twice");
-            seen[number - 1] = true;
+            const int number = NumberOnce(entry, entryAt, "position", kKeylockPositionCount, seen);
+            if (number == 0) return false;
             if (!EntryFields(entry, entryAt, records[number - 1], RecordKind::Keylock)) return false;
         }
         return true;
@@ -557,7 +561,7 @@ private:
         if (!(layout1_ ? Layout1Common(msr, at) : Layout2Common(msr, at))) return false;
         const Document* tracks = reader.Required(msr, at, "tracks");
         if (!tracks || !reader.Array(*tracks, at + "/tracks")) return false;
-        bool seen[kMsrTrackCount] = {};
+        std::vector<bool> seen(kMsrTrackCount);
         for (std::size_t i = 0; i < tracks->size(); ++i) {
             const std::string trackAt = ElementPath(at + "/tracks", i);
             const Document& track = (*tracks)[i];
@@ -565,12 +569,8 @@ private:
                                                 "length", field::kRest})) {
                 return false;
             }
-            std::int64_t number = 0;
-            value = reader.Required(track, trackAt, "track");
-            if (!value || !reader.Integer(*value, trackAt + "/track", 1, kMsrTrackCount, number)) return false;
-            if (seen[number - 1]) return reader.Fail(trackAt + "/track", "track " + std::to_string(number) + " given twice");
-            seen[number - 1] = true;
-            if (!Track(track, trackAt, static_cast<int>(number) - 1)) return false;
+            const int number = NumberOnce(track, trackAt, "track", kMsrTrackCount, seen);
+            if (number == 0 || !Track(track, trackAt, number - 1)) return false;
         }
         // The common settings stand alike in every track record.
         MsrTrackSettings* tracksOf = data.tracks;
