@@ -47,6 +47,9 @@ private:
 
 inline constexpr std::size_t kNoDifference = kDevConfigSize;
 
+// The header of an image: model, functions, interface, key-name language.
+inline constexpr std::size_t kHeaderBytes = offsetof(DevConfigData, keyCount);
+
 // The draft of a document, checked strictly (ConfigTextImport.cpp), with the
 // model checked against the catalogue when one is given; false with the JSON
 // pointer of the place and what is wrong.

@@ -66,9 +66,9 @@ public:
             if (data_.functions & function.bit) root["functions"].push_back(function.name);
         }
         root["interface"] = NamedOrNumber(data_.interfaceType);
-        const std::string language = LanguageFieldText(data_.keyNameLanguage);
+        const std::string language = KeyNameLanguageName(data_.keyNameLanguage);
         root["keyNames"] = language.empty() ? Document(data_.keyNameLanguage) : Document(language);
-        places_.push_back({&data_.modelId, 66, Document::json_pointer(""), field::kRest});
+        places_.push_back({&data_.modelId, kHeaderBytes, Document::json_pointer(""), field::kRest});
         if ((data_.functions & FN_KEYBOARD) || AnyByteSet(data_, kKeyPartBegin, kMsrPartBegin)) {
             root["keyboard"] = Keyboard();
         }
@@ -146,7 +146,7 @@ private:
 
     void PutEntry(Document& entry, const KeyEntry& source, RecordKind kind, const std::string& pointer) {
         const KeyRecord& record = source.record;
-        entry["sound"] = kSoundNames[record.options & OPT_SOUND_MASK];
+        entry["sound"] = kSoundLevelNames[record.options & OPT_SOUND_MASK];
         for (const NamedBit& option : kKeyOptionNames) {
             if (record.options & option.bit) entry[option.name] = true;
         }
@@ -231,7 +231,7 @@ private:
             const std::uint8_t options = data_.tracks[kMsrTrackCount - 1].prefixBlock[1];
             msr["readingSequence"] = kReadingSequenceNames[options & 0x03];
             msr["reverseReading"] = (options & 0x10) != 0;
-            msr["sound"] = kSoundNames[options >> 6];
+            msr["sound"] = kSoundLevelNames[options >> 6];
         }
         msr["tracks"] = Document::array();
         for (int t = 0; t < kMsrTrackCount; ++t) {
@@ -286,12 +286,6 @@ private:
 };
 
 }  // namespace
-
-std::string LanguageFieldText(int languageId) {
-    const auto languages = KeyboardLanguages();
-    if (languageId < 0 || languageId >= static_cast<int>(languages.size())) return {};
-    return ToUtf8(TrimWhiteSpace(languages[languageId].name));
-}
 
 bool ImageToDocument(const DevConfigData& data, Document& document, std::string& error) {
     Exporter exporter(data);

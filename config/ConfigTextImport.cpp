@@ -151,7 +151,7 @@ public:
         value = reader.Required(root, "", "version");
         if (!value || !reader.Integer(*value, "/version", kFormatVersion, kFormatVersion, version)) return false;
         if (!Model(root) || !InEdition() || !Functions(root) || !Interface(root) || !Language(root)) return false;
-        if (!Rest(root, "", draft_.bytes.modelId, 66)) return false;
+        if (!Rest(root, "", draft_.bytes.modelId, kHeaderBytes)) return false;
         if (const Document* keyboard = Reader::Member(root, "keyboard"); keyboard && !Keyboard(*keyboard)) return false;
         if (const Document* keylock = Reader::Member(root, "keylock"); keylock && !Keylock(*keylock)) return false;
         if (const Document* msr = Reader::Member(root, "msr"); msr && !Msr(*msr)) return false;
@@ -165,7 +165,7 @@ public:
         KeyRecord& record = target.record;
         int sound = 0;
         const Document* value = reader.Required(entry, at, "sound");
-        if (!value || !reader.Word(*value, MemberPath(at, "sound"), kSoundNames, sound)) return false;
+        if (!value || !reader.Word(*value, MemberPath(at, "sound"), kSoundLevelNames, sound)) return false;
         std::uint8_t options = static_cast<std::uint8_t>(sound);
         for (const NamedBit& option : kKeyOptionNames) {
             const Document* flag = Reader::Member(entry, option.name);
@@ -266,7 +266,7 @@ private:
     bool Language(const Document& root) {
         if (!NamedByte(root, "keyNames", draft_.bytes.keyNameLanguage, [](std::string_view text) {
                 for (int id = 0; id < kKeyNameLanguageCount; ++id) {
-                    if (LanguageFieldText(id) == text) return id;
+                    if (KeyNameLanguageName(id) == text) return id;
                 }
                 return -1;
             })) {
@@ -610,7 +610,7 @@ private:
         value = reader.Required(msr, at, "reverseReading");
         if (!value || !reader.Boolean(*value, at + "/reverseReading", reverse)) return false;
         value = reader.Required(msr, at, "sound");
-        if (!value || !reader.Word(*value, at + "/sound", kSoundNames, sound)) return false;
+        if (!value || !reader.Word(*value, at + "/sound", kSoundLevelNames, sound)) return false;
         const auto options = static_cast<std::uint8_t>(sequence | (reverse ? kReverseReading : 0) | (sound << 6));
         draft_.Give(draft_.bytes.tracks[kMsrTrackCount - 1].prefixBlock[1], options, kGivenReaderOptionBits);
         return true;

@@ -151,7 +151,7 @@ bool ReadEdit(const CommandContext& context, int language, KeyEdit& edit) {
         edit.function = KeyFunction{};
     }
     if (const auto sound = args.Value(kSoundOption.name)) {
-        const auto& names = text::kSoundNames;
+        const auto& names = kSoundLevelNames;
         const auto found = std::find(names.begin(), names.end(), *sound);
         if (found == names.end()) {
             Fail(context, "set: --sound takes Mute, Low, Middle or High, not " + std::string(*sound));
