@@ -72,6 +72,13 @@ TEST(ConfigText, ImagesWithRandomRecordBytesComeBackExactly) {
     }
 }
 
+TEST(ConfigText, AnOldFashionedImageKeepsItsOwnModelId) {
+    const auto image = NewImage(18);
+    image->Data().modelId = 99;  // known by name only
+    const std::string text = RoundTrip(image->Data(), Catalogue());
+    EXPECT_NE(text.find(R"x("model": {"id": 99, "name": "  Rowan (USB)"})x"), std::string::npos);
+}
+
 TEST(ConfigText, TheFullestImageComesBackWithoutRestsOrRawCodes) {
     const auto image = NewImage(18);
     test::FillFullest(*image);
