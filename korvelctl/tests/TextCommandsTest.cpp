@@ -211,6 +211,14 @@ TEST_F(TextCommandsTest, SetRefusesWhatTheEditorWouldNotStore) {
         EXPECT_NE(outcome.err.find(c.error), std::string::npos) << outcome.err;
         EXPECT_FALSE(std::filesystem::exists(folder / "out.qkbd"));
     }
+
+    auto msrOnly = test::NewImage(test::MODEL_ALDER_USB);
+    const Outcome noKeys = Korvelctl({"set", Save(*msrOnly, "alder.qkbd"), "--slot", "0", "--keys", "a", "-o", Path("out.qkbd")});
+    EXPECT_EQ(noKeys.code, 2);
+    EXPECT_NE(noKeys.err.find("this model has no keyboard"), std::string::npos) << noKeys.err;
+    const Outcome noKeylock = Korvelctl({"set", Path("alder.qkbd"), "--keylock", "1", "--clear", "-o", Path("out.qkbd")});
+    EXPECT_NE(noKeylock.err.find("this model has no keylock"), std::string::npos) << noKeylock.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.qkbd"));
 }
 
 }  // namespace
