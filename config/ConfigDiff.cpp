@@ -155,7 +155,7 @@ ConfigDiff DiffImages(const DevConfigData& before, const DevConfigData& after) {
         return diff;
     }
     const auto language = [](int id) {
-        const std::string name = text::LanguageFieldText(id);
+        const std::string name = KeyNameLanguageName(id);
         return name.empty() ? std::to_string(id) : name;
     };
     Facts beforeFacts(before.keyNameLanguage);

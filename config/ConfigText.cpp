@@ -1,6 +1,7 @@
 #include "ConfigText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 #include <vector>
 
@@ -25,8 +26,38 @@ bool StandsOnOneLine(const Document& value) {
     return true;
 }
 
+// JSON text of a string: quotes, backslashes and control characters escaped,
+// everything else (UTF-8) as it is.
+void WriteString(std::string_view text, std::string& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto unit = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (unit < 0x20) {
+            out += "\\u00";
+            out += kHex[unit >> 4];
+            out += kHex[unit & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
 void WriteScalar(const Document& value, std::string& out) {
-    out += value.dump(-1, ' ', false, Document::error_handler_t::replace);
+    char digits[24];
+    if (value.is_string()) {
+        WriteString(value.get_ref<const std::string&>(), out);
+    } else if (value.is_number_unsigned()) {
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>()).ptr);
+    } else if (value.is_number_integer()) {
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>()).ptr);
+    } else {
+        out += value.dump();  // booleans and null; the text form holds no other values
+    }
 }
 
 void WriteValue(const Document& value, std::string& out, int indent) {
@@ -45,7 +76,7 @@ void WriteValue(const Document& value, std::string& out, int indent) {
         first = false;
         if (!oneLine) out += "\n" + inner;
         if (isObject) {
-            WriteScalar(Document(it.key()), out);
+            WriteString(it.key(), out);
             out += ": ";
         }
         WriteValue(*it, out, indent + 2);
@@ -54,42 +85,52 @@ void WriteValue(const Document& value, std::string& out, int indent) {
     out += isObject ? '}' : ']';
 }
 
-// Checks the text as JSON before it is read: the library's message with line
-// and column for a syntax error, and a field given twice in one object (the
-// library would keep only one of them).
-class SyntaxCheck : public nlohmann::json_sax<Document> {
+// Reads the text into a document in one pass: the library builds it, this
+// adds what the library lets pass. A syntax error comes with the library's
+// line and column; a field given twice in one object (the library would keep
+// only one of them) with its JSON pointer.
+class DocumentReader : public nlohmann::json_sax<Document> {
 public:
+    explicit DocumentReader(Document& document) : builder_(document, false) {}
+
     std::string error;
 
-    bool null() override { return Value(); }
-    bool boolean(bool) override { return Value(); }
-    bool number_integer(number_integer_t) override { return Value(); }
-    bool number_unsigned(number_unsigned_t) override { return Value(); }
-    bool number_float(number_float_t, const string_t&) override { return Value(); }
-    bool string(string_t&) override { return Value(); }
-    bool binary(binary_t&) override { return Value(); }
-    bool start_object(std::size_t) override {
+    bool null() override { return Value() && builder_.null(); }
+    bool boolean(bool value) override { return Value() && builder_.boolean(value); }
+    bool number_integer(number_integer_t value) override { return Value() && builder_.number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Value() && builder_.number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) override {
+        return Value() && builder_.number_float(value, text);
+    }
+    bool string(string_t& value) override { return Value() && builder_.string(value); }
+    bool binary(binary_t& value) override { return Value() && builder_.binary(value); }
+    bool start_object(std::size_t size) override {
         Value();
         frames_.push_back({true, {}, {}, 0});
-        return true;
+        return builder_.start_object(size);
     }
     bool key(string_t& name) override {
         Frame& frame = frames_.back();
+        frame.current = name;
         if (!frame.names.insert(name).second) {
-            frame.current = name;
             error = Pointer() + ": field given twice";
             return false;
         }
-        frame.current = name;
-        return true;
+        return builder_.key(name);
     }
-    bool end_object() override { return End(); }
-    bool start_array(std::size_t) override {
+    bool end_object() override {
+        frames_.pop_back();
+        return builder_.end_object();
+    }
+    bool start_array(std::size_t size) override {
         Value();
         frames_.push_back({false, {}, {}, 0});
-        return true;
+        return builder_.start_array(size);
     }
-    bool end_array() override { return End(); }
+    bool end_array() override {
+        frames_.pop_back();
+        return builder_.end_array();
+    }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& failure) override {
         std::string message = failure.what();
         // "[json.exception.parse_error.101] parse error at line 3, column 7: ..."
@@ -102,8 +143,8 @@ public:
 private:
     struct Frame {
         bool isObject;
-        std::set<std::string> names;
-        std::string current;
+        std::set<std::string, std::less<>> names;
+        std::string current;  // the field, or the index in a list
         std::size_t nextIndex;
     };
 
@@ -112,16 +153,13 @@ private:
         if (!frames_.empty() && !frames_.back().isObject) frames_.back().current = std::to_string(frames_.back().nextIndex++);
         return true;
     }
-    bool End() {
-        frames_.pop_back();
-        return true;
-    }
     std::string Pointer() const {
         std::string pointer;
         for (const Frame& frame : frames_) pointer += "/" + text::PointerToken(frame.current);
         return pointer;
     }
 
+    nlohmann::detail::json_sax_dom_parser<Document> builder_;
     std::vector<Frame> frames_;
 };
 
@@ -139,12 +177,12 @@ ConfigTextExport ExportConfigText(const DevConfigData& data) {
 
 ConfigTextImport ImportConfigText(std::string_view text, const CModelCatalogue& catalogue) {
     ConfigTextImport result;
-    SyntaxCheck check;
-    if (!Document::sax_parse(text, &check)) {
-        result.error = check.error;
+    Document document;
+    DocumentReader reader(document);
+    if (!Document::sax_parse(text, &reader)) {
+        result.error = reader.error;
         return result;
     }
-    const Document document = Document::parse(text, nullptr, false);
     result.ok = text::DocumentToImage(document, catalogue, result.data, result.error);
     return result;
 }

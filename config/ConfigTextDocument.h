@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ConfigWords.h"
 #include "DevConfig.h"
 #include "KeyFunction.h"
 
@@ -24,8 +25,6 @@ using Document = nlohmann::ordered_json;
 inline constexpr std::string_view kFormatName = "korvel-configuration";
 inline constexpr int kFormatVersion = 1;
 
-inline constexpr std::array<std::string_view, 4> kSoundNames = {"Mute", "Low", "Middle", "High"};
-inline constexpr std::array<std::string_view, 4> kReadingSequenceNames = {"1-2-3", "3-2-1", "2-1-3", "2-3-1"};
 
 struct NamedBit {
     std::uint8_t bit;
@@ -52,10 +51,6 @@ inline constexpr const char* kRest = "rest";
 
 // A field name as a token of a JSON pointer ("~" as "~0", "/" as "~1").
 std::string PointerToken(std::string_view name);
-
-// The name of a key-name language in documents ("USA"); empty for an id
-// outside the table, which documents give as a number.
-std::string LanguageFieldText(int languageId);
 
 // The document of an image. False (with the reason) only when the named
 // fields could not give the image back, which the tests rule out.

@@ -14,6 +14,10 @@
 #include "ConfigTextDocument.h"
 #include "DevConfig.h"
 
+namespace korvel {
+class CModelCatalogue;
+}
+
 namespace korvel::text {
 
 class ImageDraft {
@@ -43,9 +47,14 @@ private:
 
 inline constexpr std::size_t kNoDifference = kDevConfigSize;
 
-// The draft of a document, checked strictly (ConfigTextImport.cpp); false
-// with the JSON pointer of the place and what is wrong.
-bool DraftFromDocument(const Document& document, ImageDraft& draft, std::string& error);
+// The header of an image: model, functions, interface, key-name language.
+inline constexpr std::size_t kHeaderBytes = offsetof(DevConfigData, keyCount);
+
+// The draft of a document, checked strictly (ConfigTextImport.cpp), with the
+// model checked against the catalogue when one is given; false with the JSON
+// pointer of the place and what is wrong.
+bool DraftFromDocument(const Document& document, const CModelCatalogue* catalogue, ImageDraft& draft,
+                       std::string& error);
 
 // How many code bytes of a record a function gives: up to and with the
 // terminator of a sequence, the marker and what follows it for the others.

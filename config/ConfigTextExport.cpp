@@ -1,6 +1,7 @@
 // An image as its text form: named fields for everything the editor shows,
 // and for each record a rest with whatever they do not give.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -49,7 +50,11 @@ struct RestPlace {
 
 class Exporter {
 public:
-    explicit Exporter(const DevConfigData& data) : data_(data), language_(data.keyNameLanguage) {}
+    explicit Exporter(const DevConfigData& data) : data_(data) {
+        for (int code = 0; code < 256; ++code) {
+            names_[code] = ToUtf8(KeyNameToken(static_cast<std::uint8_t>(code), data.keyNameLanguage));
+        }
+    }
 
     Document Named() {
         Document root;
@@ -61,9 +66,9 @@ public:
             if (data_.functions & function.bit) root["functions"].push_back(function.name);
         }
         root["interface"] = NamedOrNumber(data_.interfaceType);
-        const std::string language = LanguageFieldText(data_.keyNameLanguage);
+        const std::string language = KeyNameLanguageName(data_.keyNameLanguage);
         root["keyNames"] = language.empty() ? Document(data_.keyNameLanguage) : Document(language);
-        places_.push_back({&data_.modelId, 66, Document::json_pointer(""), field::kRest});
+        places_.push_back({&data_.modelId, kHeaderBytes, Document::json_pointer(""), field::kRest});
         if ((data_.functions & FN_KEYBOARD) || AnyByteSet(data_, kKeyPartBegin, kMsrPartBegin)) {
             root["keyboard"] = Keyboard();
         }
@@ -79,7 +84,7 @@ public:
     // Adds the rests to the document of the named fields.
     bool AddRests(Document& root, std::string& error) {
         ImageDraft draft;
-        if (!DraftFromDocument(root, draft, error)) return false;
+        if (!DraftFromDocument(root, nullptr, draft, error)) return false;
         if (const std::size_t at = draft.FirstGivenDifference(data_); at != kNoDifference) {
             error = "byte " + std::to_string(at) + " of the image cannot be given as text";
             return false;
@@ -112,7 +117,7 @@ private:
 
     Document Names(std::span<const std::uint8_t> codes) const {
         Document names = Document::array();
-        for (const std::uint8_t code : codes) names.push_back(ToUtf8(KeyNameToken(code, language_)));
+        for (const std::uint8_t code : codes) names.push_back(names_[code]);
         return names;
     }
 
@@ -141,7 +146,7 @@ private:
 
     void PutEntry(Document& entry, const KeyEntry& source, RecordKind kind, const std::string& pointer) {
         const KeyRecord& record = source.record;
-        entry["sound"] = kSoundNames[record.options & OPT_SOUND_MASK];
+        entry["sound"] = kSoundLevelNames[record.options & OPT_SOUND_MASK];
         for (const NamedBit& option : kKeyOptionNames) {
             if (record.options & option.bit) entry[option.name] = true;
         }
@@ -181,7 +186,10 @@ private:
                 PutEntry(entry, data_.keys[layer][slot], RecordKind::Key, layerPointer + std::to_string(keys.size()));
                 keys.push_back(std::move(entry));
             }
-            keyboard["layers"].push_back({{"layer", layer + 1}, {"keys", std::move(keys)}});
+            Document layerEntry;
+            layerEntry["layer"] = layer + 1;
+            layerEntry["keys"] = std::move(keys);
+            keyboard["layers"].push_back(std::move(layerEntry));
         }
         return keyboard;
     }
@@ -203,7 +211,10 @@ private:
                          setPointer + "/positions/" + std::to_string(position));
                 positions.push_back(std::move(entry));
             }
-            keylock["sets"].push_back({{"set", set + 1}, {"positions", std::move(positions)}});
+            Document setEntry;
+            setEntry["set"] = set + 1;
+            setEntry["positions"] = std::move(positions);
+            keylock["sets"].push_back(std::move(setEntry));
             places_.push_back({&data_.keylocks[set][kKeylockSettingsPosition].reserved0, sizeof(KeyEntry),
                                Document::json_pointer(setPointer), "settingsRest"});
         }
@@ -220,7 +231,7 @@ private:
             const std::uint8_t options = data_.tracks[kMsrTrackCount - 1].prefixBlock[1];
             msr["readingSequence"] = kReadingSequenceNames[options & 0x03];
             msr["reverseReading"] = (options & 0x10) != 0;
-            msr["sound"] = kSoundNames[options >> 6];
+            msr["sound"] = kSoundLevelNames[options >> 6];
         }
         msr["tracks"] = Document::array();
         for (int t = 0; t < kMsrTrackCount; ++t) {
@@ -270,17 +281,11 @@ private:
     }
 
     const DevConfigData& data_;
-    int language_;
+    std::array<std::string, 256> names_;  // of every code, in the image's language
     std::vector<RestPlace> places_;
 };
 
 }  // namespace
-
-std::string LanguageFieldText(int languageId) {
-    const auto languages = KeyboardLanguages();
-    if (languageId < 0 || languageId >= static_cast<int>(languages.size())) return {};
-    return ToUtf8(TrimWhiteSpace(languages[languageId].name));
-}
 
 bool ImageToDocument(const DevConfigData& data, Document& document, std::string& error) {
     Exporter exporter(data);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -133,7 +134,7 @@ struct PendingRest {
 
 class Importer {
 public:
-    explicit Importer(ImageDraft& draft) : draft_(draft) {}
+    Importer(ImageDraft& draft, const CModelCatalogue* catalogue) : draft_(draft), catalogue_(catalogue) {}
 
     Reader reader;
 
@@ -149,8 +150,8 @@ public:
         std::int64_t version = 0;
         value = reader.Required(root, "", "version");
         if (!value || !reader.Integer(*value, "/version", kFormatVersion, kFormatVersion, version)) return false;
-        if (!Model(root) || !Functions(root) || !Interface(root) || !Language(root)) return false;
-        if (!Rest(root, "", draft_.bytes.modelId, 66)) return false;
+        if (!Model(root) || !InEdition() || !Functions(root) || !Interface(root) || !Language(root)) return false;
+        if (!Rest(root, "", draft_.bytes.modelId, kHeaderBytes)) return false;
         if (const Document* keyboard = Reader::Member(root, "keyboard"); keyboard && !Keyboard(*keyboard)) return false;
         if (const Document* keylock = Reader::Member(root, "keylock"); keylock && !Keylock(*keylock)) return false;
         if (const Document* msr = Reader::Member(root, "msr"); msr && !Msr(*msr)) return false;
@@ -164,7 +165,7 @@ public:
         KeyRecord& record = target.record;
         int sound = 0;
         const Document* value = reader.Required(entry, at, "sound");
-        if (!value || !reader.Word(*value, MemberPath(at, "sound"), kSoundNames, sound)) return false;
+        if (!value || !reader.Word(*value, MemberPath(at, "sound"), kSoundLevelNames, sound)) return false;
         std::uint8_t options = static_cast<std::uint8_t>(sound);
         for (const NamedBit& option : kKeyOptionNames) {
             const Document* flag = Reader::Member(entry, option.name);
@@ -200,6 +201,18 @@ private:
             draft_.Give(draft_.bytes.modelName[2 * i + 1], static_cast<std::uint8_t>(unit >> 8));
         }
         return true;
+    }
+
+    // The model must be one the catalogue accepts in a file, as Open checks it.
+    bool InEdition() {
+        if (!catalogue_) return true;
+        const DevConfigData& data = draft_.bytes;
+        if (CheckConfigurationFile(BytesOf(data), *catalogue_).Usable()) return true;
+        const std::string model = "model " + std::to_string(data.modelId) + " " + Quoted(ToUtf8(data.ModelName()));
+        if (const ModelInfo* byId = catalogue_->FindById(data.modelId)) {
+            return reader.Fail("/model/name", model + " is named " + Quoted(ToUtf8(byId->name)) + " in this edition");
+        }
+        return reader.Fail("/model", model + " is not in this edition");
     }
 
     bool Functions(const Document& root) {
@@ -253,7 +266,7 @@ private:
     bool Language(const Document& root) {
         if (!NamedByte(root, "keyNames", draft_.bytes.keyNameLanguage, [](std::string_view text) {
                 for (int id = 0; id < kKeyNameLanguageCount; ++id) {
-                    if (LanguageFieldText(id) == text) return id;
+                    if (KeyNameLanguageName(id) == text) return id;
                 }
                 return -1;
             })) {
@@ -290,14 +303,34 @@ private:
         }
         codes.clear();
         for (std::size_t i = 0; i < list.size(); ++i) {
-            const std::string nameAt = ElementPath(at, i);
-            std::string name;
-            if (!reader.String(list[i], nameAt, name)) return false;
-            const int code = FindKeyByName(FromUtf8(name), language);
-            if (code < 1) return reader.Fail(nameAt, "unknown key name " + Quoted(name));
+            if (!list[i].is_string()) return reader.Fail(ElementPath(at, i), "expected a text");
+            const std::string& name = list[i].get_ref<const std::string&>();
+            const int code = CodeOfName(name);
+            if (code < 1) return reader.Fail(ElementPath(at, i), "unknown key name " + Quoted(name));
             codes.push_back(static_cast<std::uint8_t>(code));
         }
         return true;
+    }
+
+    // The number of an entry of a numbered list ("layer": 1..4), each number
+    // at most once; 0 after an error.
+    int NumberOnce(const Document& entry, const std::string& at, const char* name, int count, std::vector<bool>& seen) {
+        const Document* value = reader.Required(entry, at, name);
+        std::int64_t number = 0;
+        if (!value || !reader.Integer(*value, MemberPath(at, name), 1, count, number)) return 0;
+        if (seen[number - 1]) {
+            return reader.Fail(MemberPath(at, name), std::string(name) + " " + std::to_string(number) + " given twice"), 0;
+        }
+        seen[number - 1] = true;
+        return static_cast<int>(number);
+    }
+
+    // Names repeat across a document; each is looked up once.
+    int CodeOfName(const std::string& name) {
+        if (const auto known = codesOfNames_.find(name); known != codesOfNames_.end()) return known->second;
+        const int code = FindKeyByName(FromUtf8(name), language);
+        codesOfNames_.emplace(name, code);
+        return code;
     }
 
     bool Function(const Document& entry, const std::string& at, KeyRecord& record, RecordKind kind) {
@@ -371,18 +404,15 @@ private:
         places_ = KeyGridPlaces(data);
         const Document* layers = reader.Required(keyboard, at, "layers");
         if (!layers || !reader.Array(*layers, at + "/layers")) return false;
-        bool seen[kLayerCount] = {};
+        std::vector<bool> seen(kLayerCount);
         for (std::size_t i = 0; i < layers->size(); ++i) {
             const std::string layerAt = ElementPath(at + "/layers", i);
             const Document& layer = (*layers)[i];
             if (!reader.Object(layer, layerAt, {"layer", "keys"})) return false;
-            std::int64_t number = 0;
-            const Document* value = reader.Required(layer, layerAt, "layer");
-            if (!value || !reader.Integer(*value, MemberPath(layerAt, "layer"), 1, kLayerCount, number)) return false;
-            if (seen[number - 1]) return reader.Fail(MemberPath(layerAt, "layer"), "layer " + std::to_string(number) + " given twice");
-            seen[number - 1] = true;
+            const int number = NumberOnce(layer, layerAt, "layer", kLayerCount, seen);
+            if (number == 0) return false;
             const Document* keys = reader.Required(layer, layerAt, "keys");
-            if (!keys || !reader.Array(*keys, layerAt + "/keys") || !Keys(*keys, layerAt + "/keys", static_cast<int>(number) - 1)) {
+            if (!keys || !reader.Array(*keys, layerAt + "/keys") || !Keys(*keys, layerAt + "/keys", number - 1)) {
                 return false;
             }
         }
@@ -480,16 +510,13 @@ private:
         if (!Rest(keylock, at, data.reserved3[0], sizeof(data.reserved3))) return false;
         const Document* sets = reader.Required(keylock, at, "sets");
         if (!sets || !reader.Array(*sets, at + "/sets")) return false;
-        bool seen[kKeylockSetCount] = {};
+        std::vector<bool> seen(kKeylockSetCount);
         for (std::size_t i = 0; i < sets->size(); ++i) {
             const std::string setAt = ElementPath(at + "/sets", i);
             const Document& set = (*sets)[i];
             if (!reader.Object(set, setAt, {"set", "positions", "settingsRest"})) return false;
-            std::int64_t number = 0;
-            value = reader.Required(set, setAt, "set");
-            if (!value || !reader.Integer(*value, setAt + "/set", 1, kKeylockSetCount, number)) return false;
-            if (seen[number - 1]) return reader.Fail(setAt + "/set", "set " + std::to_string(number) + " given twice");
-            seen[number - 1] = true;
+            const int number = NumberOnce(set, setAt, "set", kKeylockSetCount, seen);
+            if (number == 0) return false;
             auto& records = data.keylocks[number - 1];
             if (!Rest(set, setAt, records[kKeylockSettingsPosition].reserved0, sizeof(KeyEntry), "settingsRest")) {
                 return false;
@@ -504,7 +531,7 @@ private:
     }
 
     bool Positions(const Document& positions, const std::string& at, KeyEntry (&records)[kKeylockRecordsPerSet]) {
-        bool seen[kKeylockPositionCount] = {};
+        std::vector<bool> seen(kKeylockPositionCount);
         for (std::size_t i = 0; i < positions.size(); ++i) {
             const std::string entryAt = ElementPath(at, i);
             const Document& entry = positions[i];
@@ -514,11 +541,8 @@ private:
                                                 field::kRest})) {
                 return false;
             }
-            std::int64_t number = 0;
-            const Document* value = reader.Required(entry, entryAt, "position");
-            if (!value || !reader.Integer(*value, entryAt + "/position", 1, kKeylockPositionCount, number)) return false;
-            if (seen[number - 1]) return reader.Fail(entryAt + "/position", "position " + std::to_string(number) + " given twice");
-            seen[number - 1] = true;
+            const int number = NumberOnce(entry, entryAt, "position", kKeylockPositionCount, seen);
+            if (number == 0) return false;
             if (!EntryFields(entry, entryAt, records[number - 1], RecordKind::Keylock)) return false;
         }
         return true;
@@ -537,7 +561,7 @@ private:
         if (!(layout1_ ? Layout1Common(msr, at) : Layout2Common(msr, at))) return false;
         const Document* tracks = reader.Required(msr, at, "tracks");
         if (!tracks || !reader.Array(*tracks, at + "/tracks")) return false;
-        bool seen[kMsrTrackCount] = {};
+        std::vector<bool> seen(kMsrTrackCount);
         for (std::size_t i = 0; i < tracks->size(); ++i) {
             const std::string trackAt = ElementPath(at + "/tracks", i);
             const Document& track = (*tracks)[i];
@@ -545,12 +569,8 @@ private:
                                                 "length", field::kRest})) {
                 return false;
             }
-            std::int64_t number = 0;
-            value = reader.Required(track, trackAt, "track");
-            if (!value || !reader.Integer(*value, trackAt + "/track", 1, kMsrTrackCount, number)) return false;
-            if (seen[number - 1]) return reader.Fail(trackAt + "/track", "track " + std::to_string(number) + " given twice");
-            seen[number - 1] = true;
-            if (!Track(track, trackAt, static_cast<int>(number) - 1)) return false;
+            const int number = NumberOnce(track, trackAt, "track", kMsrTrackCount, seen);
+            if (number == 0 || !Track(track, trackAt, number - 1)) return false;
         }
         // The common settings stand alike in every track record.
         MsrTrackSettings* tracksOf = data.tracks;
@@ -590,7 +610,7 @@ private:
         value = reader.Required(msr, at, "reverseReading");
         if (!value || !reader.Boolean(*value, at + "/reverseReading", reverse)) return false;
         value = reader.Required(msr, at, "sound");
-        if (!value || !reader.Word(*value, at + "/sound", kSoundNames, sound)) return false;
+        if (!value || !reader.Word(*value, at + "/sound", kSoundLevelNames, sound)) return false;
         const auto options = static_cast<std::uint8_t>(sequence | (reverse ? kReverseReading : 0) | (sound << 6));
         draft_.Give(draft_.bytes.tracks[kMsrTrackCount - 1].prefixBlock[1], options, kGivenReaderOptionBits);
         return true;
@@ -650,14 +670,12 @@ private:
     }
 
     ImageDraft& draft_;
+    const CModelCatalogue* catalogue_;  // none: the model is not checked
     bool layout1_ = false;
     std::vector<KeyPlace> places_;
     std::vector<PendingRest> rests_;
+    std::unordered_map<std::string, int> codesOfNames_;
 };
-
-std::string EditionModelText(const DevConfigData& data) {
-    return "model " + std::to_string(data.modelId) + " " + Quoted(ToUtf8(data.ModelName()));
-}
 
 }  // namespace
 
@@ -675,8 +693,9 @@ std::string PointerToken(std::string_view name) {
     return token;
 }
 
-bool DraftFromDocument(const Document& document, ImageDraft& draft, std::string& error) {
-    Importer importer(draft);
+bool DraftFromDocument(const Document& document, const CModelCatalogue* catalogue, ImageDraft& draft,
+                       std::string& error) {
+    Importer importer(draft, catalogue);
     if (importer.Root(document)) return true;
     error = importer.reader.error;
     return false;
@@ -685,25 +704,14 @@ bool DraftFromDocument(const Document& document, ImageDraft& draft, std::string&
 bool DocumentToImage(const Document& document, const CModelCatalogue& catalogue, DevConfigData& data,
                      std::string& error) {
     ImageDraft draft;
-    if (!DraftFromDocument(document, draft, error)) return false;
-    const ConfigFileCheck check = CheckConfigurationFile(BytesOf(draft.bytes), catalogue);
-    if (!check.Usable()) {
-        const ModelInfo* byId = catalogue.FindById(draft.bytes.modelId);
-        if (byId) {
-            error = "/model/name: " + EditionModelText(draft.bytes) + " is named " + Quoted(ToUtf8(byId->name)) +
-                    " in this edition";
-        } else {
-            error = "/model: " + EditionModelText(draft.bytes) + " is not in this edition";
-        }
-        return false;
-    }
+    if (!DraftFromDocument(document, &catalogue, draft, error)) return false;
     data = draft.bytes;
     return true;
 }
 
 bool EntryRecord(const Document& entry, RecordKind kind, int languageId, KeyRecord& record) {
     ImageDraft draft;
-    Importer importer(draft);
+    Importer importer(draft, nullptr);
     importer.language = languageId;
     KeyEntry& target = draft.bytes.keys[0][0];
     if (!importer.EntryFields(entry, "", target, kind)) return false;

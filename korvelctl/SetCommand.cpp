@@ -62,7 +62,12 @@ bool FindTarget(const CommandContext& context, const DevConfigData& data, Target
         return false;
     }
     std::int64_t number = 0;
-    if (args.Has(kKeylockOption.name)) {
+    const bool keylock = args.Has(kKeylockOption.name);
+    if (!(data.functions & (keylock ? FN_KEYLOCK : FN_KEYBOARD))) {
+        Fail(context, std::string("set: this model has no ") + (keylock ? "keylock" : "keyboard"));
+        return false;
+    }
+    if (keylock) {
         if (args.Has(kLayerOption.name)) {
             Fail(context, "set: a keylock position is the same on all layers; leave out --layer");
             return false;
@@ -151,7 +156,7 @@ bool ReadEdit(const CommandContext& context, int language, KeyEdit& edit) {
         edit.function = KeyFunction{};
     }
     if (const auto sound = args.Value(kSoundOption.name)) {
-        const auto& names = text::kSoundNames;
+        const auto& names = kSoundLevelNames;
         const auto found = std::find(names.begin(), names.end(), *sound);
         if (found == names.end()) {
             Fail(context, "set: --sound takes Mute, Low, Middle or High, not " + std::string(*sound));
