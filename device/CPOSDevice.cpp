@@ -53,8 +53,12 @@ DeviceResult CPOSDevice::Transact(const std::uint8_t* command, int commandLength
     if (timeoutMs == 0) {
         timeoutMs = deviceType == DEVICE_TYPE_PS2 ? p::PS2_BLOCK_TIMEOUT_MS : p::USB_BLOCK_TIMEOUT_MS;
     }
+    const int capacity = *answerLength;
     const DeviceResult result = library_.WriteEx(deviceType, command, commandLength, answer, answerLength, timeoutMs);
     if (result != DR_SUCCESS) return result;
+    // The library's length is not trusted further than the buffer reaches:
+    // the decoding and every reader of the answer go by it.
+    *answerLength = std::clamp(*answerLength, 0, capacity);
     if (deviceType == DEVICE_TYPE_PS2) *answerLength = DecodePs2Answer(answer, *answerLength);
     return DR_SUCCESS;
 }

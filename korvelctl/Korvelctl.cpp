@@ -10,6 +10,8 @@ namespace korvel::ctl {
 std::span<const Command> ConfigCommands();
 std::span<const Command> DeviceCommands();
 std::span<const Command> LegendCommands();
+std::span<const Command> TextCommands();
+std::span<const Command> SetCommands();
 
 namespace {
 
@@ -17,6 +19,8 @@ const std::span<const Command> kCommandGroups[] = {
     ConfigCommands(),
     DeviceCommands(),
     LegendCommands(),
+    TextCommands(),
+    SetCommands(),
 };
 
 const Command* FindCommand(std::string_view name) {

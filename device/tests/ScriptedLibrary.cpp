@@ -28,7 +28,7 @@ int ScriptedLibrary::WriteEx(int deviceType, const std::uint8_t* command, int co
     if (scripted.result != DR_SUCCESS) return scripted.result;
     const auto length = std::min<std::size_t>(scripted.answer.size(), static_cast<std::size_t>(*answerLength));
     std::copy_n(scripted.answer.begin(), length, answer);
-    *answerLength = static_cast<int>(length);
+    *answerLength = claimedAnswerLength.value_or(static_cast<int>(length));
     return DR_SUCCESS;
 }
 
