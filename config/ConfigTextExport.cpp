@@ -160,12 +160,12 @@ private:
         keyboard["rows"] = data_.keyRows;
         keyboard["columns"] = data_.keyColumns;
         keyboard["layers"] = Document::array();
-        const std::vector<KeyPlace> places = KeyGridPlaces(data_);
+        const std::vector<KeyGridPlace> places = KeyGridPlaces(data_);
         for (int layer = 0; layer < kLayerCount; ++layer) {
             Document keys = Document::array();
             std::vector<bool> onGrid(kSlotsPerLayer);
             const std::string layerPointer = "/keyboard/layers/" + std::to_string(layer) + "/keys/";
-            for (const KeyPlace& place : places) {
+            for (const KeyGridPlace& place : places) {
                 Document entry;
                 if (place.keyName.empty()) {
                     entry["row"] = place.row;

@@ -432,14 +432,14 @@ private:
         const Document* slot = Reader::Member(entry, "slot");
         std::int64_t slotNumber = -1;
         if (slot && !reader.Integer(*slot, MemberPath(at, "slot"), 0, kSlotsPerLayer - 1, slotNumber)) return -1;
-        const KeyPlace* place = nullptr;
+        const KeyGridPlace* place = nullptr;
         if (key) {
             if (row || column) return reader.Fail(MemberPath(at, "key"), "give either a key name or a row and column"), -1;
             std::string name;
             if (!reader.String(*key, MemberPath(at, "key"), name)) return -1;
             const std::u16string units = FromUtf8(name);
             const auto found = std::find_if(places_.begin(), places_.end(),
-                                            [&](const KeyPlace& p) { return !p.keyName.empty() && p.keyName == units; });
+                                            [&](const KeyGridPlace& p) { return !p.keyName.empty() && p.keyName == units; });
             if (found == places_.end()) return reader.Fail(MemberPath(at, "key"), "no key " + Quoted(name) + " on this model"), -1;
             place = &*found;
         } else if (row || column) {
@@ -450,7 +450,7 @@ private:
                 !reader.Integer(*column, MemberPath(at, "column"), 1, 255, c)) {
                 return -1;
             }
-            const auto found = std::find_if(places_.begin(), places_.end(), [&](const KeyPlace& p) {
+            const auto found = std::find_if(places_.begin(), places_.end(), [&](const KeyGridPlace& p) {
                 return p.keyName.empty() && p.row == r && p.column == c;
             });
             if (found == places_.end()) {
@@ -672,7 +672,7 @@ private:
     ImageDraft& draft_;
     const CModelCatalogue* catalogue_;  // none: the model is not checked
     bool layout1_ = false;
-    std::vector<KeyPlace> places_;
+    std::vector<KeyGridPlace> places_;
     std::vector<PendingRest> rests_;
     std::unordered_map<std::string, int> codesOfNames_;
 };

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "DevConfig.h"
+#include "KeyArrangement.h"
 
 namespace korvel {
 
-struct KeyPlace {
+struct KeyGridPlace {
     int button = 0;  // 0-based, column by column
     int slot = 0;    // key table slot 0..127
     int row = 0;     // 1-based, as shown
@@ -18,16 +19,9 @@ struct KeyPlace {
     std::u16string_view keyName;  // the function-key models name their keys ("F1"); else empty
 };
 
-// The key table slot of a button: with 8 rows (and on the ten-row models) the
-// button index itself, otherwise the table keeps 8 slots per grid column.
-int KeyTableIndex(int button, int modelId, int keyRows);
-
-// Whether the model's keys are named after function keys instead of rows and columns.
-bool HasFunctionKeyNames(int modelId);
-
 // The buttons of the image's grid (keyCount, keyRows and modelId of its
 // header). A button whose slot lies outside the table or repeats an earlier
 // one (a header no model has) is left out; no rows, no buttons.
-std::vector<KeyPlace> KeyGridPlaces(const DevConfigData& data);
+std::vector<KeyGridPlace> KeyGridPlaces(const DevConfigData& data);
 
 }  // namespace korvel

@@ -86,13 +86,13 @@ bool FindTarget(const CommandContext& context, const DevConfigData& data, Target
         target.slot = static_cast<int>(number);
         return true;
     }
-    const std::vector<KeyPlace> places = KeyGridPlaces(data);
-    const KeyPlace* place = nullptr;
+    const std::vector<KeyGridPlace> places = KeyGridPlaces(data);
+    const KeyGridPlace* place = nullptr;
     std::string wanted;
     if (args.Has(kKeyOption.name)) {
         wanted = std::string(*args.Value(kKeyOption.name));
         const std::u16string name = FromUtf8(wanted);
-        const auto found = std::find_if(places.begin(), places.end(), [&](const KeyPlace& p) { return p.keyName == name; });
+        const auto found = std::find_if(places.begin(), places.end(), [&](const KeyGridPlace& p) { return p.keyName == name; });
         place = found == places.end() || name.empty() ? nullptr : &*found;
         wanted = "key " + wanted;
     } else {
@@ -105,7 +105,7 @@ bool FindTarget(const CommandContext& context, const DevConfigData& data, Target
         if (!Number(context, kRowOption.name, 1, 255, row) || !Number(context, kColumnOption.name, 1, 255, column)) {
             return false;
         }
-        const auto found = std::find_if(places.begin(), places.end(), [&](const KeyPlace& p) {
+        const auto found = std::find_if(places.begin(), places.end(), [&](const KeyGridPlace& p) {
             return p.keyName.empty() && p.row == row && p.column == column;
         });
         place = found == places.end() ? nullptr : &*found;

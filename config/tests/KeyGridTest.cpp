@@ -9,7 +9,7 @@
 namespace korvel {
 namespace {
 
-std::vector<KeyPlace> PlacesOf(int modelId) {
+std::vector<KeyGridPlace> PlacesOf(int modelId) {
     static const CModelCatalogue catalogue(kDefaultEditionName);
     const auto image = std::make_unique<CDevConfig>(*catalogue.FindById(modelId));
     return KeyGridPlaces(image->Data());
@@ -35,9 +35,9 @@ TEST(KeyGrid, PlacesKeysAsTheEditorShowsThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<KeyPlace> places = PlacesOf(c.modelId);
+        const std::vector<KeyGridPlace> places = PlacesOf(c.modelId);
         ASSERT_GT(places.size(), static_cast<std::size_t>(c.button));
-        const KeyPlace& place = places[c.button];
+        const KeyGridPlace& place = places[c.button];
         EXPECT_EQ(place.button, c.button);
         EXPECT_EQ(place.slot, c.slot);
         EXPECT_EQ(place.row, c.row);
@@ -54,7 +54,7 @@ TEST(KeyGrid, HeadersNoModelHasGiveNoDoubleOrOutsidePlaces) {
     data.keyCount = 255;
     data.keyRows = 10;  // more than the table keeps per column: slots would repeat
     std::vector<bool> slots(kSlotsPerLayer);
-    for (const KeyPlace& place : KeyGridPlaces(data)) {
+    for (const KeyGridPlace& place : KeyGridPlaces(data)) {
         ASSERT_GE(place.slot, 0);
         ASSERT_LT(place.slot, kSlotsPerLayer);
         EXPECT_FALSE(slots[place.slot]) << place.slot;
