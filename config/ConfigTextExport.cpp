@@ -17,8 +17,6 @@ namespace korvel::text {
 
 namespace {
 
-constexpr std::uint8_t kEnterCode = 40;
-constexpr int kLayout1EnterReach = 6;
 
 // Whether any byte of the image from `begin` up to `end` (not included) is set.
 bool AnyByteSet(const DevConfigData& data, std::size_t begin, std::size_t end) {
@@ -226,12 +224,12 @@ private:
         msr["layout"] = data_.msrLayout;
         const bool layout1 = data_.msrLayout == MSR_LAYOUT_1;
         if (layout1) {
-            msr["readerSound"] = (data_.tracks[0].readerSettings & 0x40) != 0;
+            msr["readerSound"] = (data_.tracks[0].readerSettings & kLayout1SoundOn) != 0;
         } else {
             const std::uint8_t options = data_.tracks[kMsrTrackCount - 1].prefixBlock[1];
-            msr["readingSequence"] = kReadingSequenceNames[options & 0x03];
-            msr["reverseReading"] = (options & 0x10) != 0;
-            msr["sound"] = kSoundLevelNames[options >> 6];
+            msr["readingSequence"] = kReadingSequenceNames[options & kReadingSequenceBits];
+            msr["reverseReading"] = (options & kReverseReading) != 0;
+            msr["sound"] = kSoundLevelNames[options >> kReaderSoundShift];
         }
         msr["tracks"] = Document::array();
         for (int t = 0; t < kMsrTrackCount; ++t) {

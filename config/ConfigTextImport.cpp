@@ -4,7 +4,6 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
-#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,17 +22,11 @@ namespace korvel::text {
 namespace {
 
 constexpr std::uint8_t kGivenOptionBits = OPT_AUTO_REPEAT | OPT_PROTECT | OPT_LOW_SPEED_REPEAT | OPT_SOUND_MASK;
-constexpr std::uint8_t kEnterCode = 40;
-constexpr int kLayout1EnterReach = 6;  // the Enter marker stands among the first six suffix codes
-// Layout 1 reader settings: bits 0-2 the tracks of the reader module, bit 6 sound on;
-// bits 4, 5 and 7 are always 1 and bit 3 always 0.
-constexpr std::uint8_t kLayout1TrackBits = 0x07;
-constexpr std::uint8_t kLayout1SoundOn = 0x40;
+// Layout 1 reader settings: bits 4, 5 and 7 are always 1 and bit 3 always 0.
 constexpr std::uint8_t kLayout1FixedBits = 0xB8;
 constexpr std::uint8_t kLayout1FixedValue = 0xB0;
-// Layout 2 reader options: bits 0-1 reading sequence, bit 4 reverse reading, bits 6-7 sound level.
-constexpr std::uint8_t kReverseReading = 0x10;
-constexpr std::uint8_t kGivenReaderOptionBits = 0xD3;
+// Layout 2 reader options: reading sequence, reverse reading and sound level.
+constexpr std::uint8_t kGivenReaderOptionBits = kReadingSequenceBits | kReverseReading | (3 << kReaderSoundShift);
 constexpr std::uint8_t kGivenTrackFlags = MSR_TRACK_PRESENT | MSR_TRACK_ENABLED | MSR_TRACK_ENTER;
 constexpr std::uint8_t kDerivedTrackFlags = MSR_TRACK_HAS_PREFIX | MSR_TRACK_HAS_SUFFIX;
 
@@ -611,7 +604,7 @@ private:
         if (!value || !reader.Boolean(*value, at + "/reverseReading", reverse)) return false;
         value = reader.Required(msr, at, "sound");
         if (!value || !reader.Word(*value, at + "/sound", kSoundLevelNames, sound)) return false;
-        const auto options = static_cast<std::uint8_t>(sequence | (reverse ? kReverseReading : 0) | (sound << 6));
+        const auto options = static_cast<std::uint8_t>(sequence | (reverse ? kReverseReading : 0) | (sound << kReaderSoundShift));
         draft_.Give(draft_.bytes.tracks[kMsrTrackCount - 1].prefixBlock[1], options, kGivenReaderOptionBits);
         return true;
     }
