@@ -305,17 +305,31 @@ private:
         return true;
     }
 
-    // The number of an entry of a numbered list ("layer": 1..4), each number
-    // at most once; 0 after an error.
-    int NumberOnce(const Document& entry, const std::string& at, const char* name, int count, std::vector<bool>& seen) {
-        const Document* value = reader.Required(entry, at, name);
-        std::int64_t number = 0;
-        if (!value || !reader.Integer(*value, MemberPath(at, name), 1, count, number)) return 0;
-        if (seen[number - 1]) {
-            return reader.Fail(MemberPath(at, name), std::string(name) + " " + std::to_string(number) + " given twice"), 0;
+    // Each entry of a numbered list ("layers": [{"layer": 1, ...}, ...]): an
+    // object of the allowed fields whose number (1..count) comes at most once.
+    // `read` gets the entry, its place and its index (number - 1).
+    template <typename Read>
+    bool NumberedList(const Document& object, const std::string& at, const char* listName, const char* numberName,
+                      int count, std::initializer_list<std::string_view> allowed, Read read) {
+        const Document* list = reader.Required(object, at, listName);
+        const std::string listAt = MemberPath(at, listName);
+        if (!list || !reader.Array(*list, listAt)) return false;
+        std::vector<bool> seen(count);
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const std::string entryAt = ElementPath(listAt, i);
+            const Document& entry = (*list)[i];
+            if (!reader.Object(entry, entryAt, allowed)) return false;
+            const std::string numberAt = MemberPath(entryAt, numberName);
+            const Document* value = reader.Required(entry, entryAt, numberName);
+            std::int64_t number = 0;
+            if (!value || !reader.Integer(*value, numberAt, 1, count, number)) return false;
+            if (seen[number - 1]) {
+                return reader.Fail(numberAt, std::string(numberName) + " " + std::to_string(number) + " given twice");
+            }
+            seen[number - 1] = true;
+            if (!read(entry, entryAt, static_cast<int>(number) - 1)) return false;
         }
-        seen[number - 1] = true;
-        return static_cast<int>(number);
+        return true;
     }
 
     // Names repeat across a document; each is looked up once.
@@ -395,21 +409,12 @@ private:
             draft_.Give(*target, byte);
         }
         places_ = KeyGridPlaces(data);
-        const Document* layers = reader.Required(keyboard, at, "layers");
-        if (!layers || !reader.Array(*layers, at + "/layers")) return false;
-        std::vector<bool> seen(kLayerCount);
-        for (std::size_t i = 0; i < layers->size(); ++i) {
-            const std::string layerAt = ElementPath(at + "/layers", i);
-            const Document& layer = (*layers)[i];
-            if (!reader.Object(layer, layerAt, {"layer", "keys"})) return false;
-            const int number = NumberOnce(layer, layerAt, "layer", kLayerCount, seen);
-            if (number == 0) return false;
-            const Document* keys = reader.Required(layer, layerAt, "keys");
-            if (!keys || !reader.Array(*keys, layerAt + "/keys") || !Keys(*keys, layerAt + "/keys", number - 1)) {
-                return false;
-            }
-        }
-        return true;
+        return NumberedList(keyboard, at, "layers", "layer", kLayerCount, {"layer", "keys"},
+                            [&](const Document& layer, const std::string& layerAt, int index) {
+                                const Document* keys = reader.Required(layer, layerAt, "keys");
+                                return keys && reader.Array(*keys, layerAt + "/keys") &&
+                                       Keys(*keys, layerAt + "/keys", index);
+                            });
     }
 
     std::string GridText() const {
@@ -501,44 +506,23 @@ private:
         }
         draft_.Give(data.keylocks[0][kKeylockSettingsPosition].record.codes[1], notify);
         if (!Rest(keylock, at, data.reserved3[0], sizeof(data.reserved3))) return false;
-        const Document* sets = reader.Required(keylock, at, "sets");
-        if (!sets || !reader.Array(*sets, at + "/sets")) return false;
-        std::vector<bool> seen(kKeylockSetCount);
-        for (std::size_t i = 0; i < sets->size(); ++i) {
-            const std::string setAt = ElementPath(at + "/sets", i);
-            const Document& set = (*sets)[i];
-            if (!reader.Object(set, setAt, {"set", "positions", "settingsRest"})) return false;
-            const int number = NumberOnce(set, setAt, "set", kKeylockSetCount, seen);
-            if (number == 0) return false;
-            auto& records = data.keylocks[number - 1];
-            if (!Rest(set, setAt, records[kKeylockSettingsPosition].reserved0, sizeof(KeyEntry), "settingsRest")) {
-                return false;
-            }
-            const Document* positions = reader.Required(set, setAt, "positions");
-            if (!positions || !reader.Array(*positions, setAt + "/positions") ||
-                !Positions(*positions, setAt + "/positions", records)) {
-                return false;
-            }
-        }
-        return true;
+        return NumberedList(keylock, at, "sets", "set", kKeylockSetCount, {"set", "positions", "settingsRest"},
+                            [&](const Document& set, const std::string& setAt, int index) {
+                                auto& records = data.keylocks[index];
+                                return Rest(set, setAt, records[kKeylockSettingsPosition].reserved0, sizeof(KeyEntry),
+                                            "settingsRest") &&
+                                       Positions(set, setAt, records);
+                            });
     }
 
-    bool Positions(const Document& positions, const std::string& at, KeyEntry (&records)[kKeylockRecordsPerSet]) {
-        std::vector<bool> seen(kKeylockPositionCount);
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            const std::string entryAt = ElementPath(at, i);
-            const Document& entry = positions[i];
-            if (!reader.Object(entry, entryAt, {"position", "sound", "autoRepeat", "protect", "lowSpeedRepeat",
-                                                field::kSequence, field::kLayerShift, field::kKeyboardLock,
-                                                field::kOposKey, field::kKeylockPosition, field::kCodes,
-                                                field::kRest})) {
-                return false;
-            }
-            const int number = NumberOnce(entry, entryAt, "position", kKeylockPositionCount, seen);
-            if (number == 0) return false;
-            if (!EntryFields(entry, entryAt, records[number - 1], RecordKind::Keylock)) return false;
-        }
-        return true;
+    bool Positions(const Document& set, const std::string& at, KeyEntry (&records)[kKeylockRecordsPerSet]) {
+        return NumberedList(set, at, "positions", "position", kKeylockPositionCount,
+                            {"position", "sound", "autoRepeat", "protect", "lowSpeedRepeat", field::kSequence,
+                             field::kLayerShift, field::kKeyboardLock, field::kOposKey, field::kKeylockPosition,
+                             field::kCodes, field::kRest},
+                            [&](const Document& entry, const std::string& entryAt, int index) {
+                                return EntryFields(entry, entryAt, records[index], RecordKind::Keylock);
+                            });
     }
 
     bool Msr(const Document& msr) {
@@ -552,18 +536,12 @@ private:
         draft_.Give(data.msrLayout, data.msrLayout);
         layout1_ = data.msrLayout == MSR_LAYOUT_1;
         if (!(layout1_ ? Layout1Common(msr, at) : Layout2Common(msr, at))) return false;
-        const Document* tracks = reader.Required(msr, at, "tracks");
-        if (!tracks || !reader.Array(*tracks, at + "/tracks")) return false;
-        std::vector<bool> seen(kMsrTrackCount);
-        for (std::size_t i = 0; i < tracks->size(); ++i) {
-            const std::string trackAt = ElementPath(at + "/tracks", i);
-            const Document& track = (*tracks)[i];
-            if (!reader.Object(track, trackAt, {"track", "present", "read", "enter", "prefix", "suffix", "start",
-                                                "length", field::kRest})) {
-                return false;
-            }
-            const int number = NumberOnce(track, trackAt, "track", kMsrTrackCount, seen);
-            if (number == 0 || !Track(track, trackAt, number - 1)) return false;
+        if (!NumberedList(msr, at, "tracks", "track", kMsrTrackCount,
+                          {"track", "present", "read", "enter", "prefix", "suffix", "start", "length", field::kRest},
+                          [&](const Document& track, const std::string& trackAt, int index) {
+                              return Track(track, trackAt, index);
+                          })) {
+            return false;
         }
         // The common settings stand alike in every track record.
         MsrTrackSettings* tracksOf = data.tracks;
