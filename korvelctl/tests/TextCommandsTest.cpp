@@ -27,6 +27,14 @@ protected:
     }
     std::string Path(const std::string& name) const { return (folder / name).string(); }
 
+    // korvelctl set <file> <options> -o out.qkbd
+    Outcome Set(const std::string& file, const std::vector<std::string>& options) const {
+        std::vector<std::string> args = {"set", file};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"-o", Path("out.qkbd")});
+        return Korvelctl(args);
+    }
+
     std::string ReadText(const std::string& name) const {
         const ReadResult read = ReadWholeFile(folder / name, 1 << 24);
         return {read.bytes.begin(), read.bytes.end()};
@@ -167,10 +175,7 @@ TEST_F(TextCommandsTest, SetChangesOneKeyOrKeylockPositionPerFunctionKind) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> args = {"set", file};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        args.insert(args.end(), {"-o", Path("out.qkbd")});
-        const Outcome outcome = Korvelctl(args);
+        const Outcome outcome = Set(file, c.args);
         ASSERT_EQ(outcome.code, 0) << outcome.err;
         c.check(*Load("out.qkbd"));
     }
@@ -203,10 +208,7 @@ TEST_F(TextCommandsTest, SetRefusesWhatTheEditorWouldNotStore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        std::vector<std::string> args = {"set", file};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        args.insert(args.end(), {"-o", Path("out.qkbd")});
-        const Outcome outcome = Korvelctl(args);
+        const Outcome outcome = Set(file, c.args);
         EXPECT_EQ(outcome.code, 2);
         EXPECT_NE(outcome.err.find(c.error), std::string::npos) << outcome.err;
         EXPECT_FALSE(std::filesystem::exists(folder / "out.qkbd"));
