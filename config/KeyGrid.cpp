@@ -16,9 +16,21 @@ bool IsTenRowModel(int modelId) { return modelId == 7 || modelId == 8; }
 // These models draw their bottom row on top and show it as row 1.
 bool HasBottomRowOnTop(int modelId) { return modelId >= 17 && modelId <= 20; }
 
-constexpr std::array<std::u16string_view, 15> kFunctionKeyNames = {
-    u"F1", u"F2", u"F3", u"F4", u"F5", u"F6", u"F7", u"F8", u"F9", u"F10", u"F11", u"F12",
-    u"PrtScn", u"ScrlLock", u"Pause/Break"};
+constexpr std::array<std::u16string_view, 15> kFunctionKeyNames = {u"F1",
+                                                                   u"F2",
+                                                                   u"F3",
+                                                                   u"F4",
+                                                                   u"F5",
+                                                                   u"F6",
+                                                                   u"F7",
+                                                                   u"F8",
+                                                                   u"F9",
+                                                                   u"F10",
+                                                                   u"F11",
+                                                                   u"F12",
+                                                                   u"PrtScn",
+                                                                   u"ScrlLock",
+                                                                   u"Pause/Break"};
 
 }  // namespace
 

@@ -127,9 +127,10 @@ TEST_F(TextCommandsTest, DiffComparesEitherFormAndSaysHowWithItsExitCode) {
     EXPECT_EQ(same.out, "");
     const Outcome differ = Korvelctl({"diff", Path("before.json"), after});
     EXPECT_EQ(differ.code, 1);
-    EXPECT_EQ(differ.out, "layer 2, row 3, column 5: none -> \"a b\"\n"
-                          "MSR track 2 prefix: \"\" -> \"1\"\n"
-                          "MSR track 2 other bytes: none -> 000004\n");
+    EXPECT_EQ(differ.out,
+              "layer 2, row 3, column 5: none -> \"a b\"\n"
+              "MSR track 2 prefix: \"\" -> \"1\"\n"
+              "MSR track 2 other bytes: none -> 000004\n");
     EXPECT_EQ(Korvelctl({"diff", before, Path("none.qkbd")}).code, 2);
     EXPECT_EQ(Korvelctl({"diff", before, before, "--edition", "XYZ"}).code, 2);
 }
@@ -146,31 +147,37 @@ TEST_F(TextCommandsTest, SetChangesOneKeyOrKeylockPositionPerFunctionKind) {
     const std::string file = Save(*image, "till.qkbd");
     const auto function = [](const KeyRecord& record) { return DecodeKeyFunction(record); };
     const SetCase cases[] = {
-        {"key sequence", {"--layer", "2", "--row", "3", "--column", "5", "--keys", "ShiftDn a ShiftUp"},
+        {"key sequence",
+         {"--layer", "2", "--row", "3", "--column", "5", "--keys", "ShiftDn a ShiftUp"},
          [&](const CDevConfig& out) {
              EXPECT_EQ(function(*out.GetKeyRecord(1, 33)), KeyFunction::Keys({232, 4, 233}));
              EXPECT_EQ(out.GetKeyRecord(0, 33)->codes[0], 0);
          }},
-        {"layer shift on all layers", {"--slot", "9", "--layer-shift", "4"},
+        {"layer shift on all layers",
+         {"--slot", "9", "--layer-shift", "4"},
          [&](const CDevConfig& out) {
              for (int layer = 0; layer < kLayerCount; ++layer) {
                  EXPECT_EQ(function(*out.GetKeyRecord(layer, 9)), KeyFunction::Layer(3));
              }
          }},
-        {"OPOS key", {"--layer", "4", "--row", "1", "--column", "14", "--opos-key", "4294967295"},
+        {"OPOS key",
+         {"--layer", "4", "--row", "1", "--column", "14", "--opos-key", "4294967295"},
          [&](const CDevConfig& out) { EXPECT_EQ(function(*out.GetKeyRecord(3, 111)), KeyFunction::Opos(0xFFFFFFFF)); }},
-        {"keylock position in all sets", {"--keylock", "3", "--keylock-position", "7"},
+        {"keylock position in all sets",
+         {"--keylock", "3", "--keylock-position", "7"},
          [&](const CDevConfig& out) {
              for (int set = 0; set < kKeylockSetCount; ++set) {
                  EXPECT_EQ(function(*out.GetKeylockRecord(2, nullptr, set)), KeyFunction::Position(6));
              }
          }},
-        {"keyboard lock", {"--keylock", "1", "--keyboard-lock", "--sound", "High"},
+        {"keyboard lock",
+         {"--keylock", "1", "--keyboard-lock", "--sound", "High"},
          [&](const CDevConfig& out) {
              EXPECT_EQ(function(*out.GetKeylockRecord(0, nullptr, 3)), KeyFunction::Lock());
              EXPECT_EQ(out.GetKeylockRecord(0, nullptr, 3)->options, 3);
          }},
-        {"sound level only", {"--row", "2", "--column", "1", "--sound", "Mute"},
+        {"sound level only",
+         {"--row", "2", "--column", "1", "--sound", "Mute"},
          [&](const CDevConfig& out) { EXPECT_EQ(out.GetKeyRecord(0, 0)->options, 0); }},
     };
     for (const auto& c : cases) {
@@ -215,10 +222,12 @@ TEST_F(TextCommandsTest, SetRefusesWhatTheEditorWouldNotStore) {
     }
 
     auto msrOnly = test::NewImage(test::MODEL_ALDER_USB);
-    const Outcome noKeys = Korvelctl({"set", Save(*msrOnly, "alder.qkbd"), "--slot", "0", "--keys", "a", "-o", Path("out.qkbd")});
+    const Outcome noKeys =
+        Korvelctl({"set", Save(*msrOnly, "alder.qkbd"), "--slot", "0", "--keys", "a", "-o", Path("out.qkbd")});
     EXPECT_EQ(noKeys.code, 2);
     EXPECT_NE(noKeys.err.find("this model has no keyboard"), std::string::npos) << noKeys.err;
-    const Outcome noKeylock = Korvelctl({"set", Path("alder.qkbd"), "--keylock", "1", "--clear", "-o", Path("out.qkbd")});
+    const Outcome noKeylock =
+        Korvelctl({"set", Path("alder.qkbd"), "--keylock", "1", "--clear", "-o", Path("out.qkbd")});
     EXPECT_NE(noKeylock.err.find("this model has no keylock"), std::string::npos) << noKeylock.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "out.qkbd"));
 }
