@@ -32,7 +32,8 @@ public:
         const text::Document& model = root["model"];
         Add("model", model["id"].dump() + " " + Quoted(model["name"].get<std::string>()));
         std::string functions;
-        for (const auto& name : root["functions"]) functions += (functions.empty() ? "" : ", ") + name.get<std::string>();
+        for (const auto& name : root["functions"])
+            functions += (functions.empty() ? "" : ", ") + name.get<std::string>();
         Add("functions", functions.empty() ? std::string(kNone) : functions);
         Add("interface", Text(root["interface"]));
         Add("other header bytes", RestText(root));
@@ -116,12 +117,18 @@ private:
     }
 
     void Msr(const text::Document& msr) {
-        static constexpr std::pair<const char*, const char*> kCommon[] = {
-            {"layout", "layout"}, {"readerSound", "reader sound"}, {"readingSequence", "reading sequence"},
-            {"reverseReading", "reverse reading"}, {"sound", "sound"}};
-        static constexpr std::pair<const char*, const char*> kTrack[] = {
-            {"present", "present"}, {"read", "read"}, {"enter", "Enter"}, {"prefix", "prefix"},
-            {"suffix", "suffix"}, {"start", "start"}, {"length", "length"}};
+        static constexpr std::pair<const char*, const char*> kCommon[] = {{"layout", "layout"},
+                                                                          {"readerSound", "reader sound"},
+                                                                          {"readingSequence", "reading sequence"},
+                                                                          {"reverseReading", "reverse reading"},
+                                                                          {"sound", "sound"}};
+        static constexpr std::pair<const char*, const char*> kTrack[] = {{"present", "present"},
+                                                                         {"read", "read"},
+                                                                         {"enter", "Enter"},
+                                                                         {"prefix", "prefix"},
+                                                                         {"suffix", "suffix"},
+                                                                         {"start", "start"},
+                                                                         {"length", "length"}};
         for (const auto& [name, words] : kCommon) {
             if (msr.contains(name)) Add(std::string("MSR ") + words, Text(msr[name]));
         }

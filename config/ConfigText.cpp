@@ -17,9 +17,8 @@ using text::Document;
 bool StandsOnOneLine(const Document& value) {
     for (const Document& child : value) {
         if (child.is_object()) return false;
-        if (child.is_array() && std::any_of(child.begin(), child.end(), [](const Document& item) {
-                return item.is_structured();
-            })) {
+        if (child.is_array() &&
+            std::any_of(child.begin(), child.end(), [](const Document& item) { return item.is_structured(); })) {
             return false;
         }
     }
@@ -150,7 +149,8 @@ private:
 
     // Counts an element of the enclosing list.
     bool Value() {
-        if (!frames_.empty() && !frames_.back().isObject) frames_.back().current = std::to_string(frames_.back().nextIndex++);
+        if (!frames_.empty() && !frames_.back().isObject)
+            frames_.back().current = std::to_string(frames_.back().nextIndex++);
         return true;
     }
     std::string Pointer() const {

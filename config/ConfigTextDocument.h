@@ -25,7 +25,6 @@ using Document = nlohmann::ordered_json;
 inline constexpr std::string_view kFormatName = "korvel-configuration";
 inline constexpr int kFormatVersion = 1;
 
-
 struct NamedBit {
     std::uint8_t bit;
     std::string_view name;
@@ -37,6 +36,14 @@ inline constexpr std::array<NamedBit, 4> kFunctionNames = {
 inline constexpr std::array<NamedBit, 3> kKeyOptionNames = {
     {{OPT_AUTO_REPEAT, "autoRepeat"}, {OPT_PROTECT, "protect"}, {OPT_LOW_SPEED_REPEAT, "lowSpeedRepeat"}}};
 inline constexpr std::array<NamedBit, 2> kInterfaceNames = {{{INTERFACE_PS2, "PS/2"}, {INTERFACE_USB, "USB"}}};
+
+// Bits of the MSR settings the text names.
+inline constexpr std::uint8_t kEnterCode = 40;
+inline constexpr int kLayout1EnterReach = 6;  // layout 1: the Enter marker stands among the first six suffix codes
+inline constexpr std::uint8_t kLayout1SoundOn = 0x40;       // layout 1 reader settings
+inline constexpr std::uint8_t kReadingSequenceBits = 0x03;  // layout 2 reader options
+inline constexpr std::uint8_t kReverseReading = 0x10;
+inline constexpr int kReaderSoundShift = 6;
 
 // The fields that say what a key or keylock position does; at most one stands in an entry.
 namespace field {

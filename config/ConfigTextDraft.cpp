@@ -20,8 +20,7 @@ void ImageDraft::Imply(const std::uint8_t& field, std::uint8_t value, std::uint8
     target = static_cast<std::uint8_t>((target & ~mask) | (value & mask));
 }
 
-std::vector<std::uint8_t> ImageDraft::RestOf(const DevConfigData& original, std::size_t begin,
-                                             std::size_t size) const {
+std::vector<std::uint8_t> ImageDraft::RestOf(const DevConfigData& original, std::size_t begin, std::size_t size) const {
     const auto source = BytesOf(original);
     const auto drafted = BytesOf(bytes);
     std::vector<std::uint8_t> rest(size);
@@ -53,13 +52,12 @@ std::size_t ImageDraft::FirstGivenDifference(const DevConfigData& original) cons
 
 int GivenCodeBytes(const KeyFunction& function) {
     switch (function.type) {
-        case KeyFunctionType::Sequence:
-            return std::min(static_cast<int>(function.sequence.size()) + 1, kKeyCodeBytes);
-        case KeyFunctionType::OposKey: return 9;          // the marker and eight digit codes
-        case KeyFunctionType::KeylockPosition: return 2;  // the marker and the digit code
-        case KeyFunctionType::None:
-        case KeyFunctionType::LayerShift:
-        case KeyFunctionType::KeyboardLock: break;
+    case KeyFunctionType::Sequence: return std::min(static_cast<int>(function.sequence.size()) + 1, kKeyCodeBytes);
+    case KeyFunctionType::OposKey: return 9;          // the marker and eight digit codes
+    case KeyFunctionType::KeylockPosition: return 2;  // the marker and the digit code
+    case KeyFunctionType::None:
+    case KeyFunctionType::LayerShift:
+    case KeyFunctionType::KeyboardLock: break;
     }
     return 1;
 }

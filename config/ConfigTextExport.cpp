@@ -17,9 +17,6 @@ namespace korvel::text {
 
 namespace {
 
-constexpr std::uint8_t kEnterCode = 40;
-constexpr int kLayout1EnterReach = 6;
-
 // Whether any byte of the image from `begin` up to `end` (not included) is set.
 bool AnyByteSet(const DevConfigData& data, std::size_t begin, std::size_t end) {
     const auto bytes = BytesOf(data).subspan(begin, end - begin);
@@ -135,12 +132,12 @@ private:
             return;
         }
         switch (function.type) {
-            case KeyFunctionType::None: break;
-            case KeyFunctionType::Sequence: entry[field::kSequence] = Names(function.sequence); break;
-            case KeyFunctionType::LayerShift: entry[field::kLayerShift] = function.layer + 1; break;
-            case KeyFunctionType::KeyboardLock: entry[field::kKeyboardLock] = true; break;
-            case KeyFunctionType::OposKey: entry[field::kOposKey] = function.oposKey; break;
-            case KeyFunctionType::KeylockPosition: entry[field::kKeylockPosition] = function.keylockPosition + 1; break;
+        case KeyFunctionType::None: break;
+        case KeyFunctionType::Sequence: entry[field::kSequence] = Names(function.sequence); break;
+        case KeyFunctionType::LayerShift: entry[field::kLayerShift] = function.layer + 1; break;
+        case KeyFunctionType::KeyboardLock: entry[field::kKeyboardLock] = true; break;
+        case KeyFunctionType::OposKey: entry[field::kOposKey] = function.oposKey; break;
+        case KeyFunctionType::KeylockPosition: entry[field::kKeylockPosition] = function.keylockPosition + 1; break;
         }
     }
 
@@ -174,7 +171,8 @@ private:
                     entry["key"] = ToUtf8(place.keyName);
                 }
                 entry["slot"] = place.slot;
-                PutEntry(entry, data_.keys[layer][place.slot], RecordKind::Key, layerPointer + std::to_string(keys.size()));
+                PutEntry(
+                    entry, data_.keys[layer][place.slot], RecordKind::Key, layerPointer + std::to_string(keys.size()));
                 keys.push_back(std::move(entry));
                 onGrid[place.slot] = true;
             }
@@ -199,7 +197,8 @@ private:
         keylock["positions"] = data_.keylockCount;
         const std::uint8_t notify = data_.keylocks[0][kKeylockSettingsPosition].record.codes[1];
         keylock["notifyOnReset"] = notify <= 1 ? Document(notify == 1) : Document(notify);
-        places_.push_back({&data_.reserved3[0], sizeof(data_.reserved3), Document::json_pointer("/keylock"), field::kRest});
+        places_.push_back(
+            {&data_.reserved3[0], sizeof(data_.reserved3), Document::json_pointer("/keylock"), field::kRest});
         keylock["sets"] = Document::array();
         for (int set = 0; set < kKeylockSetCount; ++set) {
             const std::string setPointer = "/keylock/sets/" + std::to_string(set);
@@ -207,7 +206,9 @@ private:
             for (int position = 0; position < kKeylockPositionCount; ++position) {
                 Document entry;
                 entry["position"] = position + 1;
-                PutEntry(entry, data_.keylocks[set][position], RecordKind::Keylock,
+                PutEntry(entry,
+                         data_.keylocks[set][position],
+                         RecordKind::Keylock,
                          setPointer + "/positions/" + std::to_string(position));
                 positions.push_back(std::move(entry));
             }
@@ -215,8 +216,10 @@ private:
             setEntry["set"] = set + 1;
             setEntry["positions"] = std::move(positions);
             keylock["sets"].push_back(std::move(setEntry));
-            places_.push_back({&data_.keylocks[set][kKeylockSettingsPosition].reserved0, sizeof(KeyEntry),
-                               Document::json_pointer(setPointer), "settingsRest"});
+            places_.push_back({&data_.keylocks[set][kKeylockSettingsPosition].reserved0,
+                               sizeof(KeyEntry),
+                               Document::json_pointer(setPointer),
+                               "settingsRest"});
         }
         return keylock;
     }
@@ -226,18 +229,20 @@ private:
         msr["layout"] = data_.msrLayout;
         const bool layout1 = data_.msrLayout == MSR_LAYOUT_1;
         if (layout1) {
-            msr["readerSound"] = (data_.tracks[0].readerSettings & 0x40) != 0;
+            msr["readerSound"] = (data_.tracks[0].readerSettings & kLayout1SoundOn) != 0;
         } else {
             const std::uint8_t options = data_.tracks[kMsrTrackCount - 1].prefixBlock[1];
-            msr["readingSequence"] = kReadingSequenceNames[options & 0x03];
-            msr["reverseReading"] = (options & 0x10) != 0;
-            msr["sound"] = kSoundLevelNames[options >> 6];
+            msr["readingSequence"] = kReadingSequenceNames[options & kReadingSequenceBits];
+            msr["reverseReading"] = (options & kReverseReading) != 0;
+            msr["sound"] = kSoundLevelNames[options >> kReaderSoundShift];
         }
         msr["tracks"] = Document::array();
         for (int t = 0; t < kMsrTrackCount; ++t) {
             msr["tracks"].push_back(layout1 ? Layout1Track(t) : Layout2Track(t));
-            places_.push_back({&data_.tracks[t].readerSettings, sizeof(MsrTrackSettings),
-                               Document::json_pointer("/msr/tracks/" + std::to_string(t)), field::kRest});
+            places_.push_back({&data_.tracks[t].readerSettings,
+                               sizeof(MsrTrackSettings),
+                               Document::json_pointer("/msr/tracks/" + std::to_string(t)),
+                               field::kRest});
         }
         return msr;
     }

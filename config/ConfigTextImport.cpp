@@ -4,7 +4,6 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
-#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,17 +22,11 @@ namespace korvel::text {
 namespace {
 
 constexpr std::uint8_t kGivenOptionBits = OPT_AUTO_REPEAT | OPT_PROTECT | OPT_LOW_SPEED_REPEAT | OPT_SOUND_MASK;
-constexpr std::uint8_t kEnterCode = 40;
-constexpr int kLayout1EnterReach = 6;  // the Enter marker stands among the first six suffix codes
-// Layout 1 reader settings: bits 0-2 the tracks of the reader module, bit 6 sound on;
-// bits 4, 5 and 7 are always 1 and bit 3 always 0.
-constexpr std::uint8_t kLayout1TrackBits = 0x07;
-constexpr std::uint8_t kLayout1SoundOn = 0x40;
+// Layout 1 reader settings: bits 4, 5 and 7 are always 1 and bit 3 always 0.
 constexpr std::uint8_t kLayout1FixedBits = 0xB8;
 constexpr std::uint8_t kLayout1FixedValue = 0xB0;
-// Layout 2 reader options: bits 0-1 reading sequence, bit 4 reverse reading, bits 6-7 sound level.
-constexpr std::uint8_t kReverseReading = 0x10;
-constexpr std::uint8_t kGivenReaderOptionBits = 0xD3;
+// Layout 2 reader options: reading sequence, reverse reading and sound level.
+constexpr std::uint8_t kGivenReaderOptionBits = kReadingSequenceBits | kReverseReading | (3 << kReaderSoundShift);
 constexpr std::uint8_t kGivenTrackFlags = MSR_TRACK_PRESENT | MSR_TRACK_ENABLED | MSR_TRACK_ENTER;
 constexpr std::uint8_t kDerivedTrackFlags = MSR_TRACK_HAS_PREFIX | MSR_TRACK_HAS_SUFFIX;
 
@@ -73,8 +66,7 @@ public:
         return member;
     }
 
-    bool Integer(const Document& value, const std::string& at, std::int64_t min, std::int64_t max,
-                 std::int64_t& out) {
+    bool Integer(const Document& value, const std::string& at, std::int64_t min, std::int64_t max, std::int64_t& out) {
         const std::string range = " from " + std::to_string(min) + " to " + std::to_string(max);
         if (!value.is_number_integer()) return Fail(at, "expected a whole number" + range);
         if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)) {
@@ -104,14 +96,11 @@ public:
         return true;
     }
 
-    bool Array(const Document& value, const std::string& at) {
-        return value.is_array() || Fail(at, "expected a list");
-    }
+    bool Array(const Document& value, const std::string& at) { return value.is_array() || Fail(at, "expected a list"); }
 
     // One of the words, as its index.
     template <std::size_t N>
-    bool Word(const Document& value, const std::string& at, const std::array<std::string_view, N>& words,
-              int& out) {
+    bool Word(const Document& value, const std::string& at, const std::array<std::string_view, N>& words, int& out) {
         std::string text;
         if (!String(value, at, text)) return false;
         const auto found = std::find(words.begin(), words.end(), text);
@@ -139,8 +128,18 @@ public:
     Reader reader;
 
     bool Root(const Document& root) {
-        if (!reader.Object(root, "", {"format", "version", "model", "functions", "interface", "keyNames",
-                                      field::kRest, "keyboard", "keylock", "msr"})) {
+        if (!reader.Object(root,
+                           "",
+                           {"format",
+                            "version",
+                            "model",
+                            "functions",
+                            "interface",
+                            "keyNames",
+                            field::kRest,
+                            "keyboard",
+                            "keylock",
+                            "msr"})) {
             return false;
         }
         std::string format;
@@ -194,7 +193,8 @@ private:
         if (units.size() > static_cast<std::size_t>(kModelNameUnits)) {
             return reader.Fail("/model/name", "a model name holds at most 30 characters");
         }
-        if (units.find(u'\0') != std::u16string::npos) return reader.Fail("/model/name", "a model name cannot hold U+0000");
+        if (units.find(u'\0') != std::u16string::npos)
+            return reader.Fail("/model/name", "a model name cannot hold U+0000");
         for (std::size_t i = 0; i < static_cast<std::size_t>(kModelNameUnits) && i <= units.size(); ++i) {
             const char16_t unit = i < units.size() ? units[i] : u'\0';
             draft_.Give(draft_.bytes.modelName[2 * i], static_cast<std::uint8_t>(unit & 0xFF));
@@ -223,10 +223,12 @@ private:
             const std::string at = ElementPath("/functions", i);
             std::string name;
             if (!reader.String((*list)[i], at, name)) return false;
-            const auto found = std::find_if(kFunctionNames.begin(), kFunctionNames.end(),
-                                            [&](const NamedBit& named) { return named.name == name; });
+            const auto found = std::find_if(kFunctionNames.begin(), kFunctionNames.end(), [&](const NamedBit& named) {
+                return named.name == name;
+            });
             if (found == kFunctionNames.end()) {
-                return reader.Fail(at, "unknown function " + Quoted(name) + " (\"MSR\", \"keyboard\", \"keylock\", \"tone\")");
+                return reader.Fail(
+                    at, "unknown function " + Quoted(name) + " (\"MSR\", \"keyboard\", \"keylock\", \"tone\")");
             }
             if (bits & found->bit) return reader.Fail(at, "function " + Quoted(name) + " given twice");
             bits |= found->bit;
@@ -287,8 +289,8 @@ private:
         std::vector<std::uint8_t> bytes;
         if (!ParseHexText(hex, bytes)) return reader.Fail(restAt, "expected pairs of hexadecimal digits");
         if (bytes.size() > size) {
-            return reader.Fail(restAt, "holds " + std::to_string(bytes.size()) + " bytes, the place only " +
-                                           std::to_string(size));
+            return reader.Fail(
+                restAt, "holds " + std::to_string(bytes.size()) + " bytes, the place only " + std::to_string(size));
         }
         rests_.push_back({&first, std::move(bytes)});
         return true;
@@ -298,8 +300,8 @@ private:
     bool Names(const Document& list, const std::string& at, std::size_t limit, std::vector<std::uint8_t>& codes) {
         if (!reader.Array(list, at)) return false;
         if (list.size() > limit) {
-            return reader.Fail(at, std::to_string(list.size()) + " keys, the place holds at most " +
-                                       std::to_string(limit));
+            return reader.Fail(at,
+                               std::to_string(list.size()) + " keys, the place holds at most " + std::to_string(limit));
         }
         codes.clear();
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -312,17 +314,31 @@ private:
         return true;
     }
 
-    // The number of an entry of a numbered list ("layer": 1..4), each number
-    // at most once; 0 after an error.
-    int NumberOnce(const Document& entry, const std::string& at, const char* name, int count, std::vector<bool>& seen) {
-        const Document* value = reader.Required(entry, at, name);
-        std::int64_t number = 0;
-        if (!value || !reader.Integer(*value, MemberPath(at, name), 1, count, number)) return 0;
-        if (seen[number - 1]) {
-            return reader.Fail(MemberPath(at, name), std::string(name) + " " + std::to_string(number) + " given twice"), 0;
+    // Each entry of a numbered list ("layers": [{"layer": 1, ...}, ...]): an
+    // object of the allowed fields whose number (1..count) comes at most once.
+    // `read` gets the entry, its place and its index (number - 1).
+    template <typename Read>
+    bool NumberedList(const Document& object, const std::string& at, const char* listName, const char* numberName,
+                      int count, std::initializer_list<std::string_view> allowed, Read read) {
+        const Document* list = reader.Required(object, at, listName);
+        const std::string listAt = MemberPath(at, listName);
+        if (!list || !reader.Array(*list, listAt)) return false;
+        std::vector<bool> seen(count);
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const std::string entryAt = ElementPath(listAt, i);
+            const Document& entry = (*list)[i];
+            if (!reader.Object(entry, entryAt, allowed)) return false;
+            const std::string numberAt = MemberPath(entryAt, numberName);
+            const Document* value = reader.Required(entry, entryAt, numberName);
+            std::int64_t number = 0;
+            if (!value || !reader.Integer(*value, numberAt, 1, count, number)) return false;
+            if (seen[number - 1]) {
+                return reader.Fail(numberAt, std::string(numberName) + " " + std::to_string(number) + " given twice");
+            }
+            seen[number - 1] = true;
+            if (!read(entry, entryAt, static_cast<int>(number) - 1)) return false;
         }
-        seen[number - 1] = true;
-        return static_cast<int>(number);
+        return true;
     }
 
     // Names repeat across a document; each is looked up once.
@@ -335,10 +351,16 @@ private:
 
     bool Function(const Document& entry, const std::string& at, KeyRecord& record, RecordKind kind) {
         const char* given = nullptr;
-        for (const char* name : {field::kSequence, field::kLayerShift, field::kKeyboardLock, field::kOposKey,
-                                 field::kKeylockPosition, field::kCodes}) {
+        for (const char* name : {field::kSequence,
+                                 field::kLayerShift,
+                                 field::kKeyboardLock,
+                                 field::kOposKey,
+                                 field::kKeylockPosition,
+                                 field::kCodes}) {
             if (!Reader::Member(entry, name)) continue;
-            if (given) return reader.Fail(MemberPath(at, name), std::string("a key has one function; ") + given + " is given too");
+            if (given)
+                return reader.Fail(MemberPath(at, name),
+                                   std::string("a key has one function; ") + given + " is given too");
             given = name;
         }
         KeyFunction function;
@@ -395,28 +417,25 @@ private:
         if (!reader.Object(keyboard, at, {"keys", "rows", "columns", "layers"})) return false;
         DevConfigData& data = draft_.bytes;
         for (const auto& [name, target] : {std::pair<const char*, std::uint8_t*>{"keys", &data.keyCount},
-                                           {"rows", &data.keyRows}, {"columns", &data.keyColumns}}) {
+                                           {"rows", &data.keyRows},
+                                           {"columns", &data.keyColumns}}) {
             const Document* value = reader.Required(keyboard, at, name);
             std::uint8_t byte = 0;
             if (!value || !reader.Byte(*value, MemberPath(at, name), byte)) return false;
             draft_.Give(*target, byte);
         }
         places_ = KeyGridPlaces(data);
-        const Document* layers = reader.Required(keyboard, at, "layers");
-        if (!layers || !reader.Array(*layers, at + "/layers")) return false;
-        std::vector<bool> seen(kLayerCount);
-        for (std::size_t i = 0; i < layers->size(); ++i) {
-            const std::string layerAt = ElementPath(at + "/layers", i);
-            const Document& layer = (*layers)[i];
-            if (!reader.Object(layer, layerAt, {"layer", "keys"})) return false;
-            const int number = NumberOnce(layer, layerAt, "layer", kLayerCount, seen);
-            if (number == 0) return false;
-            const Document* keys = reader.Required(layer, layerAt, "keys");
-            if (!keys || !reader.Array(*keys, layerAt + "/keys") || !Keys(*keys, layerAt + "/keys", number - 1)) {
-                return false;
-            }
-        }
-        return true;
+        return NumberedList(keyboard,
+                            at,
+                            "layers",
+                            "layer",
+                            kLayerCount,
+                            {"layer", "keys"},
+                            [&](const Document& layer, const std::string& layerAt, int index) {
+                                const Document* keys = reader.Required(layer, layerAt, "keys");
+                                return keys && reader.Array(*keys, layerAt + "/keys") &&
+                                       Keys(*keys, layerAt + "/keys", index);
+                            });
     }
 
     std::string GridText() const {
@@ -434,13 +453,16 @@ private:
         if (slot && !reader.Integer(*slot, MemberPath(at, "slot"), 0, kSlotsPerLayer - 1, slotNumber)) return -1;
         const KeyGridPlace* place = nullptr;
         if (key) {
-            if (row || column) return reader.Fail(MemberPath(at, "key"), "give either a key name or a row and column"), -1;
+            if (row || column)
+                return reader.Fail(MemberPath(at, "key"), "give either a key name or a row and column"), -1;
             std::string name;
             if (!reader.String(*key, MemberPath(at, "key"), name)) return -1;
             const std::u16string units = FromUtf8(name);
-            const auto found = std::find_if(places_.begin(), places_.end(),
-                                            [&](const KeyGridPlace& p) { return !p.keyName.empty() && p.keyName == units; });
-            if (found == places_.end()) return reader.Fail(MemberPath(at, "key"), "no key " + Quoted(name) + " on this model"), -1;
+            const auto found = std::find_if(places_.begin(), places_.end(), [&](const KeyGridPlace& p) {
+                return !p.keyName.empty() && p.keyName == units;
+            });
+            if (found == places_.end())
+                return reader.Fail(MemberPath(at, "key"), "no key " + Quoted(name) + " on this model"), -1;
             place = &*found;
         } else if (row || column) {
             if (!row || !column) return reader.Fail(MemberPath(at, row ? "column" : "row"), "missing field"), -1;
@@ -454,8 +476,9 @@ private:
                 return p.keyName.empty() && p.row == r && p.column == c;
             });
             if (found == places_.end()) {
-                return reader.Fail(at, "row " + std::to_string(r) + ", column " + std::to_string(c) +
-                                           " is not a key of this model (" + GridText() + ")"),
+                return reader.Fail(at,
+                                   "row " + std::to_string(r) + ", column " + std::to_string(c) +
+                                       " is not a key of this model (" + GridText() + ")"),
                        -1;
             }
             place = &*found;
@@ -474,15 +497,30 @@ private:
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const std::string keyAt = ElementPath(at, i);
             const Document& entry = keys[i];
-            if (!reader.Object(entry, keyAt, {"row", "column", "key", "slot", "sound", "autoRepeat", "protect",
-                                              "lowSpeedRepeat", field::kSequence, field::kLayerShift,
-                                              field::kKeyboardLock, field::kOposKey, field::kKeylockPosition,
-                                              field::kCodes, field::kRest})) {
+            if (!reader.Object(entry,
+                               keyAt,
+                               {"row",
+                                "column",
+                                "key",
+                                "slot",
+                                "sound",
+                                "autoRepeat",
+                                "protect",
+                                "lowSpeedRepeat",
+                                field::kSequence,
+                                field::kLayerShift,
+                                field::kKeyboardLock,
+                                field::kOposKey,
+                                field::kKeylockPosition,
+                                field::kCodes,
+                                field::kRest})) {
                 return false;
             }
             const int slot = SlotOf(entry, keyAt);
             if (slot < 0) return false;
-            if (seen[slot]) return reader.Fail(keyAt, "slot " + std::to_string(slot) + " of layer " + std::to_string(layer + 1) + " given twice");
+            if (seen[slot])
+                return reader.Fail(
+                    keyAt, "slot " + std::to_string(slot) + " of layer " + std::to_string(layer + 1) + " given twice");
             seen[slot] = true;
             if (!EntryFields(entry, keyAt, draft_.bytes.keys[layer][slot], RecordKind::Key)) return false;
         }
@@ -508,49 +546,48 @@ private:
         }
         draft_.Give(data.keylocks[0][kKeylockSettingsPosition].record.codes[1], notify);
         if (!Rest(keylock, at, data.reserved3[0], sizeof(data.reserved3))) return false;
-        const Document* sets = reader.Required(keylock, at, "sets");
-        if (!sets || !reader.Array(*sets, at + "/sets")) return false;
-        std::vector<bool> seen(kKeylockSetCount);
-        for (std::size_t i = 0; i < sets->size(); ++i) {
-            const std::string setAt = ElementPath(at + "/sets", i);
-            const Document& set = (*sets)[i];
-            if (!reader.Object(set, setAt, {"set", "positions", "settingsRest"})) return false;
-            const int number = NumberOnce(set, setAt, "set", kKeylockSetCount, seen);
-            if (number == 0) return false;
-            auto& records = data.keylocks[number - 1];
-            if (!Rest(set, setAt, records[kKeylockSettingsPosition].reserved0, sizeof(KeyEntry), "settingsRest")) {
-                return false;
-            }
-            const Document* positions = reader.Required(set, setAt, "positions");
-            if (!positions || !reader.Array(*positions, setAt + "/positions") ||
-                !Positions(*positions, setAt + "/positions", records)) {
-                return false;
-            }
-        }
-        return true;
+        return NumberedList(
+            keylock,
+            at,
+            "sets",
+            "set",
+            kKeylockSetCount,
+            {"set", "positions", "settingsRest"},
+            [&](const Document& set, const std::string& setAt, int index) {
+                auto& records = data.keylocks[index];
+                return Rest(
+                           set, setAt, records[kKeylockSettingsPosition].reserved0, sizeof(KeyEntry), "settingsRest") &&
+                       Positions(set, setAt, records);
+            });
     }
 
-    bool Positions(const Document& positions, const std::string& at, KeyEntry (&records)[kKeylockRecordsPerSet]) {
-        std::vector<bool> seen(kKeylockPositionCount);
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            const std::string entryAt = ElementPath(at, i);
-            const Document& entry = positions[i];
-            if (!reader.Object(entry, entryAt, {"position", "sound", "autoRepeat", "protect", "lowSpeedRepeat",
-                                                field::kSequence, field::kLayerShift, field::kKeyboardLock,
-                                                field::kOposKey, field::kKeylockPosition, field::kCodes,
-                                                field::kRest})) {
-                return false;
-            }
-            const int number = NumberOnce(entry, entryAt, "position", kKeylockPositionCount, seen);
-            if (number == 0) return false;
-            if (!EntryFields(entry, entryAt, records[number - 1], RecordKind::Keylock)) return false;
-        }
-        return true;
+    bool Positions(const Document& set, const std::string& at, KeyEntry (&records)[kKeylockRecordsPerSet]) {
+        return NumberedList(set,
+                            at,
+                            "positions",
+                            "position",
+                            kKeylockPositionCount,
+                            {"position",
+                             "sound",
+                             "autoRepeat",
+                             "protect",
+                             "lowSpeedRepeat",
+                             field::kSequence,
+                             field::kLayerShift,
+                             field::kKeyboardLock,
+                             field::kOposKey,
+                             field::kKeylockPosition,
+                             field::kCodes,
+                             field::kRest},
+                            [&](const Document& entry, const std::string& entryAt, int index) {
+                                return EntryFields(entry, entryAt, records[index], RecordKind::Keylock);
+                            });
     }
 
     bool Msr(const Document& msr) {
         const std::string at = "/msr";
-        if (!reader.Object(msr, at, {"layout", "readerSound", "readingSequence", "reverseReading", "sound", "tracks"})) {
+        if (!reader.Object(
+                msr, at, {"layout", "readerSound", "readingSequence", "reverseReading", "sound", "tracks"})) {
             return false;
         }
         DevConfigData& data = draft_.bytes;
@@ -559,18 +596,16 @@ private:
         draft_.Give(data.msrLayout, data.msrLayout);
         layout1_ = data.msrLayout == MSR_LAYOUT_1;
         if (!(layout1_ ? Layout1Common(msr, at) : Layout2Common(msr, at))) return false;
-        const Document* tracks = reader.Required(msr, at, "tracks");
-        if (!tracks || !reader.Array(*tracks, at + "/tracks")) return false;
-        std::vector<bool> seen(kMsrTrackCount);
-        for (std::size_t i = 0; i < tracks->size(); ++i) {
-            const std::string trackAt = ElementPath(at + "/tracks", i);
-            const Document& track = (*tracks)[i];
-            if (!reader.Object(track, trackAt, {"track", "present", "read", "enter", "prefix", "suffix", "start",
-                                                "length", field::kRest})) {
-                return false;
-            }
-            const int number = NumberOnce(track, trackAt, "track", kMsrTrackCount, seen);
-            if (number == 0 || !Track(track, trackAt, number - 1)) return false;
+        if (!NumberedList(msr,
+                          at,
+                          "tracks",
+                          "track",
+                          kMsrTrackCount,
+                          {"track", "present", "read", "enter", "prefix", "suffix", "start", "length", field::kRest},
+                          [&](const Document& track, const std::string& trackAt, int index) {
+                              return Track(track, trackAt, index);
+                          })) {
+            return false;
         }
         // The common settings stand alike in every track record.
         MsrTrackSettings* tracksOf = data.tracks;
@@ -611,7 +646,8 @@ private:
         if (!value || !reader.Boolean(*value, at + "/reverseReading", reverse)) return false;
         value = reader.Required(msr, at, "sound");
         if (!value || !reader.Word(*value, at + "/sound", kSoundLevelNames, sound)) return false;
-        const auto options = static_cast<std::uint8_t>(sequence | (reverse ? kReverseReading : 0) | (sound << 6));
+        const auto options =
+            static_cast<std::uint8_t>(sequence | (reverse ? kReverseReading : 0) | (sound << kReaderSoundShift));
         draft_.Give(draft_.bytes.tracks[kMsrTrackCount - 1].prefixBlock[1], options, kGivenReaderOptionBits);
         return true;
     }
@@ -623,7 +659,8 @@ private:
 
     // Writes a sequence and its terminator (when there is room) as given.
     void GiveSequence(std::uint8_t* first, std::size_t size, const std::vector<std::uint8_t>& codes) {
-        for (std::size_t i = 0; i < size && i <= codes.size(); ++i) draft_.Give(first[i], i < codes.size() ? codes[i] : 0);
+        for (std::size_t i = 0; i < size && i <= codes.size(); ++i)
+            draft_.Give(first[i], i < codes.size() ? codes[i] : 0);
     }
 
     bool Track(const Document& track, const std::string& at, int t) {
@@ -631,7 +668,8 @@ private:
         bool present = false;
         bool read = false;
         bool enter = false;
-        if (!Flag(track, at, "present", present) || !Flag(track, at, "read", read) || !Flag(track, at, "enter", enter)) {
+        if (!Flag(track, at, "present", present) || !Flag(track, at, "read", read) ||
+            !Flag(track, at, "enter", enter)) {
             return false;
         }
         std::uint8_t* prefix = layout1_ ? target.prefixBlock : target.prefixBlock + 2;
@@ -646,8 +684,8 @@ private:
         GiveSequence(prefix, prefixSize, prefixCodes);
         if (layout1_ && enter) suffixCodes.push_back(kEnterCode);  // the Enter marker ends the suffix
         GiveSequence(target.suffixBlock, sizeof(target.suffixBlock), suffixCodes);
-        for (const auto& [name, field] : {std::pair<const char*, std::uint8_t*>{"start", &target.readStart},
-                                          {"length", &target.readLength}}) {
+        for (const auto& [name, field] :
+             {std::pair<const char*, std::uint8_t*>{"start", &target.readStart}, {"length", &target.readLength}}) {
             std::uint8_t byte = 0;
             value = reader.Required(track, at, name);
             if (!value || !reader.Byte(*value, MemberPath(at, name), byte)) return false;
@@ -659,8 +697,8 @@ private:
             draft_.Give(common.readerSettings, present ? bit : 0, bit);
             draft_.Give(common.trackEnable, read ? bit : 0, bit);
         } else {
-            const auto flags = static_cast<std::uint8_t>((present ? MSR_TRACK_PRESENT : 0) |
-                                                         (read ? MSR_TRACK_ENABLED : 0) | (enter ? MSR_TRACK_ENTER : 0));
+            const auto flags = static_cast<std::uint8_t>(
+                (present ? MSR_TRACK_PRESENT : 0) | (read ? MSR_TRACK_ENABLED : 0) | (enter ? MSR_TRACK_ENTER : 0));
             const auto derived = static_cast<std::uint8_t>((prefixCodes.empty() ? 0 : MSR_TRACK_HAS_PREFIX) |
                                                            (suffixCodes.empty() ? 0 : MSR_TRACK_HAS_SUFFIX));
             draft_.Give(target.prefixBlock[0], flags, kGivenTrackFlags);

@@ -14,7 +14,8 @@ KeyFunctionError EditRecord(KeyRecord& record, RecordKind kind, const KeyEdit& e
         }
     }
     if (edit.soundLevel) {
-        edited.options = static_cast<std::uint8_t>((edited.options & ~OPT_SOUND_MASK) | (*edit.soundLevel & OPT_SOUND_MASK));
+        edited.options =
+            static_cast<std::uint8_t>((edited.options & ~OPT_SOUND_MASK) | (*edit.soundLevel & OPT_SOUND_MASK));
     }
     record = edited;
     return KeyFunctionError::None;

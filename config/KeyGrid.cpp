@@ -10,9 +10,21 @@ namespace {
 
 constexpr int kSlotsPerColumn = 8;
 
-constexpr std::array<std::u16string_view, 15> kFunctionKeyNames = {
-    u"F1", u"F2", u"F3", u"F4", u"F5", u"F6", u"F7", u"F8", u"F9", u"F10", u"F11", u"F12",
-    u"PrtScn", u"ScrlLock", u"Pause/Break"};
+constexpr std::array<std::u16string_view, 15> kFunctionKeyNames = {u"F1",
+                                                                   u"F2",
+                                                                   u"F3",
+                                                                   u"F4",
+                                                                   u"F5",
+                                                                   u"F6",
+                                                                   u"F7",
+                                                                   u"F8",
+                                                                   u"F9",
+                                                                   u"F10",
+                                                                   u"F11",
+                                                                   u"F12",
+                                                                   u"PrtScn",
+                                                                   u"ScrlLock",
+                                                                   u"Pause/Break"};
 
 }  // namespace
 
@@ -35,7 +47,8 @@ std::vector<KeyGridPlace> KeyGridPlaces(const DevConfigData& data) {
             continue;
         }
         taken[place.slot] = true;
-        if (LayoutKindOf(data.modelId) == KeyLayoutKind::FunctionKeyStrip && button < static_cast<int>(kFunctionKeyNames.size())) {
+        if (LayoutKindOf(data.modelId) == KeyLayoutKind::FunctionKeyStrip &&
+            button < static_cast<int>(kFunctionKeyNames.size())) {
             place.keyName = kFunctionKeyNames[button];
         }
         places.push_back(place);

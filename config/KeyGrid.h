@@ -12,10 +12,10 @@
 namespace korvel {
 
 struct KeyGridPlace {
-    int button = 0;  // 0-based, column by column
-    int slot = 0;    // key table slot 0..127
-    int row = 0;     // 1-based, as shown
-    int column = 0;  // 1-based
+    int button = 0;               // 0-based, column by column
+    int slot = 0;                 // key table slot 0..127
+    int row = 0;                  // 1-based, as shown
+    int column = 0;               // 1-based
     std::u16string_view keyName;  // the function-key models name their keys ("F1"); else empty
 };
 

@@ -32,8 +32,12 @@ constexpr OptionRule kKeyboardLockOption{"--keyboard-lock", false, false};
 constexpr OptionRule kClearOption{"--clear", false, false};
 constexpr OptionRule kSoundOption{"--sound"};
 
-constexpr std::array kFunctionOptions = {kKeysOption.name, kLayerShiftOption.name, kOposKeyOption.name,
-                                         kKeylockPositionOption.name, kKeyboardLockOption.name, kClearOption.name};
+constexpr std::array kFunctionOptions = {kKeysOption.name,
+                                         kLayerShiftOption.name,
+                                         kOposKeyOption.name,
+                                         kKeylockPositionOption.name,
+                                         kKeyboardLockOption.name,
+                                         kClearOption.name};
 
 // A whole number from min to max; prints why not.
 bool Number(const CommandContext& context, std::string_view option, std::int64_t min, std::int64_t max,
@@ -41,8 +45,9 @@ bool Number(const CommandContext& context, std::string_view option, std::int64_t
     const std::string_view text = *context.args.Value(option);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
     if (error == std::errc() && end == text.data() + text.size() && out >= min && out <= max) return true;
-    Fail(context, "set: " + std::string(option) + " takes a number from " + std::to_string(min) + " to " +
-                      std::to_string(max) + ", not " + std::string(text));
+    Fail(context,
+         "set: " + std::string(option) + " takes a number from " + std::to_string(min) + " to " + std::to_string(max) +
+             ", not " + std::string(text));
     return false;
 }
 
@@ -92,7 +97,8 @@ bool FindTarget(const CommandContext& context, const DevConfigData& data, Target
     if (args.Has(kKeyOption.name)) {
         wanted = std::string(*args.Value(kKeyOption.name));
         const std::u16string name = FromUtf8(wanted);
-        const auto found = std::find_if(places.begin(), places.end(), [&](const KeyGridPlace& p) { return p.keyName == name; });
+        const auto found =
+            std::find_if(places.begin(), places.end(), [&](const KeyGridPlace& p) { return p.keyName == name; });
         place = found == places.end() || name.empty() ? nullptr : &*found;
         wanted = "key " + wanted;
     } else {
@@ -112,8 +118,9 @@ bool FindTarget(const CommandContext& context, const DevConfigData& data, Target
         wanted = "row " + std::to_string(row) + ", column " + std::to_string(column);
     }
     if (!place) {
-        Fail(context, "set: this model has no " + wanted + " (" + std::to_string(data.keyCount) + " keys in " +
-                          std::to_string(data.keyRows) + " rows)");
+        Fail(context,
+             "set: this model has no " + wanted + " (" + std::to_string(data.keyCount) + " keys in " +
+                 std::to_string(data.keyRows) + " rows)");
         return false;
     }
     target.slot = place->slot;
@@ -122,11 +129,12 @@ bool FindTarget(const CommandContext& context, const DevConfigData& data, Target
 
 bool ReadEdit(const CommandContext& context, int language, KeyEdit& edit) {
     const auto& args = context.args;
-    const auto given = std::count_if(kFunctionOptions.begin(), kFunctionOptions.end(),
-                                     [&](std::string_view option) { return args.Has(option); });
+    const auto given = std::count_if(
+        kFunctionOptions.begin(), kFunctionOptions.end(), [&](std::string_view option) { return args.Has(option); });
     if (given > 1) {
-        Fail(context, "set: give one function: --keys, --layer-shift, --opos-key, --keylock-position, "
-                      "--keyboard-lock or --clear");
+        Fail(context,
+             "set: give one function: --keys, --layer-shift, --opos-key, --keylock-position, "
+             "--keyboard-lock or --clear");
         return false;
     }
     if (given == 0 && !args.Has(kSoundOption.name)) {
@@ -184,17 +192,30 @@ int RunSet(const CommandContext& context) {
     return SaveImageOrText(context, image, *context.args.Value(kOutputOption.name)) ? kExitOk : kExitError;
 }
 
-constexpr OptionRule kSetOptions[] = {kEditionOption,    kOutputOption,         kLayerOption,       kRowOption,
-                                      kColumnOption,     kSlotOption,           kKeyOption,         kKeylockOption,
-                                      kKeysOption,       kLayerShiftOption,     kOposKeyOption,     kKeylockPositionOption,
-                                      kKeyboardLockOption, kClearOption,        kSoundOption};
+constexpr OptionRule kSetOptions[] = {kEditionOption,
+                                      kOutputOption,
+                                      kLayerOption,
+                                      kRowOption,
+                                      kColumnOption,
+                                      kSlotOption,
+                                      kKeyOption,
+                                      kKeylockOption,
+                                      kKeysOption,
+                                      kLayerShiftOption,
+                                      kOposKeyOption,
+                                      kKeylockPositionOption,
+                                      kKeyboardLockOption,
+                                      kClearOption,
+                                      kSoundOption};
 
 constexpr Command kSetCommands[] = {
     {"set",
      "set <file> [--layer 1-4] (--row R --column C | --slot S | --key F1 | --keylock 1-7) "
      "(--keys \"names\" | --layer-shift 1-4 | --opos-key N | --keylock-position 1-7 | --keyboard-lock | --clear) "
      "[--sound Mute|Low|Middle|High] [--edition default|ORL|DUV] -o <out>",
-     1, kSetOptions, RunSet},
+     1,
+     kSetOptions,
+     RunSet},
 };
 
 }  // namespace

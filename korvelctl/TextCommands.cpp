@@ -61,7 +61,10 @@ constexpr OptionRule kDiffOptions[] = {kEditionOption};
 constexpr Command kTextCommands[] = {
     {"export", "export <file> [--edition default|ORL|DUV] [-o <out.json>]", 1, kExportOptions, RunExport},
     {"import", "import <file.json> [--edition default|ORL|DUV] -o <out>", 1, kImportOptions, RunImport},
-    {"diff", "diff <a> <b> [--edition default|ORL|DUV]   (each a configuration file or its .json)", 2, kDiffOptions,
+    {"diff",
+     "diff <a> <b> [--edition default|ORL|DUV]   (each a configuration file or its .json)",
+     2,
+     kDiffOptions,
      RunDiff},
 };
 

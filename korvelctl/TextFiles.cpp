@@ -29,12 +29,9 @@ LoadedImage LoadText(const CommandContext& context, std::string_view path, const
     LoadedImage loaded;
     const ReadResult read = ReadWholeFile(PathFromArgument(path), kMaxTextBytes);
     switch (read.status) {
-    case ReadStatus::Ok:
-        break;
+    case ReadStatus::Ok: break;
     case ReadStatus::CannotOpen:
-    case ReadStatus::ShortRead:
-        loaded.exitCode = ReportCannotOpen(context, path, read.error);
-        return loaded;
+    case ReadStatus::ShortRead: loaded.exitCode = ReportCannotOpen(context, path, read.error); return loaded;
     case ReadStatus::TooLarge:
         context.err << "korvelctl: " << path << ": larger than any configuration text\n";
         loaded.exitCode = kExitRefused;

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("fullest image (model 18, 4 x 112 keys of 29 codes): text %zu bytes, %d rounds\n",
-                exported.text.size(), rounds);
+                exported.text.size(),
+                rounds);
     std::printf("export %.3f ms, import %.3f ms of processor time (goal: each under 5 ms)\n", exportMs, importMs);
     std::printf("export %.3f ms, import %.3f ms of wall time\n", exportWallMs, importWallMs);
     return 0;

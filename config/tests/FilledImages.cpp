@@ -12,7 +12,8 @@ void FillFullest(CDevConfig& image) {
     for (int layer = 0; layer < kLayerCount; ++layer) {
         for (int slot = 0; slot < kDeviceKeySlots; ++slot) {
             // Different keys everywhere: codes 4..57 shifted by slot and layer.
-            for (int i = 0; i < kMaxSequenceLength; ++i) codes[i] = static_cast<std::uint8_t>(4 + (slot + layer + i) % 54);
+            for (int i = 0; i < kMaxSequenceLength; ++i)
+                codes[i] = static_cast<std::uint8_t>(4 + (slot + layer + i) % 54);
             KeyRecord& record = *image.GetKeyRecord(layer, slot);
             EncodeKeyFunction(KeyFunction::Keys(codes), RecordKind::Key, record);
             record.options = static_cast<std::uint8_t>(OPT_AUTO_REPEAT | (slot % 4));
@@ -20,7 +21,8 @@ void FillFullest(CDevConfig& image) {
     }
     for (int set = 0; set < kKeylockSetCount; ++set) {
         for (int position = 0; position < kKeylockPositionCount; ++position) {
-            EncodeKeyFunction(KeyFunction::Keys(codes), RecordKind::Keylock, *image.GetKeylockRecord(position, nullptr, set));
+            EncodeKeyFunction(
+                KeyFunction::Keys(codes), RecordKind::Keylock, *image.GetKeylockRecord(position, nullptr, set));
         }
     }
     for (MsrTrackSettings& track : data.tracks) {

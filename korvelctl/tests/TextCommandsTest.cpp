@@ -27,6 +27,14 @@ protected:
     }
     std::string Path(const std::string& name) const { return (folder / name).string(); }
 
+    // korvelctl set <file> <options> -o out.qkbd
+    Outcome Set(const std::string& file, const std::vector<std::string>& options) const {
+        std::vector<std::string> args = {"set", file};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"-o", Path("out.qkbd")});
+        return Korvelctl(args);
+    }
+
     std::string ReadText(const std::string& name) const {
         const ReadResult read = ReadWholeFile(folder / name, 1 << 24);
         return {read.bytes.begin(), read.bytes.end()};
@@ -119,9 +127,10 @@ TEST_F(TextCommandsTest, DiffComparesEitherFormAndSaysHowWithItsExitCode) {
     EXPECT_EQ(same.out, "");
     const Outcome differ = Korvelctl({"diff", Path("before.json"), after});
     EXPECT_EQ(differ.code, 1);
-    EXPECT_EQ(differ.out, "layer 2, row 3, column 5: none -> \"a b\"\n"
-                          "MSR track 2 prefix: \"\" -> \"1\"\n"
-                          "MSR track 2 other bytes: none -> 000004\n");
+    EXPECT_EQ(differ.out,
+              "layer 2, row 3, column 5: none -> \"a b\"\n"
+              "MSR track 2 prefix: \"\" -> \"1\"\n"
+              "MSR track 2 other bytes: none -> 000004\n");
     EXPECT_EQ(Korvelctl({"diff", before, Path("none.qkbd")}).code, 2);
     EXPECT_EQ(Korvelctl({"diff", before, before, "--edition", "XYZ"}).code, 2);
 }
@@ -138,39 +147,42 @@ TEST_F(TextCommandsTest, SetChangesOneKeyOrKeylockPositionPerFunctionKind) {
     const std::string file = Save(*image, "till.qkbd");
     const auto function = [](const KeyRecord& record) { return DecodeKeyFunction(record); };
     const SetCase cases[] = {
-        {"key sequence", {"--layer", "2", "--row", "3", "--column", "5", "--keys", "ShiftDn a ShiftUp"},
+        {"key sequence",
+         {"--layer", "2", "--row", "3", "--column", "5", "--keys", "ShiftDn a ShiftUp"},
          [&](const CDevConfig& out) {
              EXPECT_EQ(function(*out.GetKeyRecord(1, 33)), KeyFunction::Keys({232, 4, 233}));
              EXPECT_EQ(out.GetKeyRecord(0, 33)->codes[0], 0);
          }},
-        {"layer shift on all layers", {"--slot", "9", "--layer-shift", "4"},
+        {"layer shift on all layers",
+         {"--slot", "9", "--layer-shift", "4"},
          [&](const CDevConfig& out) {
              for (int layer = 0; layer < kLayerCount; ++layer) {
                  EXPECT_EQ(function(*out.GetKeyRecord(layer, 9)), KeyFunction::Layer(3));
              }
          }},
-        {"OPOS key", {"--layer", "4", "--row", "1", "--column", "14", "--opos-key", "4294967295"},
+        {"OPOS key",
+         {"--layer", "4", "--row", "1", "--column", "14", "--opos-key", "4294967295"},
          [&](const CDevConfig& out) { EXPECT_EQ(function(*out.GetKeyRecord(3, 111)), KeyFunction::Opos(0xFFFFFFFF)); }},
-        {"keylock position in all sets", {"--keylock", "3", "--keylock-position", "7"},
+        {"keylock position in all sets",
+         {"--keylock", "3", "--keylock-position", "7"},
          [&](const CDevConfig& out) {
              for (int set = 0; set < kKeylockSetCount; ++set) {
                  EXPECT_EQ(function(*out.GetKeylockRecord(2, nullptr, set)), KeyFunction::Position(6));
              }
          }},
-        {"keyboard lock", {"--keylock", "1", "--keyboard-lock", "--sound", "High"},
+        {"keyboard lock",
+         {"--keylock", "1", "--keyboard-lock", "--sound", "High"},
          [&](const CDevConfig& out) {
              EXPECT_EQ(function(*out.GetKeylockRecord(0, nullptr, 3)), KeyFunction::Lock());
              EXPECT_EQ(out.GetKeylockRecord(0, nullptr, 3)->options, 3);
          }},
-        {"sound level only", {"--row", "2", "--column", "1", "--sound", "Mute"},
+        {"sound level only",
+         {"--row", "2", "--column", "1", "--sound", "Mute"},
          [&](const CDevConfig& out) { EXPECT_EQ(out.GetKeyRecord(0, 0)->options, 0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> args = {"set", file};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        args.insert(args.end(), {"-o", Path("out.qkbd")});
-        const Outcome outcome = Korvelctl(args);
+        const Outcome outcome = Set(file, c.args);
         ASSERT_EQ(outcome.code, 0) << outcome.err;
         c.check(*Load("out.qkbd"));
     }
@@ -203,20 +215,19 @@ TEST_F(TextCommandsTest, SetRefusesWhatTheEditorWouldNotStore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        std::vector<std::string> args = {"set", file};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        args.insert(args.end(), {"-o", Path("out.qkbd")});
-        const Outcome outcome = Korvelctl(args);
+        const Outcome outcome = Set(file, c.args);
         EXPECT_EQ(outcome.code, 2);
         EXPECT_NE(outcome.err.find(c.error), std::string::npos) << outcome.err;
         EXPECT_FALSE(std::filesystem::exists(folder / "out.qkbd"));
     }
 
     auto msrOnly = test::NewImage(test::MODEL_ALDER_USB);
-    const Outcome noKeys = Korvelctl({"set", Save(*msrOnly, "alder.qkbd"), "--slot", "0", "--keys", "a", "-o", Path("out.qkbd")});
+    const Outcome noKeys =
+        Korvelctl({"set", Save(*msrOnly, "alder.qkbd"), "--slot", "0", "--keys", "a", "-o", Path("out.qkbd")});
     EXPECT_EQ(noKeys.code, 2);
     EXPECT_NE(noKeys.err.find("this model has no keyboard"), std::string::npos) << noKeys.err;
-    const Outcome noKeylock = Korvelctl({"set", Path("alder.qkbd"), "--keylock", "1", "--clear", "-o", Path("out.qkbd")});
+    const Outcome noKeylock =
+        Korvelctl({"set", Path("alder.qkbd"), "--keylock", "1", "--clear", "-o", Path("out.qkbd")});
     EXPECT_NE(noKeylock.err.find("this model has no keylock"), std::string::npos) << noKeylock.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "out.qkbd"));
 }
