@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Controls.h"
+#include "DlgKeyDefine.h"
 #include "Localize.h"
 #include "Messages.h"
 #include "Prompts.h"
@@ -38,6 +39,9 @@ constexpr std::array<TrackControls, kMsrTrackCount> kTracks = {{
     {IDC_TRACK3_READ, IDC_TRACK3_ENTER, IDC_TRACK3_PREFIX, IDC_TRACK3_SUFFIX, IDC_TRACK3_ROW_LABEL,
      IDC_TRACK3_FILTER_LABEL, IDC_TRACK3_START_LABEL, IDC_TRACK3_START, IDC_TRACK3_LENGTH_LABEL, IDC_TRACK3_LENGTH},
 }};
+
+// The key definition dialog offers what its kind allows; the MSR kinds only sequences.
+constexpr int kAllFunctionTypes = 255;
 
 struct ListEntry {
     const wchar_t* text;
@@ -113,6 +117,7 @@ void CDlgTabMSR::Load() {
     redetect_ = false;
     values_ = load.values;
     loaded_ = values_;
+    sequencesEdited_ = false;
     oposFromTrack_ = load.oposFromTrack;
     if (hwnd_ == nullptr) return;
     ValuesToControls();
@@ -124,10 +129,11 @@ bool CDlgTabMSR::Apply() {
     if (hwnd_ != nullptr) ControlsToValues();
     if (values_.changeFiltering && !ValidateFiltering()) return false;
     // An untouched page leaves the image byte for byte as it came.
-    if (values_ != loaded_) ApplyMsrSettings(*image_, values_);
+    if (values_ != loaded_ || sequencesEdited_) ApplyMsrSettings(*image_, values_);
     redetect_ = true;
     if (Layout() == MsrLayoutKind::Layout1 && hwnd_ != nullptr) Refresh();
     loaded_ = values_;
+    sequencesEdited_ = false;
     return true;
 }
 
@@ -261,7 +267,7 @@ void CDlgTabMSR::OnEnterClicked(int track) {
     } else {
         RemoveEnterMarker(suffix);
     }
-    watch.MarkIfChanged(*image_);
+    if (watch.MarkIfChanged(*image_)) sequencesEdited_ = true;
 }
 
 void CDlgTabMSR::OnOposModeClicked() {
@@ -271,8 +277,38 @@ void CDlgTabMSR::OnOposModeClicked() {
     if (!values_.oposMode && image_ != nullptr && oposFromTrack_ < kMsrTrackCount) {
         ClearDetectedOposFraming(*image_, oposFromTrack_);
         oposFromTrack_ = kMsrTrackCount;
+        sequencesEdited_ = true;
     }
     Refresh();
+}
+
+void CDlgTabMSR::EditSequence(int track, bool suffix) {
+    if (image_ == nullptr) return;
+    ControlsToValues();
+    DevConfigData& record = image_->Data();
+    const MsrEditBuffer buffer = suffix ? MsrSuffixBuffer(record, track) : MsrPrefixBuffer(record, track);
+    if (buffer.bytes.empty()) return;
+    const ImageChangeWatch watch(*image_);
+    // Layout 1 keeps Enter as the last code of the suffix; the editor shows the suffix without it.
+    const bool enterMarker = suffix && Layout() == MsrLayoutKind::Layout1;
+    if (enterMarker && values_.enterAfter[track]) RemoveEnterMarker(buffer.bytes);
+
+    CDlgKeyDefine dialog(hwnd_, buffer.kind, track, suffix ? 1 : 0, buffer.bytes.data(),
+                         static_cast<int>(buffer.bytes.size()), record.keyNameLanguage, 0, kAllFunctionTypes);
+    if (dialog.DoModal() == IDOK) {
+        if (enterMarker && !values_.enterAfter[track] && HasEnterMarker(buffer.bytes)) {
+            values_.enterAfter[track] = 1;
+            win::CButton(Item(kTracks[static_cast<size_t>(track)].enter)).SetCheck(true);
+            RemoveEnterMarker(buffer.bytes);
+        }
+        if (dialog.KeyboardLanguage() != record.keyNameLanguage) {
+            record.keyNameLanguage = static_cast<std::uint8_t>(dialog.KeyboardLanguage());
+            ::PostMessageW(::GetAncestor(hwnd_, GA_ROOT), UM_LANGUAGE_CHANGED, 0, 0);
+        }
+        RebuildCaptions();
+    }
+    if (enterMarker && values_.enterAfter[track]) AppendEnterMarker(buffer.bytes);
+    if (watch.MarkIfChanged(*image_)) sequencesEdited_ = true;
 }
 
 bool CDlgTabMSR::OnCommand(int id, int code, HWND control) {
@@ -286,6 +322,10 @@ bool CDlgTabMSR::OnCommand(int id, int code, HWND control) {
         }
         if (id == track.enter) {
             OnEnterClicked(t);
+            return true;
+        }
+        if (id == track.prefix || id == track.suffix) {
+            EditSequence(t, id == track.suffix);
             return true;
         }
     }

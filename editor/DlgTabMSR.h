@@ -48,6 +48,8 @@ private:
     bool ValidateFiltering();
     void OnEnterClicked(int track);
     void OnOposModeClicked();
+    // Opens the key definition dialog on a prefix (or suffix) of the image.
+    void EditSequence(int track, bool suffix);
     MsrLayoutKind Layout() const;
 
     CDevConfig* image_ = nullptr;
@@ -57,6 +59,9 @@ private:
     // The values as the image gave them: an apply that finds them unchanged
     // leaves the image as it is.
     MsrSettingsValues loaded_;
+    // Prefix, suffix or Enter marker bytes changed since the load: the apply
+    // rebuilds the track flags that depend on them.
+    bool sequencesEdited_ = false;
     int oposFromTrack_ = kMsrTrackCount;
 };
 

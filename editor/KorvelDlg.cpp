@@ -9,6 +9,7 @@
 #include "AppTexts.h"
 #include "DlgGlobalVolume.h"
 #include "DlgSelectModel.h"
+#include "KeyCaptureLibrary.h"
 #include "LanguageResources.h"
 #include "LibraryVersion.h"
 #include "Localize.h"
@@ -92,7 +93,10 @@ std::tm LocalNow() {
 CKorvelDlg* CKorvelDlg::hookOwner_ = nullptr;
 
 CKorvelDlg::CKorvelDlg(const std::vector<ModelInfo>& models, DeviceLibrary* library)
-    : win::CDialogBase(IDD_KORVEL_DIALOG), models_(models), library_(library) {}
+    : win::CDialogBase(IDD_KORVEL_DIALOG), models_(models), library_(library) {
+    // The key definition dialog captures keys of this window's device.
+    if (library_ != nullptr) SetKeyCaptureLibrary(library_);
+}
 
 CKorvelDlg::~CKorvelDlg() {
     // Child windows first: the pages must not outlive their parent's handle.

@@ -5,12 +5,17 @@
 #include <gdiplus.h>
 
 #include <cstdlib>
+#include <functional>
 
+#include "DeviceWindowMessages.h"
+#include "DlgKeyDefine.h"
 #include "EditorTestEnvironment.h"
+#include "KeyCapture.h"
 #include "KeyCodes.h"
 #include "KorvelWindowFixture.h"
 #include "MsrSettings.h"
 #include "TextUtf16.h"
+#include "VirtualInputSequence.h"
 #include "WideText.h"
 
 namespace korvel::editor {
@@ -34,6 +39,18 @@ constexpr TrackIds kTrackIds[] = {
     {IDC_TRACK2_READ, IDC_TRACK2_ENTER, IDC_TRACK2_PREFIX, IDC_TRACK2_SUFFIX, IDC_TRACK2_START, IDC_TRACK2_LENGTH},
     {IDC_TRACK3_READ, IDC_TRACK3_ENTER, IDC_TRACK3_PREFIX, IDC_TRACK3_SUFFIX, IDC_TRACK3_START, IDC_TRACK3_LENGTH},
 };
+
+// Every track of the reader module type 7, read; `settings` gives the sound bit.
+void ReadAllTracks(DevConfigData& record, int layout, std::uint8_t settings) {
+    record.msrLayout = static_cast<std::uint8_t>(layout);
+    for (auto& track : record.tracks) {
+        track.readerSettings = settings;
+        track.trackEnable = 0x07;
+        // Layout 2's flags; in layout 1 the prefix, emptied below.
+        track.prefixBlock[0] = layout == 1 ? 0 : 0xC0;
+        if (layout == 1) track.prefixBlock[1] = 0;
+    }
+}
 
 class MsrPage : public testing::KorvelWindowTest {
 protected:
@@ -136,12 +153,9 @@ TEST_F(MsrPage, Layout2ApplyWritesTrackFlagsAndCommonOptions) {
 
 TEST_F(MsrPage, Layout1ReaderByteAndOnlyTheTracksOfTheType) {
     ShowPage([](DevConfigData& record) {
-        record.msrLayout = MSR_LAYOUT_1;
+        ReadAllTracks(record, 1, 0xF7);
         for (auto& track : record.tracks) {
-            track.readerSettings = 0xF7;
-            track.trackEnable = 0x07;
             track.prefixBlock[0] = 4;
-            track.prefixBlock[1] = 0;  // a layout-1 prefix, where layout 2 keeps its options
             track.suffixBlock[0] = 5;
         }
     });
@@ -221,11 +235,7 @@ TEST_F(MsrPage, FilteringValuesAreCheckedAtTheirBounds) {
 
 TEST_F(MsrPage, Layout1EnterMarker) {
     ShowPage([](DevConfigData& record) {
-        record.msrLayout = MSR_LAYOUT_1;
-        for (auto& track : record.tracks) {
-            track.readerSettings = 0xB7;
-            track.trackEnable = 0x07;
-        }
+        ReadAllTracks(record, 1, 0xB7);
         record.tracks[2].suffixBlock[0] = 5;
     });
     const auto& suffix = Record().tracks[0].suffixBlock;
@@ -248,14 +258,7 @@ TEST_F(MsrPage, Layout1EnterMarker) {
 TEST_F(MsrPage, OposModeRoundTripLeavesTheImageAsApplied) {
     for (const int layout : {1, 2}) {
         SCOPED_TRACE(layout);
-        ShowPage([layout](DevConfigData& record) {
-            record.msrLayout = static_cast<std::uint8_t>(layout);
-            for (auto& track : record.tracks) {
-                track.readerSettings = 0xB7;
-                track.trackEnable = 0x07;
-                track.prefixBlock[0] = 0xC0;
-            }
-        });
+        ShowPage([layout](DevConfigData& record) { ReadAllTracks(record, layout, 0xB7); });
         for (const TrackIds& track : kTrackIds) SetChecked(track.read, true);
         ClickOnPage(IDC_OPOS_MODE);
         for (const TrackIds& track : kTrackIds) {
@@ -337,25 +340,115 @@ TEST_F(MsrPage, FirmwareVersionAndDetach) {
     EXPECT_FALSE(Page().Apply()) << "nothing to apply without an image";
 }
 
+// Drives the key definition dialog that a click on a prefix or suffix button
+// opens; `drive` returns the button that ends it.
+void EditWithKeyDialog(CDlgTabMSR& page, int buttonId, const std::function<int(CDlgKeyDefine&)>& drive) {
+    bool opened = false;
+    win::testing::ScopedModalRunHook hook([&](win::CDialogBase& dialog) {
+        auto* keyDialog = dynamic_cast<CDlgKeyDefine*>(&dialog);
+        ASSERT_NE(keyDialog, nullptr);
+        opened = true;
+        win::testing::PumpMessages();
+        const int button = drive(*keyDialog);
+        win::CButton(keyDialog->Item(button)).Click();
+        win::testing::PumpMessages();
+    });
+    win::CButton(page.Item(buttonId)).Click();
+    win::testing::PumpMessages();
+    EXPECT_TRUE(opened);
+}
+
+void AppendSpecialKey(CDlgKeyDefine& dialog, int row) {
+    win::CListBox(dialog.Editor().Item(IDC_SPECIAL_KEYS)).SetCurSel(row);
+    dialog.Editor().Send(WM_COMMAND, MAKEWPARAM(IDC_APPEND_KEY, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(dialog.Editor().Item(IDC_APPEND_KEY)));
+}
+
+std::wstring KeysText(std::vector<std::uint8_t> codes, int language = 0) { return ToWide(SequenceText(codes, language)); }
+
+TEST_F(MsrPage, Layout2PrefixAndSuffixAreEditedInTheKeyDefinitionDialog) {
+    ShowPage([](DevConfigData& record) { ReadAllTracks(record, 2, 0); });
+    const int firstSpecial = SpecialKeys()[0].code;
+    EditWithKeyDialog(Page(), IDC_TRACK1_PREFIX, [](CDlgKeyDefine& dialog) {
+        EXPECT_EQ(win::CWindow(dialog.Editor().Item(IDC_SEQUENCE_GROUP)).Text(),
+                  L"Virtual Input List for [ MSR Track1, Prefix ]");
+        EXPECT_FALSE(win::CWindow(dialog.Item(IDC_TYPE_LAYER)).IsVisible());
+        AppendSpecialKey(dialog, 0);
+        return IDOK;
+    });
+    const auto& track = Record().tracks[0];
+    EXPECT_EQ(track.prefixBlock[2], firstSpecial);
+    EXPECT_EQ(track.prefixBlock[3], 0);
+    EXPECT_EQ(track.prefixBlock[0], 0xC0) << "the flags come with the next apply";
+    EXPECT_EQ(Button(IDC_TRACK1_PREFIX).Text(), KeysText({static_cast<std::uint8_t>(firstSpecial)}));
+    EXPECT_TRUE(Dialog().Image()->modified);
+
+    // Cancel changes nothing.
+    Dialog().Image()->modified = false;
+    const auto before = RecordBytes(Record());
+    EditWithKeyDialog(Page(), IDC_TRACK1_SUFFIX, [](CDlgKeyDefine& dialog) {
+        AppendSpecialKey(dialog, 1);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(RecordBytes(Record()), before);
+    EXPECT_FALSE(Dialog().Image()->modified);
+
+    // Another key-name language chosen in the editor goes into the image and every caption.
+    EditWithKeyDialog(Page(), IDC_TRACK2_SUFFIX, [](CDlgKeyDefine& dialog) {
+        win::CComboBox languages(dialog.Editor().Item(IDC_LANGUAGE_COMBO));
+        languages.SetCurSel(3);
+        dialog.Editor().Send(WM_COMMAND, MAKEWPARAM(IDC_LANGUAGE_COMBO, CBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(languages.Handle()));
+        AppendSpecialKey(dialog, 1);
+        return IDOK;
+    });
+    const int language = Record().keyNameLanguage;
+    EXPECT_NE(language, 0);
+    EXPECT_EQ(Record().tracks[1].suffixBlock[0], SpecialKeys()[1].code);
+    EXPECT_EQ(Button(IDC_TRACK1_PREFIX).Text(), KeysText({static_cast<std::uint8_t>(firstSpecial)}, language));
+    ASSERT_TRUE(Page().Apply());
+    EXPECT_EQ(track.prefixBlock[0], 0xC4);
+    EXPECT_EQ(Record().tracks[1].prefixBlock[0], 0xC2);
+}
+
+TEST_F(MsrPage, Layout1SuffixEndingWithEnterTurnsTheEnterOptionOn) {
+    ShowPage([](DevConfigData& record) { ReadAllTracks(record, 1, 0xB7); });
+    const auto first = static_cast<std::uint8_t>(SpecialKeys()[0].code);
+    EXPECT_FALSE(Button(IDC_TRACK2_ENTER).IsChecked());
+    EditWithKeyDialog(Page(), IDC_TRACK2_SUFFIX, [&](CDlgKeyDefine& dialog) {
+        AppendSpecialKey(dialog, 0);
+        // The Enter key pressed on the device (scan code 0x1C).
+        dialog.Editor().Send(UM_KEY_CAPTURED, 0, KeyCapturedParameter(0x1C, 0, 0, 0));
+        EXPECT_EQ(dialog.Editor().Codes(), (std::vector<std::uint8_t>{first, CODE_ENTER}));
+        return IDOK;
+    });
+    const auto& suffix = Record().tracks[1].suffixBlock;
+    EXPECT_TRUE(Button(IDC_TRACK2_ENTER).IsChecked());
+    EXPECT_EQ(suffix[0], first);
+    EXPECT_EQ(suffix[1], CODE_ENTER);
+    EXPECT_EQ(suffix[2], 0);
+    EXPECT_EQ(Button(IDC_TRACK2_SUFFIX).Text(), KeysText({first}));
+
+    // With Enter on, the editor sees the suffix without its marker, and gets it back.
+    EditWithKeyDialog(Page(), IDC_TRACK2_SUFFIX, [&](CDlgKeyDefine& dialog) {
+        EXPECT_EQ(dialog.Editor().Codes(), std::vector<std::uint8_t>{first});
+        return IDCANCEL;
+    });
+    EXPECT_EQ(suffix[1], CODE_ENTER);
+    EXPECT_TRUE(Button(IDC_TRACK2_ENTER).IsChecked());
+}
+
 // Pictures of the page for a person to look at: saved when KORVEL_SCREENSHOT_DIR names a folder.
 TEST_F(MsrPage, PicturesOfBothLayouts) {
     const char* folder = std::getenv("KORVEL_SCREENSHOT_DIR");
     if (folder == nullptr) GTEST_SKIP() << "KORVEL_SCREENSHOT_DIR is not set";
     for (const int layout : {1, 2}) {
         ShowPage([layout](DevConfigData& record) {
-            record.msrLayout = static_cast<std::uint8_t>(layout);
-            for (auto& track : record.tracks) {
-                track.readerSettings = 0xF7;
-                track.trackEnable = 0x07;
-                track.prefixBlock[0] = 0xC8;
-                if (layout == 1) track.prefixBlock[1] = 0;
-            }
-            record.tracks[0].prefixBlock[2] = 4;
+            ReadAllTracks(record, layout, 0xF7);
+            record.tracks[0].prefixBlock[layout == 1 ? 0 : 2] = 4;
             record.tracks[0].suffixBlock[0] = 5;
         });
-        if (layout == 2) {
-            for (const TrackIds& track : kTrackIds) SetChecked(track.read, true);
-        }
+        ClickOnPage(IDC_TRACK1_ENTER);
         ClickOnPage(IDC_CHANGE_FILTERING);
         ::RedrawWindow(Dialog(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         win::testing::PumpMessages();
