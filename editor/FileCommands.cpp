@@ -80,9 +80,11 @@ std::wstring CKorvelDlg::ShowFileDialog(FileDialogKind kind, const std::wstring&
 }
 
 void CKorvelDlg::ShowFileError(UINT id, const std::wstring& path, const std::error_code& error) {
+    // The reason in words; a number only where it is the system's own.
     std::wstring detail = path;
     if (error) detail += L"\r\n" + ToWide(FromUtf8(error.message()));
-    ShowMessage(detail.c_str(), id, hwnd_, MB_ICONERROR | MB_OK, error ? error.value() : -1);
+    const bool systemCode = error && error.category() == std::system_category();
+    ShowMessage(detail.c_str(), id, hwnd_, MB_ICONERROR | MB_OK, systemCode ? error.value() : -1);
 }
 
 void CKorvelDlg::OpenConfigurationFile() {

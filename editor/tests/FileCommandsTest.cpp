@@ -6,6 +6,8 @@
 #include <regex>
 
 #include "EditorTestEnvironment.h"
+#include "FileIO.h"
+#include "FileWriteError.h"
 #include "KorvelWindowFixture.h"
 #include "OldFormatImport.h"
 #include "RunKorvelctl.h"
@@ -296,11 +298,12 @@ TEST_F(FileCommands, FailedSavesKeepThePreviousFileAndTheImageModified) {
     struct Case {
         const char* what;
         fs::path path;
+        const wchar_t* reason;
     };
     const Case cases[] = {
-        {"read-only target", readOnly},
-        {"missing folder", folder_ / "missing" / "x.qkbd"},
-        {"a folder", folder_ / "folder.qkbd"},
+        {"read-only target", readOnly, L"the file is read-only"},
+        {"missing folder", folder_ / "missing" / "x.qkbd", L"the folder does not exist"},
+        {"a folder", folder_ / "folder.qkbd", L"it is a folder, not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,7 +313,7 @@ TEST_F(FileCommands, FailedSavesKeepThePreviousFileAndTheImageModified) {
         const auto log = LogLines();
         Save(c.path);
         ASSERT_EQ(boxes_.Shown().size(), 1u);
-        EXPECT_TRUE(StartsWith(Shown(0), Text(IDS_CANNOT_OPEN_FILE) + L"\r\n" + c.path.wstring())) << Shown(0);
+        EXPECT_EQ(Shown(0), Text(IDS_CANNOT_OPEN_FILE) + L"\r\n" + c.path.wstring() + L"\r\n" + c.reason);
         EXPECT_EQ(boxes_.Shown()[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
         EXPECT_TRUE(Dialog().Image()->modified);
         EXPECT_EQ(Dialog().CurrentFileName(), L"kept.qkbd");
@@ -321,6 +324,21 @@ TEST_F(FileCommands, FailedSavesKeepThePreviousFileAndTheImageModified) {
     EXPECT_TRUE(fs::is_directory(folder_ / "folder.qkbd"));
     EXPECT_EQ(folder_.Names().size(), 2u) << "no temporary file left behind";
     fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(FileCommands, AFullDiskKeepsThePreviousFileAndSaysSo) {
+    UseModel(2);
+    const std::vector<std::uint8_t> old = {1, 2, 3};
+    const fs::path existing = folder_.Write("kept.qkbd", old);
+    Dialog().Image()->modified = true;
+    InjectWriteFailure({0, make_error_code(FileWriteError::DiskFull)});
+    Save(existing);
+    StopInjectingWriteFailures();
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(Shown(0), Text(IDS_CANNOT_OPEN_FILE) + L"\r\n" + existing.wstring() + L"\r\nthe disk is full");
+    EXPECT_EQ(FileBytes(existing), old);
+    EXPECT_TRUE(Dialog().Image()->modified);
+    EXPECT_EQ(folder_.Names().size(), 1u) << "no temporary file left behind";
 }
 
 TEST_F(FileCommands, SaveStopsBeforeTheFileWhenTheMsrPageRefusesItsValues) {
@@ -403,8 +421,7 @@ TEST_F(FileCommands, RefusedOldFilesChangeNothing) {
         EXPECT_EQ(ImageBytes(), before);
         EXPECT_FALSE(Dialog().Image()->modified);
     }
-    EXPECT_EQ(Shown(0), Text(IDS_SOURCE_TOO_BIG) + L"\r\n" + (folder_ / "refused.old").wstring() +
-                            L"\r\nFile too large (Error Code: 27)");
+    EXPECT_EQ(Shown(0), Text(IDS_SOURCE_TOO_BIG) + L"\r\n" + (folder_ / "refused.old").wstring() + L"\r\nFile too large");
 }
 
 // korvelctl and the window give the same bytes: a file korvelctl made and
