@@ -184,7 +184,9 @@ MsrLayoutKind MsrLayoutOf(const DevConfigData& record) {
     }
 }
 
-bool TrackInReaderType(const MsrSettingsValues& values, int track) { return (values.readerType & TrackBit(track)) != 0; }
+bool TrackInReaderType(const MsrSettingsValues& values, int track) {
+    return (values.readerType & TrackBit(track)) != 0;
+}
 
 bool TrackRowEnabled(const MsrSettingsValues& values, int track) {
     return TrackInReaderType(values, track) && values.trackRead[track] && !values.oposMode;

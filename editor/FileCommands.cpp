@@ -27,10 +27,10 @@ using FilterList = std::vector<std::pair<std::wstring, std::wstring>>;
 FilterList FiltersOf(CKorvelDlg::FileFilter filter) {
     const std::pair<std::wstring, std::wstring> allFiles{L"All Files (*.*)", L"*.*"};
     switch (filter) {
-    case CKorvelDlg::FileFilter::ConfigurationLayout1:
-        return {{L"Configuration Files (*.qmsr)", L"*.qmsr"}, allFiles};
+    case CKorvelDlg::FileFilter::ConfigurationLayout1: return {{L"Configuration Files (*.qmsr)", L"*.qmsr"}, allFiles};
     case CKorvelDlg::FileFilter::Configuration: return {{L"Configuration Files (*.qkbd)", L"*.qkbd"}, allFiles};
-    case CKorvelDlg::FileFilter::OldKeyboard: return {{L"Old Keyboard Files (*.kbd, *.nkbd)", L"*.kbd;*.nkbd"}, allFiles};
+    case CKorvelDlg::FileFilter::OldKeyboard:
+        return {{L"Old Keyboard Files (*.kbd, *.nkbd)", L"*.kbd;*.nkbd"}, allFiles};
     case CKorvelDlg::FileFilter::OldMsr: return {{L"Old MSR Files (*.msr)", L"*.msr"}, allFiles};
     }
     return {allFiles};
@@ -107,8 +107,7 @@ void CKorvelDlg::OpenConfigurationFile() {
     if (image_ && image_->modified && !Ask(IDS_MODIFIED_NOT_SAVED, MB_ICONQUESTION | MB_OKCANCEL)) return;
     if (read->check.status == ConfigFileStatus::OldFashioned) {
         const std::wstring detail = L"[ " + ToWide(read->record.ModelName()) + L" ]";
-        const int answer =
-            ShowMessage(detail.c_str(), IDS_OLD_FILE_FORMAT, hwnd_, MB_ICONINFORMATION | MB_YESNO, -1);
+        const int answer = ShowMessage(detail.c_str(), IDS_OLD_FILE_FORMAT, hwnd_, MB_ICONINFORMATION | MB_YESNO, -1);
         if (answer == IDYES) read->record.modelId = static_cast<std::uint8_t>(read->check.model->id);
     }
     std::unique_ptr<CDevConfig> image(new (std::nothrow) CDevConfig(read->record));
@@ -180,8 +179,8 @@ void CKorvelDlg::MergeOldFormatData() {
     case MergeStatus::TooBig: ShowFileError(IDS_SOURCE_TOO_BIG, path, outcome.error); return;
     case MergeStatus::ShortRead: ShowFileError(IDS_SOURCE_NOT_LOADED, path, outcome.error); return;
     case MergeStatus::Refused:
-        win::ShowMessageBox(hwnd_, MessageTextOrNotFound(IDS_WRONG_FILE_CONTENTS), ApplicationTitle(),
-                            MB_ICONINFORMATION | MB_OK);
+        win::ShowMessageBox(
+            hwnd_, MessageTextOrNotFound(IDS_WRONG_FILE_CONTENTS), ApplicationTitle(), MB_ICONINFORMATION | MB_OK);
         return;
     case MergeStatus::Merged:
     case MergeStatus::NothingImported: break;

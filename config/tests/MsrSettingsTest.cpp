@@ -129,9 +129,16 @@ TEST(MsrValidation, StartPositionsThenLengthsAtTheirBounds) {
         std::optional<bool> errorIsLength;  // none: valid
     };
     const Case cases[] = {
-        {0, 100, false}, {1, 100, std::nullopt},   {255, 100, std::nullopt}, {256, 100, false},
-        {1, 1, true},    {1, 2, std::nullopt},     {1, 255, std::nullopt},   {1, 256, true},
-        {0, 1, false},   {4294967295u, 2, false},
+        {0, 100, false},
+        {1, 100, std::nullopt},
+        {255, 100, std::nullopt},
+        {256, 100, false},
+        {1, 1, true},
+        {1, 2, std::nullopt},
+        {1, 255, std::nullopt},
+        {1, 256, true},
+        {0, 1, false},
+        {4294967295u, 2, false},
     };
     for (const auto& c : cases) {
         MsrSettingsValues values;
@@ -222,7 +229,8 @@ TEST(MsrOposMode, RoundTripInBothLayouts) {
         const std::uint8_t trackKeys[] = {47, 51, 48};
         for (int t = 0; t < 3; ++t) {
             const auto& track = image->Data().tracks[t];
-            const auto prefix = layout == 1 ? std::span<const std::uint8_t>(track.prefixBlock) : Layout2Prefix(image->Data(), t);
+            const auto prefix =
+                layout == 1 ? std::span<const std::uint8_t>(track.prefixBlock) : Layout2Prefix(image->Data(), t);
             EXPECT_EQ(prefix[0], CODE_MSR_SENTINEL);
             EXPECT_EQ(prefix[1], trackKeys[t]);
             EXPECT_EQ(prefix[2], 0);

@@ -81,7 +81,8 @@ protected:
 };
 
 TEST_F(FileCommands, EveryModelOfEveryEditionOpensAndSavesByteForByte) {
-    for (const std::u16string_view edition : {kDefaultEditionName, std::u16string_view(u"ORL"), std::u16string_view(u"DUV")}) {
+    for (const std::u16string_view edition :
+         {kDefaultEditionName, std::u16string_view(u"ORL"), std::u16string_view(u"DUV")}) {
         OpenWindow(edition);
         for (const ModelInfo& model : Catalogue().Models()) {
             SCOPED_TRACE(std::to_string(model.id) + " of edition " + std::string(edition.begin(), edition.end()));
@@ -144,7 +145,9 @@ TEST_F(FileCommands, RefusedFilesLeaveTheCurrentImageItsNameAndPagesAsTheyWere) 
         {"one byte long", folder_.Write("long.qkbd", longer), IDS_WRONG_FILE_CONTENTS, MB_ICONWARNING | MB_OK},
         {"unknown model", WriteRecord("unknown.qkbd", *unknown), IDS_WRONG_FILE_CONTENTS, MB_ICONWARNING | MB_OK},
         {"other model name", WriteRecord("name.qkbd", *otherName), IDS_WRONG_FILE_CONTENTS, MB_ICONWARNING | MB_OK},
-        {"other edition", WriteRecord("duv.qkbd", otherEdition->Data()), IDS_WRONG_FILE_CONTENTS,
+        {"other edition",
+         WriteRecord("duv.qkbd", otherEdition->Data()),
+         IDS_WRONG_FILE_CONTENTS,
          MB_ICONWARNING | MB_OK},
         {"missing file", folder_ / "missing.qkbd", IDS_CANNOT_OPEN_FILE, MB_ICONERROR | MB_OK},
         {"a folder", folder_ / "folder.qkbd", IDS_CANNOT_OPEN_FILE, MB_ICONERROR | MB_OK},
@@ -199,8 +202,8 @@ TEST_F(FileCommands, OldFashionedFileAsks247AndKeepsOrTakesTheCatalogueId) {
 TEST_F(FileCommands, ReadOnlyFileOpens) {
     const auto blank = std::make_unique<CDevConfig>(*Catalogue().FindById(2));
     const fs::path file = WriteRecord("read-only.qkbd", blank->Data());
-    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
+    fs::permissions(
+        file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
     Open(file);
     EXPECT_TRUE(boxes_.Shown().empty()) << Shown(0);
     ASSERT_NE(Dialog().Image(), nullptr);
@@ -253,8 +256,8 @@ TEST_F(FileCommands, DialogsCarryTitlesFiltersAndTheProposedName) {
     UseRecord(*layout1);
     files_.Answer(L"");
     ClickCommand(IDC_SAVE);
-    EXPECT_EQ(files_.Shown()[2].filters[0], std::make_pair(std::wstring(L"Configuration Files (*.qmsr)"),
-                                                           std::wstring(L"*.qmsr")));
+    EXPECT_EQ(files_.Shown()[2].filters[0],
+              std::make_pair(std::wstring(L"Configuration Files (*.qmsr)"), std::wstring(L"*.qmsr")));
     EXPECT_EQ(files_.Shown()[2].defaultExtension, L"qmsr");
     EXPECT_TRUE(StartsWith(files_.Shown()[2].initialName, L"Alder (USB)_")) << files_.Shown()[2].initialName;
 
@@ -292,8 +295,8 @@ TEST_F(FileCommands, FailedSavesKeepThePreviousFileAndTheImageModified) {
     UseModel(2);
     const std::vector<std::uint8_t> old = {1, 2, 3};
     const fs::path readOnly = folder_.Write("read-only.qkbd", old);
-    fs::permissions(readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
+    fs::permissions(
+        readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
     fs::create_directory(folder_ / "folder.qkbd");
     struct Case {
         const char* what;
@@ -402,9 +405,15 @@ TEST_F(FileCommands, RefusedOldFilesChangeNothing) {
     };
     const Case cases[] = {
         {"MSR header of neither kind", 1, OldFile(288, 1, 1), IDS_WRONG_FILE_CONTENTS, MB_ICONINFORMATION | MB_OK},
-        {"MSR file without three track blocks", 1, OldFile(287, 0, 39), IDS_WRONG_FILE_CONTENTS,
+        {"MSR file without three track blocks",
+         1,
+         OldFile(287, 0, 39),
+         IDS_WRONG_FILE_CONTENTS,
          MB_ICONINFORMATION | MB_OK},
-        {"larger than 2 MiB", 0, OldFile(kMaxOldFileSize - kOldFileHeaderSize + 1), IDS_SOURCE_TOO_BIG,
+        {"larger than 2 MiB",
+         0,
+         OldFile(kMaxOldFileSize - kOldFileHeaderSize + 1),
+         IDS_SOURCE_TOO_BIG,
          MB_ICONERROR | MB_OK},
     };
     UseModel(kFullModel);
@@ -421,7 +430,8 @@ TEST_F(FileCommands, RefusedOldFilesChangeNothing) {
         EXPECT_EQ(ImageBytes(), before);
         EXPECT_FALSE(Dialog().Image()->modified);
     }
-    EXPECT_EQ(Shown(0), Text(IDS_SOURCE_TOO_BIG) + L"\r\n" + (folder_ / "refused.old").wstring() + L"\r\nFile too large");
+    EXPECT_EQ(Shown(0),
+              Text(IDS_SOURCE_TOO_BIG) + L"\r\n" + (folder_ / "refused.old").wstring() + L"\r\nFile too large");
 }
 
 // korvelctl and the window give the same bytes: a file korvelctl made and

@@ -192,11 +192,16 @@ TEST_F(MsrPage, FilteringValuesAreCheckedAtTheirBounds) {
         UINT message;  // 0: accepted
     };
     const Case cases[] = {
-        {IDC_TRACK1_START, L"0", IDS_START_POSITION_RANGE},   {IDC_TRACK1_START, L"1", 0},
-        {IDC_TRACK2_START, L"255", 0},                         {IDC_TRACK3_START, L"256", IDS_START_POSITION_RANGE},
-        {IDC_TRACK1_LENGTH, L"1", IDS_LENGTH_RANGE},           {IDC_TRACK2_LENGTH, L"2", 0},
-        {IDC_TRACK3_LENGTH, L"255", 0},                        {IDC_TRACK3_LENGTH, L"256", IDS_LENGTH_RANGE},
-        {IDC_TRACK2_LENGTH, L"", IDS_LENGTH_RANGE},            {IDC_TRACK1_START, L"99999999999", IDS_START_POSITION_RANGE},
+        {IDC_TRACK1_START, L"0", IDS_START_POSITION_RANGE},
+        {IDC_TRACK1_START, L"1", 0},
+        {IDC_TRACK2_START, L"255", 0},
+        {IDC_TRACK3_START, L"256", IDS_START_POSITION_RANGE},
+        {IDC_TRACK1_LENGTH, L"1", IDS_LENGTH_RANGE},
+        {IDC_TRACK2_LENGTH, L"2", 0},
+        {IDC_TRACK3_LENGTH, L"255", 0},
+        {IDC_TRACK3_LENGTH, L"256", IDS_LENGTH_RANGE},
+        {IDC_TRACK2_LENGTH, L"", IDS_LENGTH_RANGE},
+        {IDC_TRACK1_START, L"99999999999", IDS_START_POSITION_RANGE},
     };
     ShowPage();
     ClickOnPage(IDC_CHANGE_FILTERING);
@@ -360,11 +365,14 @@ void EditWithKeyDialog(CDlgTabMSR& page, int buttonId, const std::function<int(C
 
 void AppendSpecialKey(CDlgKeyDefine& dialog, int row) {
     win::CListBox(dialog.Editor().Item(IDC_SPECIAL_KEYS)).SetCurSel(row);
-    dialog.Editor().Send(WM_COMMAND, MAKEWPARAM(IDC_APPEND_KEY, BN_CLICKED),
+    dialog.Editor().Send(WM_COMMAND,
+                         MAKEWPARAM(IDC_APPEND_KEY, BN_CLICKED),
                          reinterpret_cast<LPARAM>(dialog.Editor().Item(IDC_APPEND_KEY)));
 }
 
-std::wstring KeysText(std::vector<std::uint8_t> codes, int language = 0) { return ToWide(SequenceText(codes, language)); }
+std::wstring KeysText(std::vector<std::uint8_t> codes, int language = 0) {
+    return ToWide(SequenceText(codes, language));
+}
 
 TEST_F(MsrPage, Layout2PrefixAndSuffixAreEditedInTheKeyDefinitionDialog) {
     ShowPage([](DevConfigData& record) { ReadAllTracks(record, 2, 0); });
@@ -397,8 +405,8 @@ TEST_F(MsrPage, Layout2PrefixAndSuffixAreEditedInTheKeyDefinitionDialog) {
     EditWithKeyDialog(Page(), IDC_TRACK2_SUFFIX, [](CDlgKeyDefine& dialog) {
         win::CComboBox languages(dialog.Editor().Item(IDC_LANGUAGE_COMBO));
         languages.SetCurSel(3);
-        dialog.Editor().Send(WM_COMMAND, MAKEWPARAM(IDC_LANGUAGE_COMBO, CBN_SELCHANGE),
-                             reinterpret_cast<LPARAM>(languages.Handle()));
+        dialog.Editor().Send(
+            WM_COMMAND, MAKEWPARAM(IDC_LANGUAGE_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(languages.Handle()));
         AppendSpecialKey(dialog, 1);
         return IDOK;
     });
