@@ -153,7 +153,11 @@ bool CDlgTabMSR::Apply() {
     if (hwnd_ != nullptr) ControlsToValues();
     if (values_.changeFiltering && !ValidateFiltering()) return false;
     // An untouched page leaves the image byte for byte as it came.
-    if (values_ != loaded_ || sequencesEdited_) ApplyMsrSettings(*image_, values_);
+    if (values_ != loaded_ || sequencesEdited_) {
+        ApplyMsrSettings(*image_, values_);
+        // OPOS mode now frames every track; switching it off clears them all.
+        oposFromTrack_ = values_.oposMode ? 0 : kMsrTrackCount;
+    }
     redetect_ = true;
     if (Layout() == MsrLayoutKind::Layout1 && hwnd_ != nullptr) Refresh();
     loaded_ = values_;

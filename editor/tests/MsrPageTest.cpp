@@ -295,6 +295,14 @@ TEST_F(MsrPage, OposModeRoundTripLeavesTheImageAsApplied) {
         EXPECT_EQ(Button(IDC_TRACK2_PREFIX).Text(), L"");
         EXPECT_EQ(prefix[0], 0);
         EXPECT_TRUE(Dialog().Image()->modified);
+
+        // On and applied, then off again without a reload between them.
+        ClickOnPage(IDC_OPOS_MODE);
+        ASSERT_TRUE(Page().Apply());
+        EXPECT_EQ(prefix[0], CODE_MSR_SENTINEL);
+        ClickOnPage(IDC_OPOS_MODE);
+        EXPECT_EQ(prefix[0], 0);
+        EXPECT_EQ(Button(IDC_TRACK2_SUFFIX).Text(), L"");
     }
 }
 
