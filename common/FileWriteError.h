@@ -20,9 +20,7 @@ enum class FileWriteError {
 
 const std::error_category& FileWriteCategory();
 
-inline std::error_code make_error_code(FileWriteError error) {
-    return {static_cast<int>(error), FileWriteCategory()};
-}
+inline std::error_code make_error_code(FileWriteError error) { return {static_cast<int>(error), FileWriteCategory()}; }
 
 }  // namespace korvel
 

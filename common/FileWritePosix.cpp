@@ -132,8 +132,8 @@ void KeepOwner(int descriptor, const struct stat& status) {
 }
 
 // Writes the temporary file; it is removed again on failure.
-bool WriteTemporary(const std::filesystem::path& temporary, const Target& target,
-                    std::span<const std::uint8_t> bytes, std::error_code& error) {
+bool WriteTemporary(const std::filesystem::path& temporary, const Target& target, std::span<const std::uint8_t> bytes,
+                    std::error_code& error) {
     const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
     if (descriptor < 0) {
         error = LastError();

@@ -21,7 +21,7 @@ bool RunChannelTask(CPOSDevice& channel, int task) {
     case TASK_WRITE_KEYBOARD: return channel.WriteKeyboard();
     case TASK_WRITE_MSR:
         return channel.config && channel.config->Data().msrLayout == MSR_LAYOUT_1 ? channel.WriteMsrLayout1()
-                                                                                 : channel.WriteMsrLayout2();
+                                                                                  : channel.WriteMsrLayout2();
     case TASK_WRITE_KEYLOCK: return channel.WriteKeylock();
     default: return false;
     }
@@ -82,8 +82,8 @@ TransferReport RunSession(CPOSDevice& channel, Clock& clock, bool isRead, int pa
     TransferReport report;
     report.open = OpenDeviceForTransfer(channel, clock);
     if (!report.open.opened) {
-        report.outcome = report.open.lastResult == DR_SUCCESS ? TransferOutcome::NoFirmwareVersion
-                                                               : TransferOutcome::OpenFailed;
+        report.outcome =
+            report.open.lastResult == DR_SUCCESS ? TransferOutcome::NoFirmwareVersion : TransferOutcome::OpenFailed;
         CloseAfterFailure(channel);
         return report;
     }
@@ -101,8 +101,7 @@ TransferReport RunSession(CPOSDevice& channel, Clock& clock, bool isRead, int pa
         if (!task.Succeeded()) {
             report.outcome = channel.cancelRequested ? TransferOutcome::Cancelled : TransferOutcome::PartFailed;
             report.failedPart = part;
-            report.failedStep =
-                task.propertyResult != DR_SUCCESS ? TransferStep::TransferProperty : TransferStep::Part;
+            report.failedStep = task.propertyResult != DR_SUCCESS ? TransferStep::TransferProperty : TransferStep::Part;
             report.deviceResult = task.propertyResult;
             CloseAfterFailure(channel);
             return report;
@@ -116,8 +115,7 @@ TransferReport RunSession(CPOSDevice& channel, Clock& clock, bool isRead, int pa
 }
 
 // Reads the written parts back into a scratch image and compares.
-void VerifyWrite(CPOSDevice& channel, Clock& clock, int partMask, TransferObserver& observer,
-                 TransferReport& report) {
+void VerifyWrite(CPOSDevice& channel, Clock& clock, int partMask, TransferObserver& observer, TransferReport& report) {
     observer.VerifyStarted();
     CDevConfig& image = *channel.config;
     CDevConfig readBack(image.Data());

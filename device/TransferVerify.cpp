@@ -64,8 +64,8 @@ std::span<const std::uint8_t> BytesOfRecord(const KeyRecord& record) {
 }
 
 std::string KeyName(const DevConfigData& data, int layer, int slot) {
-    const bool tenRows = std::find(std::begin(TEN_ROW_MODELS), std::end(TEN_ROW_MODELS), data.modelId) !=
-                         std::end(TEN_ROW_MODELS);
+    const bool tenRows =
+        std::find(std::begin(TEN_ROW_MODELS), std::end(TEN_ROW_MODELS), data.modelId) != std::end(TEN_ROW_MODELS);
     const int rows = tenRows ? ROWS_PER_COLUMN_TEN_ROW_MODELS : ROWS_PER_COLUMN;
     return "key on layer " + std::to_string(layer + 1) + ", row " + std::to_string(slot % rows + 1) + ", column " +
            std::to_string(slot / rows + 1);
@@ -77,7 +77,8 @@ void CompareKeys(const CDevConfig& written, const CDevConfig& readBack, Differen
             int usedLength = 0;
             const KeyRecord* record = written.GetKeyRecord(layer, slot, &usedLength);
             const KeyRecord expected = AsWritten(*record, usedLength);
-            differences.CompareBytes(KeyName(written.Data(), layer, slot), BytesOfRecord(expected),
+            differences.CompareBytes(KeyName(written.Data(), layer, slot),
+                                     BytesOfRecord(expected),
                                      BytesOfRecord(*readBack.GetKeyRecord(layer, slot)));
         }
     }
@@ -111,15 +112,15 @@ void CompareKeylocks(const CDevConfig& written, const CDevConfig& readBack, Diff
             const KeyRecord expected = AsWritten(*record, usedLength);
             differences.CompareBytes(
                 "keylock on layer " + std::to_string(set + 1) + ", position " + std::to_string(position + 1),
-                BytesOfRecord(expected), BytesOfRecord(*readBack.GetKeylockRecord(position, nullptr, set)));
+                BytesOfRecord(expected),
+                BytesOfRecord(*readBack.GetKeylockRecord(position, nullptr, set)));
         }
     }
 }
 
 }  // namespace
 
-std::vector<std::string> CompareTransferredParts(const CDevConfig& written, const CDevConfig& readBack,
-                                                 int partMask) {
+std::vector<std::string> CompareTransferredParts(const CDevConfig& written, const CDevConfig& readBack, int partMask) {
     DifferenceList differences;
     if (partMask & (1 << PART_KEYBOARD)) CompareKeys(written, readBack, differences);
     if (partMask & (1 << PART_MSR)) CompareMsr(written, readBack, differences);

@@ -17,7 +17,6 @@ inline constexpr int MAX_NAMED_DIFFERENCES = 8;
 // blocks by track, keylock entries by layer and position. At most
 // MAX_NAMED_DIFFERENCES are named, then one line counts the rest. Empty
 // when everything matches.
-std::vector<std::string> CompareTransferredParts(const CDevConfig& written, const CDevConfig& readBack,
-                                                 int partMask);
+std::vector<std::string> CompareTransferredParts(const CDevConfig& written, const CDevConfig& readBack, int partMask);
 
 }  // namespace korvel

@@ -9,12 +9,14 @@ namespace korvel::ctl {
 // The groups of commands, each defined in a file of its own.
 std::span<const Command> ConfigCommands();
 std::span<const Command> DeviceCommands();
+std::span<const Command> LegendCommands();
 
 namespace {
 
 const std::span<const Command> kCommandGroups[] = {
     ConfigCommands(),
     DeviceCommands(),
+    LegendCommands(),
 };
 
 const Command* FindCommand(std::string_view name) {

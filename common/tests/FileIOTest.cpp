@@ -8,7 +8,9 @@
 #include "FileWriteError.h"
 #include "TempFolder.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "ChildProcess.h"
 #endif
 
@@ -79,7 +81,35 @@ TEST_F(FileIOTest, ReadOfAFolderSaysSo) {
     EXPECT_EQ(read.error, FileWriteError::TargetIsFolder);
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+TEST_F(FileIOTest, ReadOnlyFileIsRefusedAndKept) {
+    const std::vector<std::uint8_t> old{1};
+    const auto target = folder_.Write("locked.bin", old);
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    std::error_code error;
+    EXPECT_FALSE(WriteFileAtomically(target, std::vector<std::uint8_t>{2}, error));
+    EXPECT_EQ(error, FileWriteError::ReadOnly);
+    EXPECT_EQ(ReadWholeFile(target, 10).bytes, old);
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+// ReplaceFileW keeps the target's attributes.
+TEST_F(FileIOTest, WriteOverKeepsAttributes) {
+    const std::vector<std::uint8_t> bytes{2, 3};
+    const auto target = folder_.Write("kept.bin", std::vector<std::uint8_t>{1});
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    if (!(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN)) {
+        GTEST_SKIP() << "this file system keeps no hidden attribute (Wine without extended attributes)";
+    }
+    std::error_code error;
+    ASSERT_TRUE(WriteFileAtomically(target, bytes, error)) << error.message();
+    EXPECT_TRUE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(ReadWholeFile(target, 10).bytes, bytes);
+}
+
+#else
 
 namespace fs = std::filesystem;
 

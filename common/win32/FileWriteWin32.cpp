@@ -16,6 +16,8 @@ namespace {
 
 constexpr DWORD WRITE_CHUNK = 1 << 16;
 constexpr wchar_t LONG_PATH_PREFIX[] = L"\\\\?\\";
+constexpr DWORD KEPT_ATTRIBUTES =
+    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 std::error_code ErrorOf(DWORD code) {
     switch (code) {
@@ -59,11 +61,17 @@ private:
 // The file a symbolic link or junction leads to; the path itself when it
 // does not exist yet.
 bool ResolveTarget(const std::filesystem::path& path, std::filesystem::path& target, std::error_code& error) {
-    FileHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    FileHandle file(CreateFileW(path.c_str(),
+                                0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr,
+                                OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr));
     if (!file.valid()) {
         const DWORD code = GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND) {
+        // Nothing there yet: the folder's check says whether one can be.
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
             error = ErrorOf(code);
             return false;
         }
@@ -85,13 +93,14 @@ bool ResolveTarget(const std::filesystem::path& path, std::filesystem::path& tar
     return true;
 }
 
-// An existing target must be a file without the read-only attribute.
-bool CheckExistingTarget(const std::filesystem::path& target, bool& exists, std::error_code& error) {
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    exists = attributes != INVALID_FILE_ATTRIBUTES;
+// An existing target must be a file without the read-only attribute;
+// `attributes` are its attributes, INVALID_FILE_ATTRIBUTES when there is none.
+bool CheckExistingTarget(const std::filesystem::path& target, DWORD& attributes, std::error_code& error) {
+    attributes = GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists) {
         const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND) return true;
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;  // the folder's check follows
         error = ErrorOf(code);
         return false;
     }
@@ -168,19 +177,26 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
                          std::error_code& error) {
     error.clear();
     std::filesystem::path target;
-    bool exists = false;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
     if (!ResolveTarget(path, target, error)) return false;
     target = WithoutLongPathPrefix(target);
-    if (!CheckExistingTarget(target, exists, error) || !CheckFolder(target, error)) return false;
+    if (!CheckExistingTarget(target, attributes, error) || !CheckFolder(target, error)) return false;
     const std::filesystem::path temporary = detail::TemporaryNameBeside(target);
     if (!WriteTemporary(temporary, bytes, error)) return false;
-    const BOOL replaced = exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                                 : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    const BOOL replaced =
+        exists ? ReplaceFileW(
+                     target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+               : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
     if (!replaced) {
         error = LastError();
         DeleteFileW(temporary.c_str());
         return false;
+    }
+    // ReplaceFileW keeps the attributes on Windows; Wine's does not, so a
+    // changed set is put back. The content is in place either way.
+    if (exists && GetFileAttributesW(target.c_str()) != attributes) {
+        SetFileAttributesW(target.c_str(), attributes & KEPT_ATTRIBUTES);
     }
     return true;
 }

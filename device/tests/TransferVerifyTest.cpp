@@ -29,36 +29,48 @@ void ChangeKeyCode(CDevConfig& image, int layer, int slot, std::uint8_t code) {
 TEST(TransferVerifyTest, DifferencesAreNamedAsTheEditorShowsThem) {
     const VerifyCase cases[] = {
         {"same", PART_MASK_ALL, [](CDevConfig&, CDevConfig&) {}, {}},
-        {"key in the eight-row grid", PART_MASK_ALL,
+        {"key in the eight-row grid",
+         PART_MASK_ALL,
          [](CDevConfig&, CDevConfig& readBack) { ChangeKeyCode(readBack, 1, 10, 0x11); },
          {"key on layer 2, row 3, column 2 differs at byte 2 (written 0x41, read 0x11)"}},
-        {"key in the ten-row grid of model 7", PART_MASK_ALL,
+        {"key in the ten-row grid of model 7",
+         PART_MASK_ALL,
          [](CDevConfig& written, CDevConfig& readBack) {
              written.Data().modelId = 7;
              ChangeKeyCode(readBack, 0, 23, 0x00);
          },
          {"key on layer 1, row 4, column 3 differs at byte 2 (written 0x41, read 0x00)"}},
-        {"bytes after the used length never travel", PART_MASK_ALL,
-         [](CDevConfig& written, CDevConfig&) { written.GetKeyRecord(0, 4)->codes[20] = 0x55; }, {}},
-        {"keys outside the mask", 1 << PART_MSR,
-         [](CDevConfig&, CDevConfig& readBack) { ChangeKeyCode(readBack, 0, 0, 0x01); }, {}},
-        {"MSR suffix", PART_MASK_ALL,
+        {"bytes after the used length never travel",
+         PART_MASK_ALL,
+         [](CDevConfig& written, CDevConfig&) { written.GetKeyRecord(0, 4)->codes[20] = 0x55; },
+         {}},
+        {"keys outside the mask",
+         1 << PART_MSR,
+         [](CDevConfig&, CDevConfig& readBack) { ChangeKeyCode(readBack, 0, 0, 0x01); },
+         {}},
+        {"MSR suffix",
+         PART_MASK_ALL,
          [](CDevConfig&, CDevConfig& readBack) { readBack.Data().tracks[1].suffixBlock[4] = 0x99; },
          {"MSR track 2 suffix differs at byte 4 (written 0x00, read 0x99)"}},
-        {"MSR data limits", PART_MASK_ALL,
+        {"MSR data limits",
+         PART_MASK_ALL,
          [](CDevConfig& written, CDevConfig&) { written.Data().tracks[2].readLength = 40; },
          {"MSR track 3 data limits differ (written start 1 length 40, read start 1 length 107)"}},
-        {"erased MSR prefix goes as the default", PART_MASK_ALL,
+        {"erased MSR prefix goes as the default",
+         PART_MASK_ALL,
          [](CDevConfig& written, CDevConfig& readBack) {
-             std::fill(std::begin(written.Data().tracks[0].prefixBlock), std::end(written.Data().tracks[0].prefixBlock),
+             std::fill(std::begin(written.Data().tracks[0].prefixBlock),
+                       std::end(written.Data().tracks[0].prefixBlock),
                        std::uint8_t{0xFF});
              std::fill(std::begin(readBack.Data().tracks[0].prefixBlock),
-                       std::end(readBack.Data().tracks[0].prefixBlock), std::uint8_t{0});
+                       std::end(readBack.Data().tracks[0].prefixBlock),
+                       std::uint8_t{0});
              readBack.Data().tracks[0].prefixBlock[0] = 0xC8;
              readBack.Data().tracks[0].prefixBlock[1] = 0xC0;
          },
          {}},
-        {"layout 1 sends six codes and no limits", PART_MASK_ALL,
+        {"layout 1 sends six codes and no limits",
+         PART_MASK_ALL,
          [](CDevConfig& written, CDevConfig& readBack) {
              written.Data().msrLayout = MSR_LAYOUT_1;
              written.Data().tracks[0].prefixBlock[10] = 0x21;
@@ -66,15 +78,18 @@ TEST(TransferVerifyTest, DifferencesAreNamedAsTheEditorShowsThem) {
              readBack.Data().tracks[0].suffixBlock[5] = 0x22;
          },
          {"MSR track 1 suffix differs at byte 5 (written 0x00, read 0x22)"}},
-        {"keylock entry", PART_MASK_ALL,
+        {"keylock entry",
+         PART_MASK_ALL,
          [](CDevConfig&, CDevConfig& readBack) { readBack.GetKeylockRecord(3, nullptr, 2)->options = 0x01; },
          {"keylock on layer 3, position 4 differs at byte 0 (written 0x81, read 0x01)"}},
-        {"keylock settings record is never read back", PART_MASK_ALL,
+        {"keylock settings record is never read back",
+         PART_MASK_ALL,
          [](CDevConfig& written, CDevConfig&) {
              written.GetKeylockRecord(kKeylockSettingsPosition, nullptr, 0)->codes[1] = 1;
          },
          {}},
-        {"the rest is counted", 1 << PART_KEYBOARD,
+        {"the rest is counted",
+         1 << PART_KEYBOARD,
          [](CDevConfig&, CDevConfig& readBack) {
              for (int slot = 0; slot < 10; ++slot) ChangeKeyCode(readBack, 3, slot, 0x12);
          },

@@ -8,6 +8,7 @@
 
 #ifndef _WIN32
 #include "ChildProcess.h"
+#include "DeviceStateFile.h"
 #endif
 
 #include "ConfigFile.h"
@@ -166,8 +167,11 @@ TEST_F(DeviceCommandsTest, WriteTheDeviceCouldNotKeepFails) {
          [&] { fs::permissions(folder / "device.bin", fs::perms::owner_read | fs::perms::group_read); },
          [&] { fs::permissions(folder / "device.bin", fs::perms::owner_read | fs::perms::owner_write); },
          "the file is read-only"},
+#ifndef _WIN32
+        // QEMPMan.dll has a file helper of its own, out of this seam's reach.
         {"full disk", [] { InjectWriteFailure({0, FileWriteError::DiskFull}); }, [] { StopInjectingWriteFailures(); },
          "the disk is full"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,6 +212,44 @@ TEST_F(DeviceCommandsTest, WriteWithVerifyReadsTheDeviceBack) {
     const Outcome plain = Korvelctl({"write", SaveImage(*image, "rowan.qkbd"), "--device", Device()});
     EXPECT_EQ(plain.out.find("verified"), std::string::npos);
 }
+
+#ifndef _WIN32
+// A clock whose wait after the post-write command changes one byte of the
+// device's memory, as a device that lost it after confirming the write.
+class LosingDeviceClock final : public Clock {
+public:
+    explicit LosingDeviceClock(std::filesystem::path stateFile) : stateFile_(std::move(stateFile)) {}
+    TimePoint Now() const override { return {}; }
+    void SleepFor(Duration duration) override {
+        if (duration != std::chrono::milliseconds(1500) || changed) return;
+        sim::DeviceState state;
+        changed = sim::LoadDeviceState(stateFile_, state).status == sim::StateFileStatus::Loaded;
+        state.memory[protocol::SlotAddress(0, 0) + 2] ^= 0x01;
+        std::error_code error;
+        changed = changed && sim::SaveDeviceState(stateFile_, state, error);
+    }
+    bool changed = false;
+
+private:
+    std::filesystem::path stateFile_;
+};
+
+TEST_F(DeviceCommandsTest, WriteWithVerifyFailsOnWhatTheDeviceLost) {
+    auto image = test::NewImage(test::MODEL_ROWAN_USB);
+    test::FillCompletely(*image);
+    const std::string file = SaveImage(*image, "rowan.qkbd");
+    LosingDeviceClock losing(folder / "device.bin");
+    SetDeviceCommandClock(&losing);
+    const Outcome write = Korvelctl({"write", file, "--device", Device(), "--verify"});
+    EXPECT_TRUE(losing.changed);
+    EXPECT_EQ(write.code, 1);
+    EXPECT_NE(write.err.find("korvelctl: verify: key on layer 1, row 1, column 1 differs at byte 2"),
+              std::string::npos)
+        << write.err;
+    EXPECT_NE(write.err.find(Text(MSG_WRITE_ERROR)), std::string::npos);
+    EXPECT_EQ(write.out.find("verified"), std::string::npos);
+}
+#endif
 
 // "Save over" as the user expects it; a refusal changes nothing and names the cause.
 TEST_F(DeviceCommandsTest, ReadOutputThatCannotBeWrittenIsRefused) {
