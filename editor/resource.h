@@ -82,6 +82,8 @@
 #define IDS_LENGTH_RANGE            245
 #define IDS_NEW_QUESTION            246
 #define IDS_OLD_FILE_FORMAT         247
+#define IDS_REPLACE_EXISTING_FILE   248
+#define IDS_SEQUENCE_MARKER_FIRST   260
 
 // ---- Strings: list selection and sequence list -------------------------------
 #define IDS_LIST_LAYER_GROUP        300
