@@ -267,12 +267,19 @@ TEST_F(QempcnServerTest, ABurstOfGarbageIsEchoedWholeAndServingGoesOn) {
 TEST_F(QempcnServerTest, EveryByteValueIsEchoedExactlyAndLoggedReadably) {
     DcnClient client = Connected();
     // Each byte alone: its log line is known exactly.
+    std::vector<std::wstring> missingLines;
     for (int byte = 0; byte < 256; ++byte) {
         const std::string alone(1, static_cast<char>(byte));
         ASSERT_TRUE(client.Send(alone));
         ASSERT_EQ(client.ReceiveBytes(1, kReplyMs), alone) << byte;
-        EXPECT_TRUE(server_.WaitForLogLine(Widen(DescribeReceived(alone)), kReplyMs)) << byte;
     }
+    ASSERT_TRUE(server_.WaitForLogLine(L"\\xff", kReplyMs));
+    const std::wstring singles = server_.LogText();
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::wstring line = L"] " + Widen(DescribeReceived(std::string(1, static_cast<char>(byte)))) + L"\r\n";
+        if (singles.find(line) == std::wstring::npos) missingLines.push_back(line);
+    }
+    EXPECT_EQ(missingLines, std::vector<std::wstring>{});
     // 0x98 behind a digit: the sequence that crashed it.
     std::vector<std::string> sends = {"0\x98", "\r\n\x98\x98\x98"};
     std::mt19937 random(256);
