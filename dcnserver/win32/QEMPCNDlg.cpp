@@ -24,7 +24,7 @@ constexpr UINT_PTR kDeviceArrivalTimer = 10001;
 constexpr UINT_PTR kDeviceRemovalTimer = 10002;
 constexpr int kListenBacklog = 5;
 constexpr std::size_t kLogMessageChars = 2048;
-// The log keeps about this many characters: hundreds of lines, a few hundred KiB in the box at most.
+// The log keeps about this many characters (64 KiB of text), the last few hundred lines.
 constexpr std::size_t kLogTailChars = 32 * 1024;
 
 // The keyboard device interface class.
@@ -345,15 +345,11 @@ void CQEMPCNDlg::Log(bool quiet, std::wstring_view message) {
     std::swprintf(stamp, std::size(stamp), L"[%04u-%02u-%02u %02u:%02u:%02u]", now.wYear, now.wMonth, now.wDay,
                   now.wHour, now.wMinute, now.wSecond);
     const HWND log = GetDlgItem(hwnd_, IDC_LOG);
-    if (log_.Append(stamp, message)) {
-        SetWindowTextW(log, log_.Text().c_str());
-        const LRESULT end = GetWindowTextLengthW(log);
-        SendMessageW(log, EM_SETSEL, end, end);
-    } else {
-        const LRESULT end = GetWindowTextLengthW(log);
-        SendMessageW(log, EM_SETSEL, end, end);
-        SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(log_.LastLine().c_str()));
-    }
+    const bool trimmed = log_.Append(stamp, message);
+    if (trimmed) SetWindowTextW(log, log_.Text().c_str());
+    const LRESULT end = GetWindowTextLengthW(log);
+    SendMessageW(log, EM_SETSEL, end, end);
+    if (!trimmed) SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(log_.LastLine().c_str()));
     SendMessageW(log, EM_SCROLLCARET, 0, 0);
 }
 
