@@ -19,15 +19,17 @@ std::string DescribeReceived(std::string_view bytes, std::size_t maxChars) {
     for (const char byte : bytes) text += Escaped(static_cast<unsigned char>(byte));
     if (text.size() <= maxChars) return text;
 
-    // Too long: as many bytes as fit with the notice of how many are left out.
-    text.clear();
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        const std::string escaped = Escaped(static_cast<unsigned char>(bytes[at]));
-        if (text.size() + escaped.size() + CutNotice(bytes.size() - at - 1).size() > maxChars)
-            return text + CutNotice(bytes.size() - at);
-        text += escaped;
+    // Too long: as many bytes as fit beside the notice of how many are left
+    // out. The whole text does not fit, so the loop stops before the end.
+    std::string shown;
+    std::size_t count = 0;
+    for (std::string next = Escaped(static_cast<unsigned char>(bytes[0]));
+         shown.size() + next.size() + CutNotice(bytes.size() - count - 1).size() <= maxChars;
+         next = Escaped(static_cast<unsigned char>(bytes[count]))) {
+        shown += next;
+        ++count;
     }
-    return text;  // not reached: the whole text was too long
+    return shown + CutNotice(bytes.size() - count);
 }
 
 }  // namespace korvel
