@@ -18,21 +18,32 @@ endif()
 # The Windows tests share one private Wine prefix per build tree.
 set(KORVEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 
-# korvel_add_test(<name> SOURCES <files...> LIBRARIES <libs...>)
+# A hung test fails after this many seconds (ctest's own default is 1500),
+# its output showing the case that was running. A binary under Wine runs all
+# its cases in one test; a busy shared machine runs them several times slower
+# than an idle one.
+set(KORVEL_WINE_TEST_TIMEOUT 240 CACHE STRING "Seconds a Windows test binary may run")
+set(KORVEL_NATIVE_TEST_TIMEOUT 60 CACHE STRING "Seconds a native test case may run")
+
+# korvel_add_test(<name> SOURCES <files...> LIBRARIES <libs...> [TIMEOUT <seconds>])
 # Builds a GoogleTest binary and registers it: natively case by case, under
 # Wine as one test per binary (discovering cases would start Wine at build time).
+# TIMEOUT replaces the default bound of the Windows test.
 function(korvel_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest_main GTest::gmock)
   # Test-only helpers shared by every subsystem (scratch folders).
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common/testing)
   if(WIN32)
     if(CMAKE_CROSSCOMPILING_EMULATOR)
+      if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT ${KORVEL_WINE_TEST_TIMEOUT})
+      endif()
       add_test(NAME ${name} COMMAND ${name})
-      set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPREFIX=${KORVEL_WINEPREFIX}")
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPREFIX=${KORVEL_WINEPREFIX}" TIMEOUT ${ARG_TIMEOUT})
     endif()
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT ${KORVEL_NATIVE_TEST_TIMEOUT})
   endif()
 endfunction()

@@ -9,7 +9,9 @@ class DcnConnection {
 public:
     virtual ~DcnConnection() = default;
 
-    // Sends all bytes; false when the connection did not take them.
+    // Hands the bytes over to go out in order, without waiting for the
+    // client; false once the connection is broken or its client takes no
+    // data (the connection is then to be dropped).
     virtual bool Send(std::string_view bytes) = 0;
 
     // False once a send or receive found the connection broken.

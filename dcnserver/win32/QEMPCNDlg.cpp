@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Prompts.h"
+#include "ReceivedText.h"
 #include "ResourceModule.h"
 #include "resource.h"
 
@@ -23,6 +24,8 @@ constexpr UINT_PTR kDeviceArrivalTimer = 10001;
 constexpr UINT_PTR kDeviceRemovalTimer = 10002;
 constexpr int kListenBacklog = 5;
 constexpr std::size_t kLogMessageChars = 2048;
+// The log keeps about this many characters (64 KiB of text), the last few hundred lines.
+constexpr std::size_t kLogTailChars = 32 * 1024;
 
 // The keyboard device interface class.
 constexpr GUID kKeyboardInterfaceClass = {0x884B96C3, 0x56EF, 0x11D1, {0xBC, 0x8C, 0x00, 0xA0, 0xC9, 0x14, 0x05, 0xDD}};
@@ -73,14 +76,10 @@ bool IsAddressFamilyMissing(int error) {
     return error == WSAEAFNOSUPPORT || error == WSAEPROTONOSUPPORT || error == WSAEADDRNOTAVAIL;
 }
 
-std::wstring WidenReceived(std::string_view bytes) {
-    const std::string_view text = bytes.substr(0, bytes.find('\0'));
-    if (text.empty()) return {};
-    std::wstring wide(text.size(), L'\0');
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                                           static_cast<int>(wide.size()));
-    wide.resize(static_cast<std::size_t>(length));
-    return wide;
+// The log line of data that is no command: escaped, so only printable ASCII reaches the window.
+std::wstring ReceivedLine(std::string_view bytes) {
+    const std::string text = DescribeReceived(bytes);
+    return std::wstring(text.begin(), text.end());
 }
 
 void QuietSocketLine(const wchar_t* format, CSocketEx* socket, int errorCode) {
@@ -114,7 +113,7 @@ constexpr SocketCallbacks kClientCallbacks{.close = OnReceive, .receive = OnRece
 
 }  // namespace
 
-CQEMPCNDlg::CQEMPCNDlg() : CDialogBase(IDD_QEMPCN_DIALOG), deviceChangeDelayMs_(2000) {}
+CQEMPCNDlg::CQEMPCNDlg() : CDialogBase(IDD_QEMPCN_DIALOG), deviceChangeDelayMs_(2000), log_(kLogTailChars) {}
 
 CQEMPCNDlg::~CQEMPCNDlg() {
     if (g_serving == this) g_serving = nullptr;
@@ -171,7 +170,7 @@ BOOL CQEMPCNDlg::OnInitDialog() {
                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
-    // The log is never trimmed; lift the edit box's default limit of 30000 characters.
+    // The log bounds itself (log_); the box's own limit would cut lines without a word.
     SendDlgItemMessageW(hwnd_, IDC_LOG, EM_SETLIMITTEXT, 0, 0);
     Post(UM_START_SERVER);
     return TRUE;
@@ -304,7 +303,18 @@ void CQEMPCNDlg::ReceiveFrom(CSocketEx& client) {
         return;
     }
     client.Send(bytes);
-    Log(false, WidenReceived(bytes));
+    Log(false, ReceivedLine(bytes));
+    if (!client.IsOpen()) DropClient(client);
+}
+
+// A client that reads nothing while it sends would make its queue grow without end.
+void CQEMPCNDlg::DropClient(CSocketEx& client) {
+    if (client.WaitingBytes() > kSendQueueLimit)
+        LogFormat(false, L"The client of the [Socket:0x%08X] reads nothing; %u bytes wait for it. Dropped.",
+                  client.Id(), static_cast<unsigned>(client.WaitingBytes()));
+    else
+        LogFormat(false, L"The connection of the [Socket:0x%08X] broke. Dropped.", client.Id());
+    pool_.Remove(&client);
 }
 
 // `client` may be gone here (a leave deletes it).
@@ -332,13 +342,14 @@ void CQEMPCNDlg::Log(bool quiet, std::wstring_view message) {
     SYSTEMTIME now;
     GetLocalTime(&now);
     wchar_t stamp[32];
-    std::swprintf(stamp, std::size(stamp), L"[%04u-%02u-%02u %02u:%02u:%02u] ", now.wYear, now.wMonth, now.wDay,
+    std::swprintf(stamp, std::size(stamp), L"[%04u-%02u-%02u %02u:%02u:%02u]", now.wYear, now.wMonth, now.wDay,
                   now.wHour, now.wMinute, now.wSecond);
-    const std::wstring line = stamp + std::wstring(message) + L"\r\n";
     const HWND log = GetDlgItem(hwnd_, IDC_LOG);
+    const bool trimmed = log_.Append(stamp, message);
+    if (trimmed) SetWindowTextW(log, log_.Text().c_str());
     const LRESULT end = GetWindowTextLengthW(log);
     SendMessageW(log, EM_SETSEL, end, end);
-    SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
+    if (!trimmed) SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(log_.LastLine().c_str()));
     SendMessageW(log, EM_SCROLLCARET, 0, 0);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The hidden server window: it listens on the loopback addresses, keeps the
 // client connections, turns device changes into notifications after a quiet
-// delay, serves the client commands and keeps a log in its edit box.
+// delay, serves the client commands and keeps the tail of a log in its edit box.
 #include <winsock2.h>
 
 #include <array>
@@ -11,6 +11,7 @@
 #include "ConnectionPool.h"
 #include "DcnDispatch.h"
 #include "Dialog.h"
+#include "LogTail.h"
 #include "SocketEx.h"
 
 namespace korvel {
@@ -45,6 +46,7 @@ private:
     void OnTimer(UINT_PTR timer);
     void StopServer();
     void LogDispatch(const DcnCommand& command, DcnOutcome outcome);
+    void DropClient(CSocketEx& client);
 
     const UINT deviceChangeDelayMs_;
     HICON icon_ = nullptr;
@@ -54,6 +56,7 @@ private:
     std::array<CSocketEx, 2> listeners_;
     std::array<bool, 2> listening_{};
     CConnectionPool pool_;
+    CLogTail log_;
     HDEVNOTIFY deviceNotification_ = nullptr;
 };
 

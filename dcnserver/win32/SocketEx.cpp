@@ -7,10 +7,6 @@
 namespace korvel {
 namespace {
 
-// A client that takes no data for this long makes a send give up: it would
-// otherwise hold the whole server, which runs on one thread.
-constexpr ULONGLONG kSendTimeoutMs = 2000;
-
 constexpr long kAllEvents = FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
 
 // Which object owns a socket handle, for routing its window messages.
@@ -42,6 +38,7 @@ void CSocketEx::Close() {
     closesocket(socket_);
     socket_ = INVALID_SOCKET;
     broken_ = false;
+    outgoing_ = CSendQueue();
 }
 
 int CSocketEx::Attach(SOCKET socket, HWND window) {
@@ -79,37 +76,34 @@ int CSocketEx::Receive(char* buffer, int length) {
     return received;
 }
 
-bool CSocketEx::WaitUntilWritable(ULONGLONG deadline) const {
-    const ULONGLONG now = GetTickCount64();
-    if (now >= deadline) return false;
-    const ULONGLONG remaining = deadline - now;
-    fd_set writable;
-    FD_ZERO(&writable);
-    FD_SET(socket_, &writable);
-    timeval timeout{static_cast<long>(remaining / 1000), static_cast<long>(remaining % 1000 * 1000)};
-    return select(0, nullptr, &writable, nullptr, &timeout) == 1;
+long long CSocketEx::SendNow(std::string_view bytes) const {
+    const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+    const int sent = send(socket_, bytes.data(), chunk, 0);
+    if (sent != SOCKET_ERROR) return sent;
+    return WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
 }
 
-// The socket is non-blocking (WSAAsyncSelect makes it so); this waits for
-// room in the send buffer, bounded, instead of dropping bytes.
+void CSocketEx::Settle(CSendQueue::Result result) {
+    if (result == CSendQueue::Result::Broken || result == CSendQueue::Result::OverLimit) broken_ = true;
+}
+
+// The socket is non-blocking (WSAAsyncSelect makes it so). A send that finds
+// no room makes Winsock post FD_WRITE once there is room again.
 bool CSocketEx::Send(std::string_view bytes) {
-    const ULONGLONG deadline = GetTickCount64() + kSendTimeoutMs;
-    while (!bytes.empty() && IsOpen()) {
-        const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
-        const int sent = send(socket_, bytes.data(), chunk, 0);
-        if (sent != SOCKET_ERROR) {
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-        } else if (WSAGetLastError() != WSAEWOULDBLOCK || !WaitUntilWritable(deadline)) {
-            broken_ = true;
-        }
-    }
-    return bytes.empty();
+    if (!IsOpen()) return false;
+    Settle(outgoing_.Send(bytes, [this](std::string_view some) { return SendNow(some); }));
+    return IsOpen();
+}
+
+void CSocketEx::SendWaiting() {
+    if (IsOpen()) Settle(outgoing_.Flush([this](std::string_view some) { return SendNow(some); }));
 }
 
 void CSocketEx::DispatchEvent(WPARAM wParam, LPARAM lParam) {
     const auto found = Registry().find(static_cast<SOCKET>(wParam));
     if (found == Registry().end()) return;
     CSocketEx* socket = found->second;
+    if (WSAGETSELECTEVENT(lParam) == FD_WRITE) socket->SendWaiting();
     // The callback may delete the socket; nothing here touches it afterwards.
     if (const SocketCallback callback = CallbackFor(socket->callbacks_, WSAGETSELECTEVENT(lParam)))
         callback(socket, WSAGETSELECTERROR(lParam));

@@ -1,13 +1,14 @@
 #pragma once
 // Sockets whose network events arrive as window messages (WSAAsyncSelect), so
 // the whole server runs on its window's thread without locks. Each event is
-// handed to a callback its owner installs; sends block until the data is
-// handed to the stack.
+// handed to a callback its owner installs. Sends never wait: what the socket
+// cannot take at once is queued and goes out when it reports room (FD_WRITE).
 #include <winsock2.h>
 
 #include <string_view>
 
 #include "DcnConnection.h"
+#include "SendQueue.h"
 
 namespace korvel {
 
@@ -63,6 +64,8 @@ public:
     int Receive(char* buffer, int length);
     bool Send(std::string_view bytes) override;
     bool IsOpen() const override { return socket_ != INVALID_SOCKET && !broken_; }
+    // Bytes queued for a client that has not taken them yet.
+    std::size_t WaitingBytes() const { return outgoing_.Pending(); }
     // Shuts down and closes; the object can be created again.
     void Close();
 
@@ -77,11 +80,16 @@ public:
 
 private:
     int Attach(SOCKET socket, HWND window);
-    bool WaitUntilWritable(ULONGLONG deadline) const;
+    // One send that does not wait: the bytes taken, 0 when there is no room, -1 when broken.
+    long long SendNow(std::string_view bytes) const;
+    void Settle(CSendQueue::Result result);
+    // The socket reports room again: the queued bytes go on.
+    void SendWaiting();
 
     SOCKET socket_ = INVALID_SOCKET;
     HWND window_ = nullptr;
     bool broken_ = false;
+    CSendQueue outgoing_;
     SocketCallbacks callbacks_;
 };
 

@@ -22,7 +22,7 @@ DcnClient& DcnClient::operator=(DcnClient&& other) noexcept {
 
 DcnClient::~DcnClient() { Close(); }
 
-bool DcnClient::Connect(const char* address) {
+bool DcnClient::Connect(const char* address, int receiveBuffer) {
     Close();
     pending_.clear();
     closed_ = false;
@@ -32,6 +32,8 @@ bool DcnClient::Connect(const char* address) {
     addrinfo* found = nullptr;
     if (getaddrinfo(address, std::to_string(kDcnPort).c_str(), &hints, &found) != 0) return false;
     socket_ = socket(found->ai_family, SOCK_STREAM, IPPROTO_TCP);
+    if (socket_ != INVALID_SOCKET && receiveBuffer > 0)
+        setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer), sizeof receiveBuffer);
     const bool connected = socket_ != INVALID_SOCKET &&
                            connect(socket_, found->ai_addr, static_cast<int>(found->ai_addrlen)) == 0;
     freeaddrinfo(found);

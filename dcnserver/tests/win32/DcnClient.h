@@ -15,8 +15,10 @@ public:
     DcnClient(const DcnClient&) = delete;
     ~DcnClient();
 
-    // `address` is "127.0.0.1" or "::1".
-    bool Connect(const char* address = "127.0.0.1");
+    // `address` is "127.0.0.1" or "::1". A `receiveBuffer` of more than 0
+    // bytes makes the socket's receive buffer that small, so that a client
+    // that never reads soon stops taking data.
+    bool Connect(const char* address = "127.0.0.1", int receiveBuffer = 0);
     bool Send(std::string_view bytes);
 
     // The next message up to and including its "]"; empty when none came in time.

@@ -10,6 +10,8 @@
 
 #include "DcnClient.h"
 #include "DcnCommand.h"
+#include "ReceivedText.h"
+#include "SendQueue.h"
 #include "ServerProcess.h"
 #include "resource.h"
 
@@ -56,6 +58,33 @@ bool PortIsFree() {
 }
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// Every byte value once, in the order the generator gives.
+template <typename Order>
+std::string AllBytes(Order order) {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(order(i));
+    return bytes;
+}
+
+// "[YYYY-MM-DD HH:MM:SS] " in front of every log line.
+constexpr std::size_t kStampChars = 22;
+
+// Lines of the log that hold anything but printable ASCII, or that are longer
+// than a stamp and the longest line of received data.
+std::vector<std::wstring> UnreadableLogLines(const std::wstring& log) {
+    std::vector<std::wstring> unreadable;
+    std::size_t start = 0;
+    for (std::size_t end; (end = log.find(L"\r\n", start)) != std::wstring::npos; start = end + 2) {
+        const std::wstring line = log.substr(start, end - start);
+        const bool printable = std::all_of(line.begin(), line.end(), [](wchar_t c) { return c >= 0x20 && c <= 0x7E; });
+        if (!printable || line.size() > kStampChars + kReceivedLineChars) unreadable.push_back(line);
+    }
+    if (start != log.size()) unreadable.push_back(log.substr(start));  // an unfinished line
+    return unreadable;
+}
 
 class QempcnServerTest : public ::testing::Test {
 protected:
@@ -232,6 +261,85 @@ TEST_F(QempcnServerTest, ABurstOfGarbageIsEchoedWholeAndServingGoesOn) {
     EXPECT_TRUE(echoed == garbage);
     ExpectOnlyAnswer(noisy);
     DcnClient other = Connected();
+}
+
+// Binary data once crashed the server while its log box drew the bytes as text.
+TEST_F(QempcnServerTest, EveryByteValueIsEchoedExactlyAndLoggedReadably) {
+    DcnClient client = Connected();
+    // Each byte alone: its log line is known exactly.
+    std::vector<std::wstring> missingLines;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string alone(1, static_cast<char>(byte));
+        ASSERT_TRUE(client.Send(alone));
+        ASSERT_EQ(client.ReceiveBytes(1, kReplyMs), alone) << byte;
+    }
+    ASSERT_TRUE(server_.WaitForLogLine(L"\\xff", kReplyMs));
+    const std::wstring singles = server_.LogText();
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::wstring line = L"] " + Widen(DescribeReceived(std::string(1, static_cast<char>(byte)))) + L"\r\n";
+        if (singles.find(line) == std::wstring::npos) missingLines.push_back(line);
+    }
+    EXPECT_EQ(missingLines, std::vector<std::wstring>{});
+    // 0x98 behind a digit: the sequence that crashed it.
+    std::vector<std::string> sends = {"0\x98", "\r\n\x98\x98\x98"};
+    std::mt19937 random(256);
+    std::string shuffled = AllBytes([](int i) { return i; });
+    sends.push_back(shuffled);
+    sends.push_back(AllBytes([](int i) { return 255 - i; }));
+    sends.push_back(AllBytes([](int i) { return i * 7; }));  // 7 is odd: every value once
+    std::string large;
+    for (int round = 0; round < 64; ++round) {  // 16 KiB: several receives
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        large += shuffled;
+    }
+    sends.push_back(large.substr(0, kDcnMaxReceive));
+    sends.push_back(large);
+    for (const std::string& bytes : sends) {
+        const std::string text = bytes[0] == '[' ? "x" + bytes : bytes;  // never a command
+        ASSERT_TRUE(client.Send(text));
+        EXPECT_TRUE(client.ReceiveBytes(text.size(), kReplyMs) == text) << text.size() << " bytes";
+    }
+    EXPECT_TRUE(server_.WaitForLogLine(L"0\\x98", kReplyMs));
+    ExpectOnlyAnswer(client);
+    DcnClient other = Connected();
+    const std::wstring log = server_.LogText();
+    EXPECT_EQ(UnreadableLogLines(log), std::vector<std::wstring>{});
+}
+
+TEST_F(QempcnServerTest, TheLogKeepsABoundedTailAndSaysSoOnce) {
+    DcnClient client = Connected();
+    const std::string line(300, 'a');
+    for (int i = 0; i < 200; ++i) {  // 60 KB of lines
+        ASSERT_TRUE(client.Send(line));
+        ASSERT_EQ(client.ReceiveBytes(line.size(), kReplyMs), line);
+    }
+    ExpectOnlyAnswer(client);
+    const std::wstring log = server_.LogText();
+    EXPECT_LT(log.size(), 40000u);
+    EXPECT_TRUE(server_.WaitForLogPattern(L"Older lines of this log are dropped; it keeps the last \\d+ characters\\.",
+                                          kReplyMs));
+    EXPECT_EQ(log.find(L"dropped"), log.rfind(L"dropped")) << "the notice comes once";
+    EXPECT_EQ(log.find(L"Listening socket"), std::wstring::npos) << "the oldest lines went first";
+}
+
+// Its echoes pile up on the server until the queue passes its limit; the
+// server never waits for it, so the others are answered meanwhile.
+TEST_F(QempcnServerTest, AClientThatSendsButNeverReadsIsDroppedAndTheOthersAreServed) {
+    DcnClient flooder;
+    ASSERT_TRUE(flooder.Connect("127.0.0.1", 4096));
+    DcnClient reader = Connected();
+    const std::string chunk(64 * 1024, 'f');
+    int sent = 0;
+    // A send fails once the server has dropped the flooder (reset).
+    for (; sent < 256 && flooder.Send(chunk); ++sent) {
+        if (sent % 16 == 0) ExpectOnlyAnswer(reader);
+    }
+    EXPECT_TRUE(server_.WaitForLogPattern(
+        L"The client of the \\[Socket:0x[0-9A-F]{8}\\] reads nothing; \\d+ bytes wait for it\\. Dropped\\.", kReplyMs))
+        << sent << " chunks of 64 KiB sent";
+    EXPECT_LT(static_cast<std::size_t>(sent) * chunk.size(), 16u * kSendQueueLimit) << "dropped in time";
+    ExpectOnlyAnswer(reader);
+    DcnClient late = Connected();
 }
 
 TEST_F(QempcnServerTest, TheAboutBoxOpensFromTheSystemMenuCommand) {
