@@ -63,6 +63,7 @@ CDlgTabKbd::CDlgTabKbd(KeyPageMode mode) : win::CDialogBase(IDD_TAB_KBD), mode_(
 
 CDlgTabKbd::~CDlgTabKbd() {
     RemoveKeyButtons();
+    for (std::size_t index = 0; index < keyButtons_.size(); ++index) DeleteKeyButton(index);
     toolTip_.Destroy();
     for (HFONT font : {layerFont_, labelFont_, keyFont_}) {
         if (font != nullptr) ::DeleteObject(font);
@@ -142,25 +143,45 @@ void CDlgTabKbd::BuildKeyGrid() {
     }
     win::CWindow(Item(IDC_KEY_FRAME)).Move(plan.frame.x, plan.frame.y, plan.frame.width, plan.frame.height);
     buttonCount_ = plan.buttons;
+    // One repaint for the whole grid instead of one per button.
+    Send(WM_SETREDRAW, FALSE);
     for (const CaptionKey& caption : plan.captions) {
         auto key = std::make_unique<CKeyButton>(nullptr, 0);
         const RECT rect{caption.rect.x, caption.rect.y, caption.rect.x + caption.rect.width,
                         caption.rect.y + caption.rect.height};
         if (!key->Create(hwnd_, rect, ToWide(caption.text))) continue;
-        key->SetFont(keyFont_);
+        key->SetFont(keyFont_, false);
         key->Enable(false);
         captionKeys_.push_back(std::move(key));
     }
+    // Buttons of the last grid are moved and renumbered rather than made
+    // anew: a reload of the same model then costs no window at all.
+    std::array<bool, kMaxKeyButtons> used{};
     int running = 0;
     for (const GridButton& planned : plan.keys) {
-        auto key = std::make_unique<CKeyButton>(hwnd_, KeyButtonId + planned.index);
+        const auto index = static_cast<std::size_t>(planned.index);
+        used[index] = true;
+        const std::wstring number = std::to_wstring(running++);
+        std::unique_ptr<CKeyButton>& key = keyButtons_[index];
+        if (key != nullptr) {
+            key->Move(planned.rect.x, planned.rect.y, planned.rect.width, planned.rect.height, false);
+            key->SetText(number);
+            toolTip_.SetToolText(*key, number);
+            key->Show(true);
+            continue;
+        }
+        key = std::make_unique<CKeyButton>(hwnd_, KeyButtonId + planned.index);
         const RECT rect{planned.rect.x, planned.rect.y, planned.rect.x + planned.rect.width,
                         planned.rect.y + planned.rect.height};
-        const std::wstring number = std::to_wstring(running++);
-        if (!key->Create(hwnd_, rect, number)) continue;
-        key->SetFont(keyFont_);
+        if (!key->Create(hwnd_, rect, number)) {
+            key.reset();
+            continue;
+        }
+        key->SetFont(keyFont_, false);
         toolTip_.AddTool(*key, number);
-        keyButtons_[static_cast<std::size_t>(planned.index)] = std::move(key);
+    }
+    for (std::size_t index = 0; index < keyButtons_.size(); ++index) {
+        if (!used[index]) DeleteKeyButton(index);
     }
     for (std::size_t position = 0; position < plan.keylockLabels.size(); ++position) {
         const GridRect& place = plan.keylockLabels[position];
@@ -170,15 +191,16 @@ void CDlgTabKbd::BuildKeyGrid() {
                                        place.x, place.y, place.width, place.height, hwnd_,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(KeylockLabelId + position)),
                                        ::GetModuleHandleW(nullptr), nullptr);
-        win::CWindow(label).SetFont(labelFont_);
+        win::CWindow(label).SetFont(labelFont_, false);
         keylockLabels_[position] = label;
     }
+    Send(WM_SETREDRAW, TRUE);
+    ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void CDlgTabKbd::RemoveKeyButtons() {
     for (std::size_t slot = 0; slot < keyButtons_.size(); ++slot) {
-        if (keyButtons_[slot] != nullptr && toolTip_.Exists()) toolTip_.DelTool(*keyButtons_[slot]);
-        keyButtons_[slot].reset();
+        if (keyButtons_[slot] != nullptr) keyButtons_[slot]->Show(false);
         if (keylockLabels_[slot] != nullptr && ::IsWindow(keylockLabels_[slot])) ::DestroyWindow(keylockLabels_[slot]);
         keylockLabels_[slot] = nullptr;
     }
@@ -186,9 +208,17 @@ void CDlgTabKbd::RemoveKeyButtons() {
     buttonCount_ = 0;
 }
 
+void CDlgTabKbd::DeleteKeyButton(std::size_t index) {
+    std::unique_ptr<CKeyButton>& key = keyButtons_[index];
+    if (key != nullptr && toolTip_.Exists()) toolTip_.DelTool(*key);
+    key.reset();
+}
+
 HWND CDlgTabKbd::KeyButtonWindow(int index) const {
-    if (index < 0 || index >= kMaxKeyButtons || keyButtons_[static_cast<std::size_t>(index)] == nullptr) return nullptr;
-    return *keyButtons_[static_cast<std::size_t>(index)];
+    if (index < 0 || index >= kMaxKeyButtons) return nullptr;
+    const auto& key = keyButtons_[static_cast<std::size_t>(index)];
+    // A hidden button belongs to no grid: it waits to be used again.
+    return key != nullptr && key->HasVisibleStyle() ? key->Handle() : nullptr;
 }
 
 HWND CDlgTabKbd::KeylockLabelWindow(int position) const {

@@ -61,7 +61,10 @@ private:
     HWND Owner() const;
     KeyGridModel GridModel() const;
     void BuildKeyGrid();
+    // Hides the key buttons (kept for the next grid) and deletes the keylock
+    // labels and caption keys.
     void RemoveKeyButtons();
+    void DeleteKeyButton(std::size_t index);
     // A button index, or -1 for all.
     void RefreshKeyLabels(int index);
     void SetKeyLabel(int index, const std::u16string& text);
