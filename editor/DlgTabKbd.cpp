@@ -143,8 +143,10 @@ void CDlgTabKbd::BuildKeyGrid() {
     }
     win::CWindow(Item(IDC_KEY_FRAME)).Move(plan.frame.x, plan.frame.y, plan.frame.width, plan.frame.height);
     buttonCount_ = plan.buttons;
-    // One repaint for the whole grid instead of one per button.
-    Send(WM_SETREDRAW, FALSE);
+    // One repaint for the whole grid instead of one per button. Redraw must
+    // stay untouched on a hidden page: switching it on shows the window.
+    const bool shown = HasVisibleStyle();
+    if (shown) Send(WM_SETREDRAW, FALSE);
     for (const CaptionKey& caption : plan.captions) {
         auto key = std::make_unique<CKeyButton>(nullptr, 0);
         const RECT rect{caption.rect.x, caption.rect.y, caption.rect.x + caption.rect.width,
@@ -194,6 +196,7 @@ void CDlgTabKbd::BuildKeyGrid() {
         win::CWindow(label).SetFont(labelFont_, false);
         keylockLabels_[position] = label;
     }
+    if (!shown) return;
     Send(WM_SETREDRAW, TRUE);
     ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }

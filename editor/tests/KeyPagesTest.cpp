@@ -144,6 +144,25 @@ TEST_F(KeyPages, GridOf112KeysDrawsTheBottomRowOnTop) {
     EXPECT_EQ(Hover(Keyboard(), 0), L"(2,1)");
 }
 
+TEST_F(KeyPages, BuildingTheGridOfAHiddenPageLeavesItHidden) {
+    ChooseModel(17);
+    EXPECT_TRUE(Keyboard().IsVisible());
+    EXPECT_FALSE(Keylock().HasVisibleStyle());
+    EXPECT_EQ(ButtonCount(Keylock()), 7);
+}
+
+TEST_F(KeyPages, CancelledModelChangeLeavesTheButtonNamingTheCurrentModel) {
+    ChooseModel(17);
+    boxes_.Answer(IDCANCEL);  // refuses the change to model 9
+    ChooseModel(9);
+    EXPECT_EQ(Image().Data().modelId, 17);
+    const std::u16string name(catalogue_.FindById(17)->name);
+    EXPECT_EQ(CWindow(window_->Item(IDC_SELECT_MODEL)).Text(), std::wstring(name.begin(), name.end()));
+    // The button never covers New.
+    const RECT select = CWindow(window_->Item(IDC_SELECT_MODEL)).RectInParent();
+    EXPECT_LE(select.right, CWindow(window_->Item(IDC_NEW)).RectInParent().left);
+}
+
 TEST_F(KeyPages, SevenRowModelsSkipTheEighthSlotOfEachColumn) {
     ChooseModel(9);
     EXPECT_EQ(ButtonCount(Keyboard()), 98);
