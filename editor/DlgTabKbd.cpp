@@ -158,18 +158,26 @@ void CDlgTabKbd::BuildKeyGrid() {
     }
     // Buttons of the last grid are moved and renumbered rather than made
     // anew: a reload of the same model then costs no window at all.
+    // Their labels follow at once from RefreshKeyLabels; all moves go in one
+    // batch.
     std::array<bool, kMaxKeyButtons> used{};
     int running = 0;
+    HDWP moves = ::BeginDeferWindowPos(static_cast<int>(plan.keys.size()));
     for (const GridButton& planned : plan.keys) {
         const auto index = static_cast<std::size_t>(planned.index);
         used[index] = true;
         const std::wstring number = std::to_wstring(running++);
         std::unique_ptr<CKeyButton>& key = keyButtons_[index];
         if (key != nullptr) {
-            key->Move(planned.rect.x, planned.rect.y, planned.rect.width, planned.rect.height, false);
-            key->SetText(number);
             toolTip_.SetToolText(*key, number);
-            key->Show(true);
+            if (moves != nullptr) {
+                moves = ::DeferWindowPos(moves, *key, nullptr, planned.rect.x, planned.rect.y, planned.rect.width,
+                                         planned.rect.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            }
+            if (moves == nullptr) {
+                key->Move(planned.rect.x, planned.rect.y, planned.rect.width, planned.rect.height, false);
+                key->Show(true);
+            }
             continue;
         }
         key = std::make_unique<CKeyButton>(hwnd_, KeyButtonId + planned.index);
@@ -182,6 +190,7 @@ void CDlgTabKbd::BuildKeyGrid() {
         key->SetFont(keyFont_, false);
         toolTip_.AddTool(*key, number);
     }
+    if (moves != nullptr) ::EndDeferWindowPos(moves);
     for (std::size_t index = 0; index < keyButtons_.size(); ++index) {
         if (!used[index]) DeleteKeyButton(index);
     }
