@@ -169,7 +169,7 @@ void CDlgTabKbd::BuildKeyGrid() {
         const std::wstring number = std::to_wstring(running++);
         std::unique_ptr<CKeyButton>& key = keyButtons_[index];
         if (key != nullptr) {
-            toolTip_.SetToolText(*key, number);
+            toolTip_.SetToolTextCallback(*key);
             if (moves != nullptr) {
                 moves = ::DeferWindowPos(moves, *key, nullptr, planned.rect.x, planned.rect.y, planned.rect.width,
                                          planned.rect.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -188,7 +188,7 @@ void CDlgTabKbd::BuildKeyGrid() {
             continue;
         }
         key->SetFont(keyFont_, false);
-        toolTip_.AddTool(*key, number);
+        toolTip_.AddToolWithTextCallback(*key);
     }
     if (moves != nullptr) ::EndDeferWindowPos(moves);
     for (std::size_t index = 0; index < keyButtons_.size(); ++index) {
@@ -322,6 +322,7 @@ void CDlgTabKbd::ApplyVolume(int level) {
 // ---- Hover and click ---------------------------------------------------------------
 
 bool CDlgTabKbd::OnNotify(NMHDR& header, LRESULT& result) {
+    if (header.code == TTN_GETDISPINFOW) return GiveToolTipText(reinterpret_cast<NMTTDISPINFOW&>(header));
     if (header.code != BCN_HOTITEMCHANGE) return false;
     const auto& hot = reinterpret_cast<const NMBCHOTITEM&>(header);
     const int id = ::GetDlgCtrlID(header.hwndFrom);
@@ -332,14 +333,27 @@ bool CDlgTabKbd::OnNotify(NMHDR& header, LRESULT& result) {
     return true;
 }
 
+std::wstring CDlgTabKbd::BuildToolTipText(int index) const {
+    const std::u16string text = ButtonText(index, true);
+    return ToWide(mode_ == KeyPageMode::Keylock ? KeylockTipText(index, text) : KeyTipText(GridModel(), index, text));
+}
+
 void CDlgTabKbd::OnKeyHover(int index) {
     // The index may come from a button that a rebuild has since removed.
     const HWND button = KeyButtonWindow(index);
     if (button == nullptr || image_ == nullptr) return;
-    const std::u16string text = ButtonText(index, true);
-    const std::u16string tip =
-        mode_ == KeyPageMode::Keylock ? KeylockTipText(index, text) : KeyTipText(GridModel(), index, text);
-    toolTip_.SetToolText(button, ToWide(tip));
+    toolTip_.SetToolText(button, BuildToolTipText(index));
+}
+
+bool CDlgTabKbd::GiveToolTipText(NMTTDISPINFOW& request) {
+    // A tip about to show asks for its text: where the buttons report no hot
+    // item, this is the moment the text is built.
+    const HWND tool = reinterpret_cast<HWND>(request.hdr.idFrom);
+    const int index = ::GetDlgCtrlID(tool) - KeyButtonId;
+    if (image_ == nullptr || KeyButtonWindow(index) != tool) return false;
+    toolTipText_ = BuildToolTipText(index);
+    request.lpszText = toolTipText_.data();
+    return true;
 }
 
 void CDlgTabKbd::OnKeyButtonClicked(int id) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <array>
 #include <memory>
@@ -72,7 +73,9 @@ private:
     KeyRecord* ButtonRecord(int index, int layer) const;
     std::u16string ButtonText(int index, bool longForm) const;
     void ApplyVolume(int level);
+    std::wstring BuildToolTipText(int index) const;
     void OnKeyHover(int index);
+    bool GiveToolTipText(NMTTDISPINFOW& request);
     void OnKeyButtonClicked(int id);
     void ClearCurrentLayer();
     void ShowFirmwareVersion(const std::wstring& text);
@@ -90,6 +93,7 @@ private:
     HFONT keyFont_ = nullptr;
     int commonVolume_ = -1;
     win::CToolTip toolTip_;
+    std::wstring toolTipText_;  // the text a showing tip points to
     int notifyKeylockOnReset_ = 0;
 };
 

@@ -232,6 +232,25 @@ TEST_F(KeyPages, HotItemNotificationBuildsTheTooltip) {
     EXPECT_EQ(Keyboard().KeyToolTipText(3), L"(5,1)   [ OPOS Key  37 ]");
 }
 
+TEST_F(KeyPages, ATipAboutToShowAsksThePageForItsText) {
+    ChooseModel(17);
+    SetCodes(Key(0, 8), {209});
+    Reload(Keyboard());
+    NMTTDISPINFOW request{};
+    request.hdr.hwndFrom = nullptr;
+    request.hdr.idFrom = reinterpret_cast<UINT_PTR>(Keyboard().KeyButtonWindow(8));
+    request.hdr.code = TTN_GETDISPINFOW;
+    Keyboard().Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request));
+    ASSERT_NE(request.lpszText, nullptr);
+    EXPECT_EQ(std::wstring(request.lpszText), L"(2,2)   [ Layer #2 ]");
+    // A tool that is no key button of the page gets nothing.
+    NMTTDISPINFOW other{};
+    other.hdr.idFrom = reinterpret_cast<UINT_PTR>(Keyboard().Item(IDC_VOLUME_BUTTON));
+    other.hdr.code = TTN_GETDISPINFOW;
+    Keyboard().Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&other));
+    EXPECT_EQ(other.lpszText, nullptr);
+}
+
 TEST_F(KeyPages, ClearCurrentLayerKeepsShiftAndLockKeys) {
     ChooseModel(17);
     SetCodes(Key(0, 0), {209});
