@@ -53,8 +53,12 @@ DeviceResult CPOSDevice::Transact(const std::uint8_t* command, int commandLength
     if (timeoutMs == 0) {
         timeoutMs = deviceType == DEVICE_TYPE_PS2 ? p::PS2_BLOCK_TIMEOUT_MS : p::USB_BLOCK_TIMEOUT_MS;
     }
+    const int capacity = *answerLength;
     const DeviceResult result = library_.WriteEx(deviceType, command, commandLength, answer, answerLength, timeoutMs);
     if (result != DR_SUCCESS) return result;
+    // The library's length is not trusted further than the buffer reaches:
+    // the decoding and every reader of the answer go by it.
+    *answerLength = std::clamp(*answerLength, 0, capacity);
     if (deviceType == DEVICE_TYPE_PS2) *answerLength = DecodePs2Answer(answer, *answerLength);
     return DR_SUCCESS;
 }
@@ -230,9 +234,11 @@ DeviceResult CPOSDevice::FinishWrite() {
     const DeviceResult result =
         Send(p::MakeCommand(p::GROUP_MEMORY, p::MEMORY_POST_WRITE), p::SHORT_ANSWER, p::CONFIG_TIMEOUT_MS);
     clock_.SleepFor(WAIT_AFTER_POST_WRITE);
-    Send(p::MakeCommand(p::GROUP_MEMORY, p::MEMORY_CLOSE), p::SHORT_ANSWER, p::CONFIG_TIMEOUT_MS);
+    const DeviceResult closed =
+        Send(p::MakeCommand(p::GROUP_MEMORY, p::MEMORY_CLOSE), p::SHORT_ANSWER, p::CONFIG_TIMEOUT_MS);
     clock_.SleepFor(WAIT_AFTER_CLOSE);
-    return result;
+    // Either refusal means the device may not have kept what was written.
+    return result != DR_SUCCESS ? result : closed;
 }
 
 bool CPOSDevice::BeginTableWrite(DeviceResult (CPOSDevice::*erase)()) {

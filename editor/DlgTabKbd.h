@@ -13,7 +13,7 @@
 #include "Controls.h"
 #include "Dialog.h"
 #include "KeyButton.h"
-#include "KeyGrid.h"
+#include "KeyPageGrid.h"
 
 namespace korvel {
 class CDevConfig;

@@ -12,6 +12,7 @@
 #include "DisabledLook.h"
 #include "DlgSelectModel.h"
 #include "KeyCaptureLibrary.h"
+#include "KeyLegendsCommand.h"
 #include "LanguageResources.h"
 #include "LibraryVersion.h"
 #include "Localize.h"
@@ -161,6 +162,7 @@ void CKorvelDlg::AddSystemMenuItem() {
     if (menu == nullptr || about.empty()) return;
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());
+    ::AppendMenuW(menu, MF_STRING, IDM_SAVE_KEY_LEGENDS, SaveKeyLegendsMenuText().c_str());
 }
 
 void CKorvelDlg::CreateFonts() {
@@ -348,6 +350,10 @@ bool CKorvelDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     result = 0;
     switch (msg) {
     case WM_SYSCOMMAND:
+        if ((wp & 0xFFF0) == IDM_SAVE_KEY_LEGENDS) {
+            SaveKeyLegends(*this);
+            return true;
+        }
         if ((wp & 0xFFF0) != IDM_ABOUTBOX) return false;
         CAboutDlg(BuildLibraryVersionText(library_)).DoModal(hwnd_);
         return true;

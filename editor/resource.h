@@ -24,12 +24,15 @@
 
 // ---- System menu -------------------------------------------------------------
 #define IDM_ABOUTBOX                16
+#define IDM_SAVE_KEY_LEGENDS        32
 
 // ---- Strings: application ----------------------------------------------------
 #define IDS_ABOUTBOX                101
 #define IDS_APP_TITLE               103
 #define IDS_APP_VERSION             104
 #define IDS_EDITION                 105
+#define IDS_SAVE_KEY_LEGENDS        106
+#define IDS_KEY_LEGENDS_SAVED       107
 
 // ---- Strings: messages and log texts ------------------------------------------
 #define IDS_SELECT_DEVICE_MODEL     200

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "ConfigWords.h"
 #include "KeyCodes.h"
 #include "TextUtf16.h"
 
@@ -12,8 +13,6 @@ namespace korvel::ctl {
 
 namespace {
 
-constexpr std::string_view kSoundLevels[] = {"Mute", "Low", "Middle", "High"};
-constexpr std::string_view kReadingSequences[] = {"1-2-3", "3-2-1", "2-1-3", "2-3-1"};
 constexpr std::uint8_t kFirstDigitCode = 30;  // key code of "1"
 
 struct NamedBit {
@@ -52,7 +51,7 @@ std::string Sequence(std::span<const std::uint8_t> codes, int language) {
 }
 
 std::string OptionsText(const KeyRecord& record) {
-    std::string text = "sound " + std::string(kSoundLevels[record.options & OPT_SOUND_MASK]);
+    std::string text = "sound " + std::string(kSoundLevelNames[record.options & OPT_SOUND_MASK]);
     const std::string flags = Join(kOptionNames, record.options, "");
     return flags.empty() ? text : text + ", " + flags;
 }
@@ -64,9 +63,8 @@ std::string InterfaceText(std::uint8_t interfaceType) {
 }
 
 std::string LanguageText(int language) {
-    const auto languages = KeyboardLanguages();
-    if (language >= static_cast<int>(languages.size())) return "unknown (" + std::to_string(language) + ")";
-    return ToUtf8(TrimWhiteSpace(languages[language].name));
+    const std::string name = KeyNameLanguageName(language);
+    return name.empty() ? "unknown (" + std::to_string(language) + ")" : name;
 }
 
 bool HasFunction(const KeyRecord& record) { return record.codes[0] != 0; }
@@ -110,8 +108,8 @@ void WriteTrackLimits(const MsrTrackSettings& track, std::ostream& out) {
 
 void WriteMsrLayout2(const DevConfigData& data, std::ostream& out) {
     const std::uint8_t options = data.tracks[kMsrTrackCount - 1].prefixBlock[1];  // common, kept in track 3
-    out << "  reading sequence " << kReadingSequences[options & 0x03] << ", reverse reading "
-        << ((options & 0x10) ? "on" : "off") << ", sound " << kSoundLevels[options >> 6] << '\n';
+    out << "  reading sequence " << kReadingSequenceNames[options & 0x03] << ", reverse reading "
+        << ((options & 0x10) ? "on" : "off") << ", sound " << kSoundLevelNames[options >> 6] << '\n';
     for (int t = 0; t < kMsrTrackCount; ++t) {
         const MsrTrackSettings& track = data.tracks[t];
         const std::uint8_t flags = track.prefixBlock[0];

@@ -9,12 +9,18 @@ namespace korvel::ctl {
 // The groups of commands, each defined in a file of its own.
 std::span<const Command> ConfigCommands();
 std::span<const Command> DeviceCommands();
+std::span<const Command> LegendCommands();
+std::span<const Command> TextCommands();
+std::span<const Command> SetCommands();
 
 namespace {
 
 const std::span<const Command> kCommandGroups[] = {
     ConfigCommands(),
     DeviceCommands(),
+    LegendCommands(),
+    TextCommands(),
+    SetCommands(),
 };
 
 const Command* FindCommand(std::string_view name) {

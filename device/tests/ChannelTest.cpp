@@ -100,6 +100,41 @@ TEST_F(ChannelTest, TransactDecodesPs2AnswersAndPassesFailuresOn) {
     EXPECT_EQ(channel.Transact(command, 6, answer.data(), &length, 3000), DR_BUSY);
 }
 
+// A library that claims more answer bytes than the buffer holds (or fewer
+// than none) must not lead the channel past the buffer.
+TEST_F(ChannelTest, TransactKeepsAClaimedAnswerLengthInsideTheBuffer) {
+    struct Case {
+        int deviceType;
+        int claimed;
+        int expected;
+    };
+    const Bytes plain = {0x12, 0x34};
+    const Case cases[] = {
+        {DEVICE_TYPE_PS2, 100 + 4096, 2},
+        {DEVICE_TYPE_PS2, -5, 0},
+        {DEVICE_TYPE_USB, 100 + 4096, 100},
+        {DEVICE_TYPE_USB, -5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deviceType);
+        SCOPED_TRACE(c.claimed);
+        channel.deviceType = c.deviceType;
+        library.reply = [&](const Bytes&, int) {
+            return ScriptedReply{DR_SUCCESS, c.deviceType == DEVICE_TYPE_PS2 ? EncodePs2Answer(plain) : plain};
+        };
+        library.claimedAnswerLength = c.claimed;
+        Bytes answer(100);  // exactly the capacity, so AddressSanitizer sees a step past it
+        int length = 100;
+        const std::uint8_t command[] = {0xE4, 0x71, 0x03, 0, 0, 0};
+        ASSERT_EQ(channel.Transact(command, 6, answer.data(), &length, 3000), DR_SUCCESS);
+        EXPECT_EQ(length, c.expected);
+        if (c.expected > 0) {
+            EXPECT_EQ(answer[0], 0x12);
+            EXPECT_EQ(answer[1], 0x34);
+        }
+    }
+}
+
 TEST_F(ChannelTest, OpenInitialisesByDeviceTypeAndIdentifies) {
     EXPECT_EQ(channel.Open(), DR_SUCCESS);
     EXPECT_EQ(library.inits.back(), std::make_pair(DEVICE_TYPE_USB, 0x2104));

@@ -17,7 +17,7 @@ int ScriptedLibrary::Init(int deviceType, int deviceCode) {
 
 int ScriptedLibrary::Unload(int deviceType, int deviceCode) {
     unloads.emplace_back(deviceType, deviceCode);
-    return DR_SUCCESS;
+    return unloadResult;
 }
 
 int ScriptedLibrary::WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer,
@@ -28,13 +28,13 @@ int ScriptedLibrary::WriteEx(int deviceType, const std::uint8_t* command, int co
     if (scripted.result != DR_SUCCESS) return scripted.result;
     const auto length = std::min<std::size_t>(scripted.answer.size(), static_cast<std::size_t>(*answerLength));
     std::copy_n(scripted.answer.begin(), length, answer);
-    *answerLength = static_cast<int>(length);
+    *answerLength = claimedAnswerLength.value_or(static_cast<int>(length));
     return DR_SUCCESS;
 }
 
 int ScriptedLibrary::PropertySet(int property, int value) {
     properties.emplace_back(property, value);
-    return DR_SUCCESS;
+    return propertyReply ? propertyReply(property, value) : DR_SUCCESS;
 }
 
 int ScriptedLibrary::GetVersion(std::uint8_t* version) {

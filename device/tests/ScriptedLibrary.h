@@ -4,6 +4,7 @@
 // that records what it is told.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,13 @@ public:
     // Answers packet number `index` (from 0); the default succeeds with no answer bytes.
     std::function<ScriptedReply(const Bytes& packet, int index)> reply;
     DeviceResult initResult = DR_SUCCESS;
+    DeviceResult unloadResult = DR_SUCCESS;
+    // Answers PropertySet; the default succeeds.
+    std::function<DeviceResult(int property, int value)> propertyReply;
     std::vector<DeviceResult> initResults;  // consumed first, one per Init
+    // The answer length a faulty library claims for every answer, instead of
+    // the bytes it gave.
+    std::optional<int> claimedAnswerLength;
 
     struct Sent {
         int deviceType;

@@ -1,0 +1,190 @@
+#include "ConfigText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+#include <vector>
+
+#include "ConfigTextDocument.h"
+
+namespace korvel {
+
+namespace {
+
+using text::Document;
+
+// Containers that hold no object and no list of containers stand on one line.
+bool StandsOnOneLine(const Document& value) {
+    for (const Document& child : value) {
+        if (child.is_object()) return false;
+        if (child.is_array() && std::any_of(child.begin(), child.end(), [](const Document& item) {
+                return item.is_structured();
+            })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// JSON text of a string: quotes, backslashes and control characters escaped,
+// everything else (UTF-8) as it is.
+void WriteString(std::string_view text, std::string& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto unit = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (unit < 0x20) {
+            out += "\\u00";
+            out += kHex[unit >> 4];
+            out += kHex[unit & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void WriteScalar(const Document& value, std::string& out) {
+    char digits[24];
+    if (value.is_string()) {
+        WriteString(value.get_ref<const std::string&>(), out);
+    } else if (value.is_number_unsigned()) {
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>()).ptr);
+    } else if (value.is_number_integer()) {
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>()).ptr);
+    } else {
+        out += value.dump();  // booleans and null; the text form holds no other values
+    }
+}
+
+void WriteValue(const Document& value, std::string& out, int indent) {
+    if (!value.is_structured()) return WriteScalar(value, out);
+    const bool isObject = value.is_object();
+    out += isObject ? '{' : '[';
+    if (value.empty()) {
+        out += isObject ? '}' : ']';
+        return;
+    }
+    const bool oneLine = StandsOnOneLine(value);
+    const std::string inner(oneLine ? 0 : indent + 2, ' ');
+    bool first = true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first) out += oneLine ? ", " : ",";
+        first = false;
+        if (!oneLine) out += "\n" + inner;
+        if (isObject) {
+            WriteString(it.key(), out);
+            out += ": ";
+        }
+        WriteValue(*it, out, indent + 2);
+    }
+    if (!oneLine) out += "\n" + std::string(indent, ' ');
+    out += isObject ? '}' : ']';
+}
+
+// Reads the text into a document in one pass: the library builds it, this
+// adds what the library lets pass. A syntax error comes with the library's
+// line and column; a field given twice in one object (the library would keep
+// only one of them) with its JSON pointer.
+class DocumentReader : public nlohmann::json_sax<Document> {
+public:
+    explicit DocumentReader(Document& document) : builder_(document, false) {}
+
+    std::string error;
+
+    bool null() override { return Value() && builder_.null(); }
+    bool boolean(bool value) override { return Value() && builder_.boolean(value); }
+    bool number_integer(number_integer_t value) override { return Value() && builder_.number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Value() && builder_.number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) override {
+        return Value() && builder_.number_float(value, text);
+    }
+    bool string(string_t& value) override { return Value() && builder_.string(value); }
+    bool binary(binary_t& value) override { return Value() && builder_.binary(value); }
+    bool start_object(std::size_t size) override {
+        Value();
+        frames_.push_back({true, {}, {}, 0});
+        return builder_.start_object(size);
+    }
+    bool key(string_t& name) override {
+        Frame& frame = frames_.back();
+        frame.current = name;
+        if (!frame.names.insert(name).second) {
+            error = Pointer() + ": field given twice";
+            return false;
+        }
+        return builder_.key(name);
+    }
+    bool end_object() override {
+        frames_.pop_back();
+        return builder_.end_object();
+    }
+    bool start_array(std::size_t size) override {
+        Value();
+        frames_.push_back({false, {}, {}, 0});
+        return builder_.start_array(size);
+    }
+    bool end_array() override {
+        frames_.pop_back();
+        return builder_.end_array();
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& failure) override {
+        std::string message = failure.what();
+        // "[json.exception.parse_error.101] parse error at line 3, column 7: ..."
+        if (const auto at = message.find("] "); at != std::string::npos) message.erase(0, at + 2);
+        if (message.rfind("parse error at ", 0) == 0) message.erase(0, 15);
+        error = message;
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool isObject;
+        std::set<std::string, std::less<>> names;
+        std::string current;  // the field, or the index in a list
+        std::size_t nextIndex;
+    };
+
+    // Counts an element of the enclosing list.
+    bool Value() {
+        if (!frames_.empty() && !frames_.back().isObject) frames_.back().current = std::to_string(frames_.back().nextIndex++);
+        return true;
+    }
+    std::string Pointer() const {
+        std::string pointer;
+        for (const Frame& frame : frames_) pointer += "/" + text::PointerToken(frame.current);
+        return pointer;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Document> builder_;
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+ConfigTextExport ExportConfigText(const DevConfigData& data) {
+    ConfigTextExport result;
+    Document document;
+    if (!text::ImageToDocument(data, document, result.error)) return result;
+    WriteValue(document, result.text, 0);
+    result.text += '\n';
+    result.ok = true;
+    return result;
+}
+
+ConfigTextImport ImportConfigText(std::string_view text, const CModelCatalogue& catalogue) {
+    ConfigTextImport result;
+    Document document;
+    DocumentReader reader(document);
+    if (!Document::sax_parse(text, &reader)) {
+        result.error = reader.error;
+        return result;
+    }
+    result.ok = text::DocumentToImage(document, catalogue, result.data, result.error);
+    return result;
+}
+
+}  // namespace korvel

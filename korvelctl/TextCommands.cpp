@@ -1,0 +1,72 @@
+// Commands over the text form of configurations: export, import, diff.
+#include <memory>
+#include <string>
+
+#include "Command.h"
+#include "ConfigArguments.h"
+#include "ConfigDiff.h"
+#include "ConfigText.h"
+#include "TextFiles.h"
+
+namespace korvel::ctl {
+
+namespace {
+
+constexpr OptionRule kOptionalOutput{"-o"};
+
+int RunExport(const CommandContext& context) {
+    CModelCatalogue catalogue;
+    if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
+    const LoadedImage loaded = LoadConfigurationImage(context, context.args.positional[0], catalogue);
+    if (!loaded.image) return loaded.exitCode;
+    if (const auto out = context.args.Value(kOptionalOutput.name)) {
+        return SaveText(context, *loaded.image, *out) ? kExitOk : kExitError;
+    }
+    const ConfigTextExport exported = ExportConfigText(loaded.image->Data());
+    if (!exported.ok) return Fail(context, "export: cannot give this image as text: " + exported.error);
+    context.out << exported.text;
+    return kExitOk;
+}
+
+int RunImport(const CommandContext& context) {
+    CModelCatalogue catalogue;
+    if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
+    const LoadedImage loaded = LoadText(context, context.args.positional[0], catalogue);
+    if (!loaded.image) return loaded.exitCode;
+    return SaveImage(context, *loaded.image, *context.args.Value(kOutputOption.name)) ? kExitOk : kExitError;
+}
+
+enum DiffExit : int { kDiffEqual = 0, kDiffDiffer = 1, kDiffError = 2 };
+
+int RunDiff(const CommandContext& context) {
+    CModelCatalogue catalogue;
+    if (!LoadEditionCatalogue(context, catalogue)) return kDiffError;
+    const LoadedImage before = LoadImageOrText(context, context.args.positional[0], catalogue);
+    if (!before.image) return kDiffError;
+    const LoadedImage after = LoadImageOrText(context, context.args.positional[1], catalogue);
+    if (!after.image) return kDiffError;
+    const auto diff = std::make_unique<ConfigDiff>(DiffImages(before.image->Data(), after.image->Data()));
+    if (!diff->ok) {
+        Fail(context, "diff: " + diff->error);
+        return kDiffError;
+    }
+    for (const ConfigDifference& difference : diff->differences) context.out << difference.Line() << '\n';
+    return diff->differences.empty() ? kDiffEqual : kDiffDiffer;
+}
+
+constexpr OptionRule kExportOptions[] = {kEditionOption, kOptionalOutput};
+constexpr OptionRule kImportOptions[] = {kEditionOption, kOutputOption};
+constexpr OptionRule kDiffOptions[] = {kEditionOption};
+
+constexpr Command kTextCommands[] = {
+    {"export", "export <file> [--edition default|ORL|DUV] [-o <out.json>]", 1, kExportOptions, RunExport},
+    {"import", "import <file.json> [--edition default|ORL|DUV] -o <out>", 1, kImportOptions, RunImport},
+    {"diff", "diff <a> <b> [--edition default|ORL|DUV]   (each a configuration file or its .json)", 2, kDiffOptions,
+     RunDiff},
+};
+
+}  // namespace
+
+std::span<const Command> TextCommands() { return kTextCommands; }
+
+}  // namespace korvel::ctl

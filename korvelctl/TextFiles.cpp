@@ -1,0 +1,71 @@
+#include "TextFiles.h"
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "ConfigText.h"
+#include "FileIO.h"
+
+namespace korvel::ctl {
+
+namespace {
+
+// Far above the text of the fullest image (about 100 KiB).
+constexpr std::uintmax_t kMaxTextBytes = 16 * 1024 * 1024;
+constexpr std::string_view kTextExtension = ".json";
+
+}  // namespace
+
+bool IsTextPath(std::string_view path) {
+    return path.size() >= kTextExtension.size() && path.substr(path.size() - kTextExtension.size()) == kTextExtension;
+}
+
+LoadedImage LoadImageOrText(const CommandContext& context, std::string_view path, const CModelCatalogue& catalogue) {
+    return IsTextPath(path) ? LoadText(context, path, catalogue) : LoadConfigurationImage(context, path, catalogue);
+}
+
+LoadedImage LoadText(const CommandContext& context, std::string_view path, const CModelCatalogue& catalogue) {
+    LoadedImage loaded;
+    const ReadResult read = ReadWholeFile(PathFromArgument(path), kMaxTextBytes);
+    switch (read.status) {
+    case ReadStatus::Ok:
+        break;
+    case ReadStatus::CannotOpen:
+    case ReadStatus::ShortRead:
+        loaded.exitCode = ReportCannotOpen(context, path, read.error);
+        return loaded;
+    case ReadStatus::TooLarge:
+        context.err << "korvelctl: " << path << ": larger than any configuration text\n";
+        loaded.exitCode = kExitRefused;
+        return loaded;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+    const auto imported = std::make_unique<ConfigTextImport>(ImportConfigText(text, catalogue));
+    if (!imported->ok) {
+        context.err << "korvelctl: " << path << ": " << imported->error << '\n';
+        loaded.exitCode = kExitRefused;
+        return loaded;
+    }
+    loaded.image = std::make_unique<CDevConfig>(imported->data);
+    return loaded;
+}
+
+bool SaveText(const CommandContext& context, const CDevConfig& image, std::string_view path) {
+    const ConfigTextExport exported = ExportConfigText(image.Data());
+    if (!exported.ok) {
+        Fail(context, "cannot give this image as text: " + exported.error);
+        return false;
+    }
+    std::error_code error;
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(exported.text.data()), exported.text.size());
+    if (WriteFileAtomically(PathFromArgument(path), bytes, error)) return true;
+    Fail(context, "cannot write " + std::string(path) + ": " + error.message());
+    return false;
+}
+
+bool SaveImageOrText(const CommandContext& context, CDevConfig& image, std::string_view path) {
+    return IsTextPath(path) ? SaveText(context, image, path) : SaveImage(context, image, path);
+}
+
+}  // namespace korvel::ctl
