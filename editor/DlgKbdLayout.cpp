@@ -80,8 +80,6 @@ public:
 }  // namespace
 
 CDlgKbdLayout::CDlgKbdLayout() : win::CDialogBase(IDD_KBD_LAYOUT) {
-    hitTest_[0] = LoadHitTestPicture(IDB_HIT_TEST_KIND0);
-    hitTest_[1] = LoadHitTestPicture(IDB_HIT_TEST_KIND1);
     // Wakes the device library once, so that its key handler can be set.
     if (DeviceLibrary* library = KeyCaptureLibrary()) {
         library->Init(0, kDeviceInitCode);
@@ -92,6 +90,13 @@ CDlgKbdLayout::CDlgKbdLayout() : win::CDialogBase(IDD_KBD_LAYOUT) {
 CDlgKbdLayout::~CDlgKbdLayout() {
     toolTip_.Destroy();
     if (picture_ != nullptr) ::DeleteObject(picture_);
+}
+
+const CDlgKbdLayout::HitTestPicture& CDlgKbdLayout::HitTest(int kind) {
+    // The pictures never change: read once per process, not per dialog.
+    static const HitTestPicture pictures[2] = {LoadHitTestPicture(IDB_HIT_TEST_KIND0),
+                                               LoadHitTestPicture(IDB_HIT_TEST_KIND1)};
+    return pictures[kind == 0 ? 0 : 1];
 }
 
 CDlgKbdLayout::HitTestPicture CDlgKbdLayout::LoadHitTestPicture(UINT id) {
@@ -197,8 +202,7 @@ void CDlgKbdLayout::ShowKeyRecord(EditContext context, int first, int second, st
     sequence_.Load(std::span<const std::uint8_t>(bufferLength_ > 2 ? buffer_ + 2 : nullptr,
                                                  static_cast<std::size_t>(space)),
                    MaxCodesFor(context, 0));
-    SelectKeyNameLanguage(language);
-    ShowCodes(sequence_.Count() - 1);
+    SelectKeyNameLanguage(language, sequence_.Count() - 1);
 }
 
 void CDlgKbdLayout::ShowMsrSequence(EditContext context, int track, int side, std::uint8_t* buffer,
@@ -214,11 +218,10 @@ void CDlgKbdLayout::ShowMsrSequence(EditContext context, int track, int side, st
     }
     sequence_.Load(std::span<const std::uint8_t>(buffer_, static_cast<std::size_t>(bufferLength_)),
                    MaxCodesFor(context, side));
-    SelectKeyNameLanguage(language);
-    ShowCodes(sequence_.Count() - 1);
+    SelectKeyNameLanguage(language, sequence_.Count() - 1);
 }
 
-void CDlgKbdLayout::SelectKeyNameLanguage(int language) {
+void CDlgKbdLayout::SelectKeyNameLanguage(int language, int selectRow) {
     language_ = language;
     const win::CComboBox languages(Item(IDC_LANGUAGE_COMBO));
     int found = -1;
@@ -226,7 +229,7 @@ void CDlgKbdLayout::SelectKeyNameLanguage(int language) {
         if (languages.GetItemData(index) == language) found = index;
     }
     languages.SetCurSel(found);
-    ShowCodes(SelectedRow());
+    ShowCodes(selectRow);
 
     HBITMAP picture = nullptr;
     if (language >= 0 && language <= IDB_KEYBOARD_PICTURE_LAST - IDB_KEYBOARD_PICTURE_FIRST) {
@@ -276,7 +279,7 @@ void CDlgKbdLayout::AppendCode(int code) {
 void CDlgKbdLayout::OnPictureClick(int x, int y) {
     const int kind = PictureKindOf(language_);
     if (kind != 0 && kind != 1) return;
-    const HitTestPicture& hitTest = hitTest_[kind];
+    const HitTestPicture& hitTest = HitTest(kind);
     // A point outside the picture reads as black, which is no key's mark.
     std::uint32_t pixel = 0;
     if (x >= 0 && y >= 0 && x < hitTest.width && y < hitTest.height) {
@@ -317,7 +320,8 @@ bool CDlgKbdLayout::OnCommand(int id, int code, HWND control) {
             {
                 const win::CComboBox languages(control);
                 if (languages.GetCurSel() >= 0) {
-                    SelectKeyNameLanguage(static_cast<int>(languages.GetItemData(languages.GetCurSel())));
+                    SelectKeyNameLanguage(static_cast<int>(languages.GetItemData(languages.GetCurSel())),
+                                          SelectedRow());
                 }
             }
             return true;

@@ -57,8 +57,10 @@ private:
         std::vector<std::uint32_t> pixels;
     };
     static HitTestPicture LoadHitTestPicture(UINT id);
+    static const HitTestPicture& HitTest(int kind);
 
-    void SelectKeyNameLanguage(int language);
+    // Shows the language's picture and names, with `selectRow` selected.
+    void SelectKeyNameLanguage(int language, int selectRow);
     void AppendCode(int code);
     void OnPictureClick(int x, int y);
     void ShowCodes(int selectRow);
@@ -73,7 +75,6 @@ private:
     int msrSide_ = 0;
     int soundOverride_ = -1;
     int language_ = 0;
-    HitTestPicture hitTest_[2];
     HBITMAP picture_ = nullptr;
     win::CToolTip toolTip_;
 };

@@ -63,6 +63,7 @@ CDlgTabKbd::CDlgTabKbd(KeyPageMode mode) : win::CDialogBase(IDD_TAB_KBD), mode_(
 
 CDlgTabKbd::~CDlgTabKbd() {
     RemoveKeyButtons();
+    for (std::size_t index = 0; index < keyButtons_.size(); ++index) DeleteKeyButton(index);
     toolTip_.Destroy();
     for (HFONT font : {layerFont_, labelFont_, keyFont_}) {
         if (font != nullptr) ::DeleteObject(font);
@@ -142,25 +143,56 @@ void CDlgTabKbd::BuildKeyGrid() {
     }
     win::CWindow(Item(IDC_KEY_FRAME)).Move(plan.frame.x, plan.frame.y, plan.frame.width, plan.frame.height);
     buttonCount_ = plan.buttons;
+    // One repaint for the whole grid instead of one per button. Redraw must
+    // stay untouched on a hidden page: switching it on shows the window.
+    const bool shown = HasVisibleStyle();
+    if (shown) Send(WM_SETREDRAW, FALSE);
     for (const CaptionKey& caption : plan.captions) {
         auto key = std::make_unique<CKeyButton>(nullptr, 0);
         const RECT rect{caption.rect.x, caption.rect.y, caption.rect.x + caption.rect.width,
                         caption.rect.y + caption.rect.height};
         if (!key->Create(hwnd_, rect, ToWide(caption.text))) continue;
-        key->SetFont(keyFont_);
+        key->SetFont(keyFont_, false);
         key->Enable(false);
         captionKeys_.push_back(std::move(key));
     }
+    // Buttons of the last grid are moved and renumbered rather than made
+    // anew: a reload of the same model then costs no window at all.
+    // Their labels follow at once from RefreshKeyLabels; all moves go in one
+    // batch.
+    std::array<bool, kMaxKeyButtons> used{};
     int running = 0;
+    HDWP moves = ::BeginDeferWindowPos(static_cast<int>(plan.keys.size()));
     for (const GridButton& planned : plan.keys) {
-        auto key = std::make_unique<CKeyButton>(hwnd_, KeyButtonId + planned.index);
+        const auto index = static_cast<std::size_t>(planned.index);
+        used[index] = true;
+        const std::wstring number = std::to_wstring(running++);
+        std::unique_ptr<CKeyButton>& key = keyButtons_[index];
+        if (key != nullptr) {
+            toolTip_.SetToolTextCallback(*key);
+            if (moves != nullptr) {
+                moves = ::DeferWindowPos(moves, *key, nullptr, planned.rect.x, planned.rect.y, planned.rect.width,
+                                         planned.rect.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            }
+            if (moves == nullptr) {
+                key->Move(planned.rect.x, planned.rect.y, planned.rect.width, planned.rect.height, false);
+                key->Show(true);
+            }
+            continue;
+        }
+        key = std::make_unique<CKeyButton>(hwnd_, KeyButtonId + planned.index);
         const RECT rect{planned.rect.x, planned.rect.y, planned.rect.x + planned.rect.width,
                         planned.rect.y + planned.rect.height};
-        const std::wstring number = std::to_wstring(running++);
-        if (!key->Create(hwnd_, rect, number)) continue;
-        key->SetFont(keyFont_);
-        toolTip_.AddTool(*key, number);
-        keyButtons_[static_cast<std::size_t>(planned.index)] = std::move(key);
+        if (!key->Create(hwnd_, rect, number)) {
+            key.reset();
+            continue;
+        }
+        key->SetFont(keyFont_, false);
+        toolTip_.AddToolWithTextCallback(*key);
+    }
+    if (moves != nullptr) ::EndDeferWindowPos(moves);
+    for (std::size_t index = 0; index < keyButtons_.size(); ++index) {
+        if (!used[index]) DeleteKeyButton(index);
     }
     for (std::size_t position = 0; position < plan.keylockLabels.size(); ++position) {
         const GridRect& place = plan.keylockLabels[position];
@@ -170,15 +202,17 @@ void CDlgTabKbd::BuildKeyGrid() {
                                        place.x, place.y, place.width, place.height, hwnd_,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(KeylockLabelId + position)),
                                        ::GetModuleHandleW(nullptr), nullptr);
-        win::CWindow(label).SetFont(labelFont_);
+        win::CWindow(label).SetFont(labelFont_, false);
         keylockLabels_[position] = label;
     }
+    if (!shown) return;
+    Send(WM_SETREDRAW, TRUE);
+    ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void CDlgTabKbd::RemoveKeyButtons() {
     for (std::size_t slot = 0; slot < keyButtons_.size(); ++slot) {
-        if (keyButtons_[slot] != nullptr && toolTip_.Exists()) toolTip_.DelTool(*keyButtons_[slot]);
-        keyButtons_[slot].reset();
+        if (keyButtons_[slot] != nullptr) keyButtons_[slot]->Show(false);
         if (keylockLabels_[slot] != nullptr && ::IsWindow(keylockLabels_[slot])) ::DestroyWindow(keylockLabels_[slot]);
         keylockLabels_[slot] = nullptr;
     }
@@ -186,9 +220,17 @@ void CDlgTabKbd::RemoveKeyButtons() {
     buttonCount_ = 0;
 }
 
+void CDlgTabKbd::DeleteKeyButton(std::size_t index) {
+    std::unique_ptr<CKeyButton>& key = keyButtons_[index];
+    if (key != nullptr && toolTip_.Exists()) toolTip_.DelTool(*key);
+    key.reset();
+}
+
 HWND CDlgTabKbd::KeyButtonWindow(int index) const {
-    if (index < 0 || index >= kMaxKeyButtons || keyButtons_[static_cast<std::size_t>(index)] == nullptr) return nullptr;
-    return *keyButtons_[static_cast<std::size_t>(index)];
+    if (index < 0 || index >= kMaxKeyButtons) return nullptr;
+    const auto& key = keyButtons_[static_cast<std::size_t>(index)];
+    // A hidden button belongs to no grid: it waits to be used again.
+    return key != nullptr && key->HasVisibleStyle() ? key->Handle() : nullptr;
 }
 
 HWND CDlgTabKbd::KeylockLabelWindow(int position) const {
@@ -280,6 +322,7 @@ void CDlgTabKbd::ApplyVolume(int level) {
 // ---- Hover and click ---------------------------------------------------------------
 
 bool CDlgTabKbd::OnNotify(NMHDR& header, LRESULT& result) {
+    if (header.code == TTN_GETDISPINFOW) return GiveToolTipText(reinterpret_cast<NMTTDISPINFOW&>(header));
     if (header.code != BCN_HOTITEMCHANGE) return false;
     const auto& hot = reinterpret_cast<const NMBCHOTITEM&>(header);
     const int id = ::GetDlgCtrlID(header.hwndFrom);
@@ -290,14 +333,27 @@ bool CDlgTabKbd::OnNotify(NMHDR& header, LRESULT& result) {
     return true;
 }
 
+std::wstring CDlgTabKbd::BuildToolTipText(int index) const {
+    const std::u16string text = ButtonText(index, true);
+    return ToWide(mode_ == KeyPageMode::Keylock ? KeylockTipText(index, text) : KeyTipText(GridModel(), index, text));
+}
+
 void CDlgTabKbd::OnKeyHover(int index) {
     // The index may come from a button that a rebuild has since removed.
     const HWND button = KeyButtonWindow(index);
     if (button == nullptr || image_ == nullptr) return;
-    const std::u16string text = ButtonText(index, true);
-    const std::u16string tip =
-        mode_ == KeyPageMode::Keylock ? KeylockTipText(index, text) : KeyTipText(GridModel(), index, text);
-    toolTip_.SetToolText(button, ToWide(tip));
+    toolTip_.SetToolText(button, BuildToolTipText(index));
+}
+
+bool CDlgTabKbd::GiveToolTipText(NMTTDISPINFOW& request) {
+    // A tip about to show asks for its text: where the buttons report no hot
+    // item, this is the moment the text is built.
+    const HWND tool = reinterpret_cast<HWND>(request.hdr.idFrom);
+    const int index = ::GetDlgCtrlID(tool) - KeyButtonId;
+    if (image_ == nullptr || KeyButtonWindow(index) != tool) return false;
+    toolTipText_ = BuildToolTipText(index);
+    request.lpszText = toolTipText_.data();
+    return true;
 }
 
 void CDlgTabKbd::OnKeyButtonClicked(int id) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <array>
 #include <memory>
@@ -12,7 +13,7 @@
 #include "Controls.h"
 #include "Dialog.h"
 #include "KeyButton.h"
-#include "KeyGrid.h"
+#include "KeyPageGrid.h"
 
 namespace korvel {
 class CDevConfig;
@@ -61,7 +62,10 @@ private:
     HWND Owner() const;
     KeyGridModel GridModel() const;
     void BuildKeyGrid();
+    // Hides the key buttons (kept for the next grid) and deletes the keylock
+    // labels and caption keys.
     void RemoveKeyButtons();
+    void DeleteKeyButton(std::size_t index);
     // A button index, or -1 for all.
     void RefreshKeyLabels(int index);
     void SetKeyLabel(int index, const std::u16string& text);
@@ -69,7 +73,9 @@ private:
     KeyRecord* ButtonRecord(int index, int layer) const;
     std::u16string ButtonText(int index, bool longForm) const;
     void ApplyVolume(int level);
+    std::wstring BuildToolTipText(int index) const;
     void OnKeyHover(int index);
+    bool GiveToolTipText(NMTTDISPINFOW& request);
     void OnKeyButtonClicked(int id);
     void ClearCurrentLayer();
     void ShowFirmwareVersion(const std::wstring& text);
@@ -87,6 +93,7 @@ private:
     HFONT keyFont_ = nullptr;
     int commonVolume_ = -1;
     win::CToolTip toolTip_;
+    std::wstring toolTipText_;  // the text a showing tip points to
     int notifyKeylockOnReset_ = 0;
 };
 

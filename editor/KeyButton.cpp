@@ -6,10 +6,22 @@
 
 namespace korvel::editor {
 
+namespace {
+// The button object behind a button window, found by the parent's hook.
+constexpr wchar_t kButtonProperty[] = L"Korvel.KeyButton";
+constexpr UINT_PTR kParentSubclassId = 0x4B42;
+}  // namespace
+
 CKeyButton::~CKeyButton() {
-    if (parent_ != nullptr) ::RemoveWindowSubclass(parent_, ParentSubclassProc, reinterpret_cast<UINT_PTR>(this));
-    if (hwnd_ != nullptr && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
+    if (OwnsWindow()) {
+        ::RemovePropW(hwnd_, kButtonProperty);
+        ::DestroyWindow(hwnd_);
+    }
     ReleaseFont();
+}
+
+bool CKeyButton::OwnsWindow() const {
+    return hwnd_ != nullptr && ::IsWindow(hwnd_) && ::GetPropW(hwnd_, kButtonProperty) == this;
 }
 
 bool CKeyButton::Create(HWND parent, const RECT& rect, const std::wstring& text) {
@@ -27,15 +39,13 @@ bool CKeyButton::Create(HWND parent, const RECT& rect, const std::wstring& text)
                           ::GetModuleHandleW(nullptr),
                           nullptr);
     if (hwnd_ == nullptr) return false;
-    // Each button hooks the parent under its own subclass id, so buttons come
-    // and go independently.
-    if (!::SetWindowSubclass(
-            parent, ParentSubclassProc, reinterpret_cast<UINT_PTR>(this), reinterpret_cast<DWORD_PTR>(this))) {
+    // Installing the same hook again only renews it.
+    if (!::SetPropW(hwnd_, kButtonProperty, this) ||
+        !::SetWindowSubclass(parent, ParentSubclassProc, kParentSubclassId, 0)) {
         ::DestroyWindow(hwnd_);
         hwnd_ = nullptr;
         return false;
     }
-    parent_ = parent;
     return true;
 }
 
@@ -54,18 +64,15 @@ void CKeyButton::OnClicked() const {
     if (owner_ != nullptr) ::PostMessageW(owner_, UM_KEY_BUTTON_CLICKED, static_cast<WPARAM>(commandId_), 0);
 }
 
-LRESULT CALLBACK CKeyButton::ParentSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                                                DWORD_PTR data) {
-    auto* button = reinterpret_cast<CKeyButton*>(data);
-    if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED && reinterpret_cast<HWND>(lp) == button->hwnd_) {
-        button->OnClicked();
-        return 0;
+LRESULT CALLBACK CKeyButton::ParentSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+    if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED && lp != 0) {
+        const auto* button = static_cast<const CKeyButton*>(::GetPropW(reinterpret_cast<HWND>(lp), kButtonProperty));
+        if (button != nullptr) {
+            button->OnClicked();
+            return 0;
+        }
     }
-    if (msg == WM_NCDESTROY) {
-        ::RemoveWindowSubclass(hwnd, ParentSubclassProc, id);
-        button->parent_ = nullptr;
-        button->hwnd_ = nullptr;
-    }
+    if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, ParentSubclassProc, id);
     return ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 

@@ -1,5 +1,6 @@
 // The push button of one key of a key page. Its click is reflected back to the
-// button, which reports it to its owner as UM_KEY_BUTTON_CLICKED.
+// button, which reports it to its owner as UM_KEY_BUTTON_CLICKED. All buttons
+// of a parent share one hook on it, so a page of 128 keys stays quick.
 #pragma once
 
 #include <windows.h>
@@ -29,15 +30,15 @@ public:
     int CommandId() const { return commandId_; }
 
 private:
-    // Sees the parent's messages, to take the button's own click notification.
+    // Sees the parent's messages, to pass a click notification to its button.
     static LRESULT CALLBACK ParentSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
+    bool OwnsWindow() const;
     void OnClicked() const;
     void ReleaseFont();
 
     HWND owner_;
     int commandId_;
     HFONT font_ = nullptr;
-    HWND parent_ = nullptr;
 };
 
 }  // namespace korvel::editor

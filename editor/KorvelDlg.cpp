@@ -3,11 +3,13 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "AboutDlg.h"
 #include "AppTexts.h"
 #include "DlgGlobalVolume.h"
+#include "DisabledLook.h"
 #include "DlgSelectModel.h"
 #include "KeyCaptureLibrary.h"
 #include "KeyLegendsCommand.h"
@@ -27,6 +29,8 @@ namespace {
 constexpr int kWindowWidth = 790;
 constexpr int kWindowHeight = 590;
 constexpr int kCommandButtonSize = 36;
+constexpr int kControlGap = 8;
+constexpr int kCommandIconSize = 32;
 constexpr UINT_PTR kKeyBlockTimer = 1000;
 constexpr UINT kKeyBlockQuietMs = 500;
 
@@ -219,7 +223,68 @@ void CKorvelDlg::CreatePages() {
 }
 
 void CKorvelDlg::SetButtonIcons() {
-    for (const CommandButton& button : kCommandButtons) SetButtonIcon(button.id, button.icon);
+    for (const CommandButton& button : kCommandButtons) {
+        // Drawn here, so that a disabled button shows its picture greyed.
+        const HWND control = Item(button.id);
+        const LONG_PTR style = ::GetWindowLongPtrW(control, GWL_STYLE);
+        ::SetWindowLongPtrW(control, GWL_STYLE, (style & ~static_cast<LONG_PTR>(BS_TYPEMASK | BS_ICON)) | BS_OWNERDRAW);
+        SetButtonIcon(button.id, button.icon);
+    }
+}
+
+bool CKorvelDlg::DrawCommandButton(const DRAWITEMSTRUCT& item) const {
+    if (item.CtlType != ODT_BUTTON) return false;
+    const bool pushed = (item.itemState & ODS_SELECTED) != 0;
+    RECT rect = item.rcItem;
+    ::DrawFrameControl(item.hDC, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+    const HICON icon = win::CButton(item.hwndItem).Icon();
+    const int x = (rect.right - rect.left - kCommandIconSize) / 2 + (pushed ? 1 : 0);
+    const int y = (rect.bottom - rect.top - kCommandIconSize) / 2 + (pushed ? 1 : 0);
+    if (icon != nullptr && (item.itemState & ODS_DISABLED) != 0) {
+        DrawDisabledIcon(item.hDC, x, y, icon);
+    } else if (icon != nullptr) {
+        ::DrawIconEx(item.hDC, x, y, icon, kCommandIconSize, kCommandIconSize, 0, nullptr, DI_NORMAL);
+    }
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        ::InflateRect(&rect, -4, -4);
+        ::DrawFocusRect(item.hDC, &rect);
+    }
+    return true;
+}
+
+void CKorvelDlg::DrawDisabledIcon(HDC dc, int x, int y, HICON icon) {
+    // The icon is drawn on the button face off screen, then turned grey.
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(format.bmiHeader);
+    format.bmiHeader.biWidth = kCommandIconSize;
+    format.bmiHeader.biHeight = -kCommandIconSize;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP bitmap = ::CreateDIBSection(memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) {
+        ::DeleteDC(memory);
+        return;
+    }
+    HGDIOBJ previous = ::SelectObject(memory, bitmap);
+    const COLORREF faceColour = ::GetSysColor(COLOR_BTNFACE);
+    const RECT all{0, 0, kCommandIconSize, kCommandIconSize};
+    HBRUSH face = ::CreateSolidBrush(faceColour);
+    ::FillRect(memory, &all, face);
+    ::DeleteObject(face);
+    ::DrawIconEx(memory, 0, 0, icon, kCommandIconSize, kCommandIconSize, 0, nullptr, DI_NORMAL);
+    ::GdiFlush();
+    const std::uint32_t faceRgb = static_cast<std::uint32_t>(GetRValue(faceColour)) << 16 |
+                                  static_cast<std::uint32_t>(GetGValue(faceColour)) << 8 | GetBValue(faceColour);
+    ApplyDisabledLook(std::span<std::uint32_t>(static_cast<std::uint32_t*>(bits),
+                                               static_cast<std::size_t>(kCommandIconSize * kCommandIconSize)),
+                      faceRgb);
+    ::BitBlt(dc, x, y, kCommandIconSize, kCommandIconSize, memory, 0, 0, SRCCOPY);
+    ::SelectObject(memory, previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
 }
 
 void CKorvelDlg::CreateToolTips() {
@@ -237,8 +302,10 @@ void CKorvelDlg::ShowSelectModelButton() {
     modelCombo_.Show(false);
     modelCombo_.Enable(false);
     win::CButton selectModel(Item(IDC_SELECT_MODEL));
-    selectModel.SetText(modelCombo_.GetItemText(modelCombo_.GetCurSel()));
-    selectModel.Move(comboRect.left, comboRect.top, comboRect.right - comboRect.left, comboRect.bottom - comboRect.top);
+    ShowSelectedModelName();
+    // It ends before the first command button: nothing may cover New.
+    const int right = std::min<int>(comboRect.right, win::CWindow(Item(IDC_NEW)).RectInParent().left - kControlGap);
+    selectModel.Move(comboRect.left, comboRect.top, right - comboRect.left, comboRect.bottom - comboRect.top);
     selectModel.Show(true);
     selectModel.Enable(true);
 }
@@ -300,6 +367,10 @@ bool CKorvelDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         result = TRUE;
         return true;
     case WM_PAINT: return PaintMinimised();
+    case WM_DRAWITEM:
+        if (!DrawCommandButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return false;
+        result = TRUE;
+        return true;
     case WM_QUERYDRAGICON: result = reinterpret_cast<LRESULT>(smallIcon_); return true;
     case WM_TIMER: OnTimer(wp); return true;
     case UM_RELOAD_CONFIG: OnReloadConfig(lp); return true;
@@ -407,6 +478,11 @@ void CKorvelDlg::UpdateCaption() {
 void CKorvelDlg::SyncModelSelection() {
     const std::optional<int> modelId = image_ ? std::optional<int>(image_->Data().modelId) : std::nullopt;
     modelCombo_.SetCurSel(ComboIndexForModel(models_, modelId));
+    ShowSelectedModelName();
+}
+
+void CKorvelDlg::ShowSelectedModelName() {
+    win::CWindow(Item(IDC_SELECT_MODEL)).SetText(modelCombo_.GetItemText(modelCombo_.GetCurSel()));
 }
 
 win::CDialogBase* CKorvelDlg::Page(PageKind kind) {
@@ -494,7 +570,7 @@ void CKorvelDlg::UpdateCommandButtons() {
 void CKorvelDlg::EnableButton(int id, bool enable) const { win::CWindow(Item(id)).Enable(enable); }
 
 void CKorvelDlg::SetButtonIcon(int id, int iconId) const {
-    win::CButton(Item(id)).SetIcon(LoadProgramIcon(iconId, 32));
+    win::CButton(Item(id)).SetIcon(LoadProgramIcon(iconId, kCommandIconSize));
 }
 
 void CKorvelDlg::ClearConfiguration() {
@@ -610,8 +686,9 @@ void CKorvelDlg::OnSelectModel() {
     const int chosen = dialog.SelectedIndex();
     if (chosen < 0 || chosen >= static_cast<int>(models_.size())) return;
     modelCombo_.SetCurSel(chosen + 1);
-    win::CWindow(Item(IDC_SELECT_MODEL)).SetText(ToWide(models_[static_cast<size_t>(chosen)].name));
     OnModelChanged();
+    // A refused change leaves the current model; the button names it.
+    SyncModelSelection();
 }
 
 // ---- Messages of pages and dialogs -------------------------------------------------------

@@ -47,6 +47,8 @@ public:
 
     void UpdateCaption();
     void SyncModelSelection();
+    // The Select Model button names the model of the combo's selection.
+    void ShowSelectedModelName();
     void RebuildPages();
     void UpdateCommandButtons();
 
@@ -128,6 +130,9 @@ private:
     void OnGlobalVolume(LPARAM commonVolume);
     void OnLanguageChanged();
     void EnableButton(int id, bool enable) const;
+    // Command buttons are drawn by the window: a disabled one greyed.
+    bool DrawCommandButton(const DRAWITEMSTRUCT& item) const;
+    static void DrawDisabledIcon(HDC dc, int x, int y, HICON icon);
     void SetButtonIcon(int id, int iconId) const;
     void EmptyStatusList();
     void AttachImage(PageKind kind);

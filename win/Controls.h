@@ -152,6 +152,17 @@ public:
         Send(TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
         return buffer;
     }
+    // A tool whose text its parent gives when the tip shows (TTN_GETDISPINFOW).
+    bool AddToolWithTextCallback(HWND tool) const {
+        TTTOOLINFOW info = ToolInfo(tool);
+        info.lpszText = LPSTR_TEXTCALLBACKW;
+        return Send(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
+    }
+    void SetToolTextCallback(HWND tool) const {
+        TTTOOLINFOW info = ToolInfo(tool);
+        info.lpszText = LPSTR_TEXTCALLBACKW;
+        Send(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    }
     void DelTool(HWND tool) const {
         TTTOOLINFOW info = ToolInfo(tool);
         Send(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));

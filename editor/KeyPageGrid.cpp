@@ -1,4 +1,4 @@
-#include "KeyGrid.h"
+#include "KeyPageGrid.h"
 
 #include <algorithm>
 #include <array>

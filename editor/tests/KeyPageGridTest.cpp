@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "KeyGrid.h"
+#include "KeyPageGrid.h"
 
 namespace korvel::editor {
 namespace {
@@ -20,7 +20,7 @@ const GridButton* Find(const KeyGridPlan& plan, int index) {
     return nullptr;
 }
 
-TEST(KeyGridTest, KeyTableSlotsSkipTheUnusedRowsOfShortColumns) {
+TEST(KeyPageGridTest, KeyTableSlotsSkipTheUnusedRowsOfShortColumns) {
     const KeyGridModel sevenRows = Model(3, 56, 7, 8);
     EXPECT_EQ(KeyTableIndex(sevenRows, 6), 6);
     EXPECT_EQ(KeyTableIndex(sevenRows, 7), 8);
@@ -36,7 +36,7 @@ TEST(KeyGridTest, KeyTableSlotsSkipTheUnusedRowsOfShortColumns) {
     EXPECT_EQ(KeyTableIndex(Model(3, 10, 0, 0), 5), 5);
 }
 
-TEST(KeyGridTest, GeneralLayoutNumbersColumnByColumn) {
+TEST(KeyPageGridTest, GeneralLayoutNumbersColumnByColumn) {
     const KeyGridPlan plan = PlanKeyGrid(KeyPageMode::Keyboard, Model(3, 56, 7, 8), kPageWidth, kPageHeight);
     ASSERT_TRUE(plan.valid);
     EXPECT_EQ(plan.keys.size(), 56u);
@@ -53,7 +53,7 @@ TEST(KeyGridTest, GeneralLayoutNumbersColumnByColumn) {
     }
 }
 
-TEST(KeyGridTest, BottomRowIsDrawnOnTopFor112KeyModels) {
+TEST(KeyPageGridTest, BottomRowIsDrawnOnTopFor112KeyModels) {
     const KeyGridModel model = Model(17, 112, 8, 14);
     const KeyGridPlan plan = PlanKeyGrid(KeyPageMode::Keyboard, model, kPageWidth, kPageHeight);
     ASSERT_EQ(plan.keys.size(), 112u);
@@ -66,7 +66,7 @@ TEST(KeyGridTest, BottomRowIsDrawnOnTopFor112KeyModels) {
     EXPECT_EQ(KeyTipText(model, 15, u"A "), u"(1,2)   A");
 }
 
-TEST(KeyGridTest, FunctionKeyStripHasThreeGroupsAndCaptionKeys) {
+TEST(KeyPageGridTest, FunctionKeyStripHasThreeGroupsAndCaptionKeys) {
     for (int id : {23, 24, 25, 26}) {
         const KeyGridPlan plan = PlanKeyGrid(KeyPageMode::Keyboard, Model(id, 12, 1, 12), kPageWidth, kPageHeight);
         ASSERT_TRUE(plan.valid);
@@ -90,7 +90,7 @@ TEST(KeyGridTest, FunctionKeyStripHasThreeGroupsAndCaptionKeys) {
     EXPECT_EQ(KeyTipText(Model(23, 12, 1, 12), 11, u"[L 2]"), u"(F12)   [L 2]");
 }
 
-TEST(KeyGridTest, KeylockColumnHasAButtonAndLabelPerPosition) {
+TEST(KeyPageGridTest, KeylockColumnHasAButtonAndLabelPerPosition) {
     KeyGridModel model = Model(17, 112, 8, 14);
     model.keylockCount = 7;
     model.hasKeylock = true;
@@ -104,7 +104,7 @@ TEST(KeyGridTest, KeylockColumnHasAButtonAndLabelPerPosition) {
     EXPECT_TRUE(PlanKeyGrid(KeyPageMode::Keylock, model, kPageWidth, kPageHeight).keys.empty());
 }
 
-TEST(KeyGridTest, OddCountsNeverLeaveTheArrays) {
+TEST(KeyPageGridTest, OddCountsNeverLeaveTheArrays) {
     struct Case {
         KeyGridModel model;
         bool valid;
@@ -140,14 +140,14 @@ TEST(KeyGridTest, OddCountsNeverLeaveTheArrays) {
     }
 }
 
-TEST(KeyGridTest, LabelsAreCutAtTenCharacters) {
+TEST(KeyPageGridTest, LabelsAreCutAtTenCharacters) {
     EXPECT_EQ(KeyLabelText(u"123456789"), u"123456789");
     EXPECT_EQ(KeyLabelText(u"1234567890"), u"1234567890...");
     EXPECT_EQ(KeyLabelText(u"A B C D E F G "), u"A B C D E ...");
     EXPECT_EQ(KeyLabelText(u""), u"");
 }
 
-TEST(KeyGridTest, CommonSoundLevelNeedsEveryKeyAlike) {
+TEST(KeyPageGridTest, CommonSoundLevelNeedsEveryKeyAlike) {
     EXPECT_EQ(CommonSoundLevel({0x02, 0x82, 0x42}), 2);
     EXPECT_EQ(CommonSoundLevel({0x02, 0x03}), -1);
     EXPECT_EQ(CommonSoundLevel({}), -1);

@@ -1,0 +1,427 @@
+// The Keyboard and Keylock pages inside the real main window: grids, labels,
+// tooltips, volume, Clear Current Layer and key definitions through the key
+// definition dialog, driven by messages.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "Controls.h"
+#include "DevConfig.h"
+#include "DlgKeyDefine.h"
+#include "DlgTabKbd.h"
+#include "KeyCodes.h"
+#include "KorvelDlg.h"
+#include "Messages.h"
+#include "ModelCatalogue.h"
+#include "ResourceModule.h"
+#include "ScriptedPrompts.h"
+#include "resource.h"
+
+namespace korvel::editor {
+namespace {
+
+using win::CButton;
+using win::CComboBox;
+using win::CDialogBase;
+using win::CWindow;
+using win::testing::PumpMessages;
+using win::testing::ScopedModalRunHook;
+using win::testing::ScriptedMessageBoxes;
+
+HICON VolumeIcon(UINT id) {
+    return static_cast<HICON>(
+        ::LoadImageW(win::ProgramModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+}
+
+void SetCodes(KeyRecord& record, std::initializer_list<std::uint8_t> codes, std::uint8_t options = 0) {
+    record = KeyRecord{};
+    record.options = options;
+    std::copy(codes.begin(), codes.end(), record.codes);
+}
+
+class KeyPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = std::make_unique<CKorvelDlg>(catalogue_.Models());
+        ASSERT_TRUE(window_->Create(nullptr));
+        window_->Show(true);
+    }
+    void TearDown() override {
+        window_.reset();
+        PumpMessages();
+    }
+
+    void ChooseModel(int modelId) {
+        const auto& models = catalogue_.Models();
+        const int index = static_cast<int>(
+            std::find_if(models.begin(), models.end(), [&](const ModelInfo& m) { return m.id == modelId; }) -
+            models.begin());
+        ScopedModalRunHook hook([index](CDialogBase& select) {
+            CComboBox combo(select.Item(IDC_MODEL_COMBO));
+            combo.SetCurSel(index);
+            select.Send(WM_COMMAND, MAKEWPARAM(IDC_MODEL_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.Handle()));
+            CButton(select.Item(IDC_SELECT_MODEL_OK)).Click();
+        });
+        CButton(window_->Item(IDC_SELECT_MODEL)).Click();
+        PumpMessages();
+    }
+    CDlgTabKbd& Keyboard() { return window_->KeyboardPage(); }
+    CDlgTabKbd& Keylock() { return window_->KeylockPage(); }
+    CDevConfig& Image() { return *window_->Image(); }
+    KeyRecord& Key(int layer, int slot) { return *Image().GetKeyRecord(layer, slot); }
+    KeyRecord& Position(int position, int set) { return *Image().GetKeylockRecord(position, nullptr, set); }
+    void Reload(CDlgTabKbd& page) {
+        page.Post(UM_RELOAD_CONFIG, 0, -1);
+        PumpMessages();
+    }
+    std::wstring Label(CDlgTabKbd& page, int index) { return CWindow(page.KeyButtonWindow(index)).Text(); }
+    RECT ButtonRect(CDlgTabKbd& page, int index) { return CWindow(page.KeyButtonWindow(index)).RectInParent(); }
+    int ButtonCount(CDlgTabKbd& page) {
+        int count = 0;
+        for (int index = 0; index < kMaxKeyButtons; ++index) count += page.KeyButtonWindow(index) != nullptr;
+        return count;
+    }
+    std::wstring Hover(CDlgTabKbd& page, int index) {
+        page.Post(UM_KEY_HOVER, static_cast<WPARAM>(index), 0);
+        PumpMessages();
+        return page.KeyToolTipText(index);
+    }
+    // Clicks a key and lets `drive` work the key definition dialog.
+    void DefineKey(CDlgTabKbd& page, int index, const std::function<int(CDlgKeyDefine&)>& drive) {
+        ScopedModalRunHook hook([&](CDialogBase& dialog) {
+            PumpMessages();
+            auto& define = static_cast<CDlgKeyDefine&>(dialog);
+            const int button = drive(define);
+            PumpMessages();
+            CButton(dialog.Item(button)).Click();
+        });
+        CButton(page.KeyButtonWindow(index)).Click();
+        PumpMessages();
+    }
+    static void ChooseListItem(CDlgKeyDefine& dialog, int radioId, int data) {
+        for (int id : {IDC_TYPE_VIRTUAL_INPUT, IDC_TYPE_LAYER, IDC_TYPE_OPOS_KEY}) {
+            CButton(dialog.Item(id)).SetCheck(id == radioId);
+        }
+        dialog.Send(WM_COMMAND, MAKEWPARAM(radioId, BN_CLICKED), reinterpret_cast<LPARAM>(dialog.Item(radioId)));
+        PumpMessages();
+        const CComboBox combo(dialog.ListPane().Item(IDC_LIST_COMBO));
+        for (int item = 0; item < combo.GetCount(); ++item) {
+            if (combo.GetItemData(item) == data) combo.SetCurSel(item);
+        }
+    }
+
+    CModelCatalogue catalogue_{u"VANTOREL"};
+    ScriptedMessageBoxes boxes_;
+    std::unique_ptr<CKorvelDlg> window_;
+};
+
+TEST_F(KeyPages, GridOf112KeysDrawsTheBottomRowOnTop) {
+    ChooseModel(17);
+    EXPECT_EQ(ButtonCount(Keyboard()), 112);
+    const int pitch = ButtonRect(Keyboard(), 1).top - ButtonRect(Keyboard(), 0).top;
+    EXPECT_EQ(ButtonRect(Keyboard(), 7).top, 53);
+    EXPECT_EQ(ButtonRect(Keyboard(), 0).top, 53 + pitch);
+    EXPECT_EQ(ButtonRect(Keyboard(), 8).left - ButtonRect(Keyboard(), 0).left, pitch);
+    EXPECT_EQ(::GetDlgCtrlID(Keyboard().KeyButtonWindow(111)), KeyButtonId + 111);
+    // Every key lies inside the key area frame.
+    const RECT frame = CWindow(Keyboard().Item(IDC_KEY_FRAME)).RectInParent();
+    const RECT page = Keyboard().ClientRect();
+    EXPECT_LE(frame.right, page.right);
+    for (int index = 0; index < 112; ++index) {
+        const RECT key = ButtonRect(Keyboard(), index);
+        EXPECT_LE(key.right, frame.right) << index;
+        EXPECT_LE(key.bottom, frame.bottom) << index;
+    }
+    SetCodes(Key(0, 15), {4});
+    Reload(Keyboard());
+    EXPECT_EQ(Hover(Keyboard(), 15), L"(1,2)   " + std::wstring(KeyName(4, 0).begin(), KeyName(4, 0).end()));
+    EXPECT_EQ(Hover(Keyboard(), 0), L"(2,1)");
+}
+
+TEST_F(KeyPages, BuildingTheGridOfAHiddenPageLeavesItHidden) {
+    ChooseModel(17);
+    EXPECT_TRUE(Keyboard().IsVisible());
+    EXPECT_FALSE(Keylock().HasVisibleStyle());
+    EXPECT_EQ(ButtonCount(Keylock()), 7);
+}
+
+TEST_F(KeyPages, CancelledModelChangeLeavesTheButtonNamingTheCurrentModel) {
+    ChooseModel(17);
+    boxes_.Answer(IDCANCEL);  // refuses the change to model 9
+    ChooseModel(9);
+    EXPECT_EQ(Image().Data().modelId, 17);
+    const std::u16string name(catalogue_.FindById(17)->name);
+    EXPECT_EQ(CWindow(window_->Item(IDC_SELECT_MODEL)).Text(), std::wstring(name.begin(), name.end()));
+    // The button never covers New.
+    const RECT select = CWindow(window_->Item(IDC_SELECT_MODEL)).RectInParent();
+    EXPECT_LE(select.right, CWindow(window_->Item(IDC_NEW)).RectInParent().left);
+}
+
+TEST_F(KeyPages, SevenRowModelsSkipTheEighthSlotOfEachColumn) {
+    ChooseModel(9);
+    EXPECT_EQ(ButtonCount(Keyboard()), 98);
+    SetCodes(Key(0, 8), {209});
+    SetCodes(Key(0, 7), {210});  // a slot without a button
+    Reload(Keyboard());
+    EXPECT_EQ(Label(Keyboard(), 7), L"[L 2]");
+    EXPECT_EQ(Hover(Keyboard(), 7), L"(1,2)   [ Layer #2 ]");
+    for (int index = 0; index < 98; ++index) EXPECT_NE(Label(Keyboard(), index), L"[L 3]") << index;
+}
+
+TEST_F(KeyPages, FunctionKeyStripHasTwelveKeysAndCaptionKeys) {
+    struct Case {
+        int model;
+        std::size_t captions;
+    };
+    for (const Case& c : {Case{23, 6}, Case{25, 4}}) {
+        if (window_->Image() != nullptr) boxes_.Answer(IDYES);  // the model change question
+        ChooseModel(c.model);
+        EXPECT_EQ(ButtonCount(Keyboard()), 12) << c.model;
+        const auto captions = Keyboard().CaptionKeyWindows();
+        ASSERT_EQ(captions.size(), c.captions);
+        for (HWND caption : captions) {
+            EXPECT_FALSE(CWindow(caption).IsEnabled());
+            EXPECT_EQ(::GetDlgCtrlID(caption), 0);
+        }
+        EXPECT_EQ(CWindow(captions[0]).Text(), L"Esc");
+        EXPECT_EQ(ButtonRect(Keyboard(), 0).top, 64);
+        EXPECT_EQ(Hover(Keyboard(), 11), L"(F12)");
+    }
+}
+
+TEST_F(KeyPages, LabelsAreCutAtTenCharactersAndHoverIgnoresMissingButtons) {
+    ChooseModel(17);
+    SetCodes(Key(0, 0), {4, 5, 6, 7, 8});  // "a b c d e " is ten characters
+    SetCodes(Key(0, 1), {4, 5, 6, 7});
+    Reload(Keyboard());
+    EXPECT_EQ(Label(Keyboard(), 1).size(), 8u);
+    const std::wstring cut = Label(Keyboard(), 0);
+    EXPECT_EQ(cut.size(), 13u);
+    EXPECT_TRUE(cut.ends_with(L"...")) << cut;
+    // Indexes of buttons that do not exist are ignored.
+    for (WPARAM index : {WPARAM{112}, WPARAM{128}, WPARAM{5000}, static_cast<WPARAM>(-1)}) {
+        Keyboard().Post(UM_KEY_HOVER, index, 0);
+    }
+    PumpMessages();
+    // A hover posted before a rebuild reaches the new grid safely.
+    Keyboard().Post(UM_KEY_HOVER, 100, 0);
+    boxes_.Answer(IDYES);
+    ChooseModel(9);
+    ASSERT_EQ(Image().Data().modelId, 9);
+    EXPECT_EQ(Keyboard().KeyButtonWindow(100), nullptr);
+}
+
+TEST_F(KeyPages, HotItemNotificationBuildsTheTooltip) {
+    ChooseModel(17);
+    SetCodes(Key(0, 3), {CODE_OPOS_KEY, 39, 39, 39, 39, 39, 39, 31, 34});
+    Reload(Keyboard());
+    EXPECT_EQ(Label(Keyboard(), 3), L"OPOS 37");
+    NMBCHOTITEM hot{};
+    hot.hdr.hwndFrom = Keyboard().KeyButtonWindow(3);
+    hot.hdr.idFrom = KeyButtonId + 3;
+    hot.hdr.code = BCN_HOTITEMCHANGE;
+    hot.dwFlags = HICF_ENTERING | HICF_MOUSE;
+    Keyboard().Send(WM_NOTIFY, hot.hdr.idFrom, reinterpret_cast<LPARAM>(&hot));
+    PumpMessages();
+    EXPECT_EQ(Keyboard().KeyToolTipText(3), L"(5,1)   [ OPOS Key  37 ]");
+}
+
+TEST_F(KeyPages, ATipAboutToShowAsksThePageForItsText) {
+    ChooseModel(17);
+    SetCodes(Key(0, 8), {209});
+    Reload(Keyboard());
+    NMTTDISPINFOW request{};
+    request.hdr.hwndFrom = nullptr;
+    request.hdr.idFrom = reinterpret_cast<UINT_PTR>(Keyboard().KeyButtonWindow(8));
+    request.hdr.code = TTN_GETDISPINFOW;
+    Keyboard().Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request));
+    ASSERT_NE(request.lpszText, nullptr);
+    EXPECT_EQ(std::wstring(request.lpszText), L"(2,2)   [ Layer #2 ]");
+    // A tool that is no key button of the page gets nothing.
+    NMTTDISPINFOW other{};
+    other.hdr.idFrom = reinterpret_cast<UINT_PTR>(Keyboard().Item(IDC_VOLUME_BUTTON));
+    other.hdr.code = TTN_GETDISPINFOW;
+    Keyboard().Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&other));
+    EXPECT_EQ(other.lpszText, nullptr);
+}
+
+TEST_F(KeyPages, ClearCurrentLayerKeepsShiftAndLockKeys) {
+    ChooseModel(17);
+    SetCodes(Key(0, 0), {209});
+    SetCodes(Key(0, 1), {CODE_KEYBOARD_LOCK});
+    SetCodes(Key(0, 2), {4, 5}, 0x82);
+    SetCodes(Key(1, 2), {6});
+    Image().modified = false;
+    boxes_.Answer(IDNO);
+    CButton(Keyboard().Item(IDC_CLEAR_LAYER)).Click();
+    PumpMessages();
+    EXPECT_EQ(Key(0, 2).codes[0], 4);
+    EXPECT_FALSE(Image().modified);
+
+    boxes_.Answer(IDYES);
+    CButton(Keyboard().Item(IDC_CLEAR_LAYER)).Click();
+    PumpMessages();
+    ASSERT_EQ(boxes_.Shown().size(), 2u);
+    EXPECT_EQ(boxes_.Shown()[1].text, win::LoadStringOrEmpty(IDS_CLEAR_LAYER_QUESTION));
+    EXPECT_EQ(Key(0, 0).codes[0], 209);
+    EXPECT_EQ(Key(0, 1).codes[0], CODE_KEYBOARD_LOCK);
+    const KeyRecord empty{};
+    EXPECT_EQ(std::memcmp(&Key(0, 2), &empty, sizeof(empty)), 0);
+    EXPECT_EQ(Key(1, 2).codes[0], 6);  // another layer stays
+    EXPECT_TRUE(Image().modified);
+    EXPECT_EQ(Label(Keyboard(), 2), L"");
+}
+
+TEST_F(KeyPages, LayerShiftIsCopiedToAllFourLayers) {
+    ChooseModel(17);
+    for (int layer = 0; layer < kLayerCount; ++layer) SetCodes(Key(layer, 5), {4, 5, 6}, 0x41);
+    Image().modified = false;
+    DefineKey(Keyboard(), 5, [](CDlgKeyDefine& dialog) {
+        ChooseListItem(dialog, IDC_TYPE_LAYER, 1);
+        return IDOK;
+    });
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        EXPECT_EQ(Key(layer, 5).codes[0], 209) << layer;
+        EXPECT_EQ(Key(layer, 5).codes[1], 0) << layer;
+        EXPECT_EQ(Key(layer, 5).options, 0x41) << layer;
+    }
+    // The current layer's record holds nothing of the old sequence.
+    EXPECT_EQ(Key(0, 5).codes[2], 0);
+    EXPECT_TRUE(Image().modified);
+    EXPECT_EQ(Label(Keyboard(), 5), L"[L 2]");
+}
+
+TEST_F(KeyPages, KeyDefinitionsSetModifiedOnlyWhenBytesChange) {
+    ChooseModel(17);
+    // The key keeps the sound level that the layer's keys share.
+    SetCodes(Key(0, 9), {4}, Key(0, 9).options);
+    Image().modified = false;
+    DefineKey(Keyboard(), 9, [](CDlgKeyDefine&) { return IDOK; });
+    EXPECT_FALSE(Image().modified);
+    DefineKey(Keyboard(), 9, [](CDlgKeyDefine& dialog) {
+        ChooseListItem(dialog, IDC_TYPE_OPOS_KEY, 12);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(Key(0, 9).codes[0], 4);
+    EXPECT_FALSE(Image().modified);
+    DefineKey(Keyboard(), 9, [](CDlgKeyDefine& dialog) {
+        ChooseListItem(dialog, IDC_TYPE_OPOS_KEY, 12);
+        return IDOK;
+    });
+    EXPECT_EQ(Key(0, 9).codes[0], CODE_OPOS_KEY);
+    EXPECT_TRUE(Image().modified);
+    EXPECT_EQ(Label(Keyboard(), 9), L"OPOS 12");
+    EXPECT_EQ(Key(1, 9).codes[0], 0);  // only a layer shift goes to every layer
+}
+
+TEST_F(KeyPages, LanguageChosenInTheEditorGoesToTheImage) {
+    ChooseModel(17);
+    SetCodes(Key(0, 0), {4});
+    DefineKey(Keyboard(), 0, [](CDlgKeyDefine& dialog) {
+        const CComboBox languages(dialog.Editor().Item(IDC_LANGUAGE_COMBO));
+        languages.SetCurSel(2);
+        dialog.Editor().Send(WM_COMMAND, MAKEWPARAM(IDC_LANGUAGE_COMBO, CBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(languages.Handle()));
+        return IDOK;
+    });
+    EXPECT_EQ(Image().Data().keyNameLanguage, 2);
+    EXPECT_TRUE(Image().modified);
+}
+
+TEST_F(KeyPages, KeylockEditIsCopiedToAllFourSets) {
+    ChooseModel(17);
+    EXPECT_EQ(ButtonCount(Keylock()), 7);
+    EXPECT_EQ(CWindow(Keylock().KeylockLabelWindow(2)).Text(), L"Keylock #3");
+    EXPECT_EQ(::GetDlgCtrlID(Keylock().KeylockLabelWindow(2)), KeylockLabelId + 2);
+    DefineKey(Keylock(), 2, [](CDlgKeyDefine& dialog) {
+        ChooseListItem(dialog, IDC_TYPE_LAYER, 4);
+        return IDOK;
+    });
+    for (int set = 0; set < kKeylockSetCount; ++set) {
+        EXPECT_EQ(Position(2, set).codes[0], CODE_KEYBOARD_LOCK) << set;
+        EXPECT_EQ(Position(2, set).codes[1], 0) << set;
+    }
+    EXPECT_EQ(Label(Keylock(), 2), L"KBD\r\nLock");
+    EXPECT_EQ(Hover(Keylock(), 2), L"(3,1)   Keyboard Lock");
+    EXPECT_TRUE(Image().modified);
+}
+
+TEST_F(KeyPages, VolumeButtonShowsTheCommonVolumeAndAppliesALevel) {
+    ChooseModel(17);
+    for (int slot = 0; slot < kSlotsPerLayer; ++slot) Key(0, slot).options = 0x02;
+    Image().modified = false;
+    Reload(Keyboard());
+    const CButton volume(Keyboard().Item(IDC_VOLUME_BUTTON));
+    EXPECT_EQ(Keyboard().CommonVolume(), 2);
+    EXPECT_TRUE(volume.IsChecked());
+    EXPECT_EQ(volume.Icon(), VolumeIcon(IDI_VOLUME_MIDDLE));
+    EXPECT_FALSE(Image().modified) << "a refresh that rewrites the same bits is no edit";
+
+    Key(0, 40).options = 0x03;
+    Reload(Keyboard());
+    EXPECT_EQ(Keyboard().CommonVolume(), -1);
+    EXPECT_FALSE(volume.IsChecked());
+    EXPECT_EQ(volume.Icon(), VolumeIcon(IDI_VOLUME_MIXED));
+
+    const std::uint8_t otherLayer = Key(1, 40).options;
+    Keyboard().Post(UM_APPLY_VOLUME, 0, 0);
+    PumpMessages();
+    EXPECT_EQ(volume.Icon(), VolumeIcon(IDI_VOLUME_MUTE));
+    EXPECT_TRUE(Image().modified);
+    EXPECT_EQ(Key(0, 40).options, 0x00);
+    EXPECT_EQ(Key(1, 40).options, otherLayer);  // only the layer shown
+    for (UINT level = 1; level <= 3; ++level) {
+        Keyboard().Post(UM_APPLY_VOLUME, 0, static_cast<LPARAM>(level));
+        PumpMessages();
+        EXPECT_EQ(volume.Icon(), VolumeIcon(IDI_VOLUME_MUTE + level));
+        EXPECT_EQ(Key(0, 111).options, level);
+    }
+}
+
+TEST_F(KeyPages, FreshImageIsNotModifiedByShowingIt) {
+    ChooseModel(17);
+    PumpMessages();
+    EXPECT_FALSE(Image().modified);
+    CComboBox layers(Keyboard().Item(IDC_LAYER_COMBO));
+    layers.SetCurSel(2);
+    Keyboard().Send(WM_COMMAND, MAKEWPARAM(IDC_LAYER_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(layers.Handle()));
+    PumpMessages();
+    EXPECT_EQ(Keyboard().CurrentLayer(), 2);
+    EXPECT_FALSE(Image().modified);
+}
+
+TEST_F(KeyPages, NotifyOptionIsStoredInTheSettingsRecord) {
+    ChooseModel(17);
+    EXPECT_TRUE(CWindow(Keylock().Item(IDC_NOTIFY_KEYLOCK)).HasVisibleStyle());
+    Image().modified = false;
+    Keylock().StorePageOptions();
+    EXPECT_FALSE(Image().modified);
+    CButton(Keylock().Item(IDC_NOTIFY_KEYLOCK)).Click();
+    Keylock().StorePageOptions();
+    EXPECT_EQ(Position(kKeylockSettingsPosition, 0).codes[1], 1);
+    EXPECT_TRUE(Image().modified);
+    Keyboard().StorePageOptions();  // the Keyboard page has nothing to store
+}
+
+TEST_F(KeyPages, InvalidCountsShowAMessageAndBuildNothing) {
+    ChooseModel(17);
+    CDevConfig broken(*catalogue_.FindById(17));
+    broken.Data().keyRows = 0;
+    Keyboard().SetPageImage(&broken);
+    PumpMessages();
+    ASSERT_FALSE(boxes_.Shown().empty());
+    EXPECT_EQ(boxes_.Shown().back().text, L"Invalid key count definition error. (Buttons: 112, Rows: 0, Columns: 14)");
+    EXPECT_EQ(ButtonCount(Keyboard()), 0);
+    Keyboard().Post(UM_KEY_BUTTON_CLICKED, KeyButtonId, 0);
+    PumpMessages();
+    Keyboard().SetPageImage(nullptr);
+}
+
+}  // namespace
+}  // namespace korvel::editor
