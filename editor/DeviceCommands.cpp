@@ -19,7 +19,7 @@ namespace {
 
 // Often enough to notice a keyboard plugged in, rarely enough to cost nothing.
 constexpr UINT kDevicePresencePeriodMs = 2000;
-constexpr int kPresenceWidth = 120;
+constexpr int kPresenceMargin = 3;
 
 }  // namespace
 
@@ -94,10 +94,15 @@ void CKorvelDlg::OnSaveAsBinary() {
 // ---- Device presence -------------------------------------------------------------
 
 void CKorvelDlg::PlaceDevicePresence() {
+    // In the tool row, between the transfer buttons and Info: the F/W
+    // version line is full with a long version text.
     win::CWindow presence(Item(IDC_DEVICE_PRESENCE));
-    const RECT firmware = win::CWindow(Item(IDC_FW_VERSION)).RectInParent();
-    const RECT allDevices = win::CWindow(Item(IDC_ALL_DEVICES)).RectInParent();
-    presence.Move(allDevices.left - kPresenceWidth - 10, firmware.top, kPresenceWidth, firmware.bottom - firmware.top);
+    const RECT write = win::CWindow(Item(IDC_WRITE)).RectInParent();
+    const RECT info = win::CWindow(Item(IDC_INFO)).RectInParent();
+    presence.Move(write.right + kPresenceMargin,
+                  write.top + kPresenceMargin,
+                  info.left - write.right - 2 * kPresenceMargin,
+                  write.bottom - write.top - kPresenceMargin);
     presence.Show(false);
     ::SetTimer(hwnd_, kDevicePresenceTimer, kDevicePresencePeriodMs, nullptr);
 }

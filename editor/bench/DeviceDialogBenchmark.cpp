@@ -3,9 +3,9 @@
 // over QEMPMan.dll's simulated device, and how often the dialog's progress
 // moves. Run by hand under Wine:
 //   scripts/wine-run build/windows-x64/bin/korvel_device_dialog_benchmark.exe [latency-ms] [runs]   (1 ms, 5 runs)
-// With KORVEL_BENCH_PAUSE_AT set to a progress position, the first dialog run
-// stops there for five seconds with the window alive and prints "PAUSED", so
-// that a screenshot can be taken from outside.
+// With "screens" instead, it shows the main window with a model, the transfer
+// dialog in the middle of a write and the export dialog, each for five
+// seconds after printing "SHOW <name>", for screenshots taken from outside.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -23,7 +23,10 @@
 #include "Controls.h"
 #include "DeviceWindowMessages.h"
 #include "DlgDeviceIO.h"
+#include "DlgSaveBin.h"
 #include "GdiplusSession.h"
+#include "KorvelDlg.h"
+#include "Messages.h"
 #include "Korvelctl.h"
 #include "Localize.h"
 #include "QEMPManLibrary.h"
@@ -40,19 +43,24 @@ using Steady = std::chrono::steady_clock;
 std::vector<Steady::time_point> positions;
 int pauseAt = -1;
 
+// Keeps the windows of this thread alive for a screenshot.
+void Show(const char* name) {
+    std::printf("SHOW %s\n", name);
+    std::fflush(stdout);
+    const auto until = Steady::now() + std::chrono::seconds(5);
+    while (Steady::now() < until) {
+        win::testing::PumpMessages();
+        Sleep(20);
+    }
+}
+
 LRESULT CALLBACK WatchProgress(int code, WPARAM wp, LPARAM lp) {
     const auto* message = reinterpret_cast<const CWPSTRUCT*>(lp);
     if (code >= 0 && message->message == UM_PROGRESS_POS) {
         positions.push_back(Steady::now());
-        if (pauseAt >= 0 && message->lParam == pauseAt) {
+        if (pauseAt >= 0 && message->lParam >= pauseAt) {
             pauseAt = -1;
-            std::printf("PAUSED\n");
-            std::fflush(stdout);
-            const auto until = Steady::now() + std::chrono::seconds(5);
-            while (Steady::now() < until) {
-                win::testing::PumpMessages();
-                Sleep(20);
-            }
+            Show("transfer");
         }
     }
     return CallNextHookEx(nullptr, code, wp, lp);
@@ -112,12 +120,42 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+void ShowWindows(CModelCatalogue& catalogue) {
+    editor::CKorvelDlg window(catalogue.Models(), &TheQEMPManLibrary());
+    window.Create(nullptr);
+    window.Show(true);
+    window.CreateConfiguration(test::MODEL_ROWAN_USB);
+    window.Send(UM_RELOAD_CONFIG, 0, -1);
+    window.AddLogLine(L"Configuration data has been stored to the device. (Keyboard)");
+    Show("main");
+
+    test::FillCompletely(*window.Image());
+    pauseAt = 200;
+    HHOOK watch = SetWindowsHookExW(WH_CALLWNDPROC, WatchProgress, nullptr, GetCurrentThreadId());
+    win::testing::ScopedModalRunHook transfer([](win::CDialogBase& dialog) {
+        win::CButton(dialog.Item(IDC_START)).Click();
+        dialog.EndDialog(IDOK);
+    });
+    editor::CDlgDeviceIO(window.Handle(), window.Image(), false, PART_MASK_ALL, TheQEMPManLibrary(), SystemClock())
+        .DoModal(window.Handle());
+    UnhookWindowsHookEx(watch);
+
+    win::testing::ScopedModalRunHook exportDialog([](win::CDialogBase& dialog) {
+        win::CWindow(dialog.Item(IDC_SOURCE_PATH)).SetText(L"C:\\firmware\\rowan-v214.bin");
+        win::CWindow(dialog.Item(IDC_SOURCE_SIZE)).SetText(L"(65.54 KB)");
+        win::CWindow(dialog.Item(IDC_TARGET_PATH)).SetText(L"C:\\firmware\\rowan-store-12.bin");
+        Show("export");
+        dialog.EndDialog(IDCANCEL);
+    });
+    editor::CDlgSaveBin(window.Image(), TheQEMPManLibrary()).DoModal(window.Handle());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string latency = argc > 1 ? argv[1] : "1";
+    const bool screens = argc > 1 && std::string(argv[1]) == "screens";
+    const std::string latency = argc > 1 && !screens ? argv[1] : "1";
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    if (const char* pause = std::getenv("KORVEL_BENCH_PAUSE_AT")) pauseAt = std::atoi(pause);
 
     win::testing::PrepareTestDisplay();
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
@@ -138,6 +176,11 @@ int main(int argc, char** argv) {
     if (!SaveConfigurationFile(*image, file, error)) {
         std::printf("cannot save %s: %s\n", file.string().c_str(), error.message().c_str());
         return 1;
+    }
+    if (screens) {
+        CModelCatalogue catalogue(u"VANTOREL");
+        ShowWindows(catalogue);
+        return 0;
     }
     editor::CDlgDeviceIO::VerifyAfterWriting() = false;
 

@@ -71,9 +71,9 @@ private:
     const wchar_t* name_;
 };
 
-// Runs `action` once, on this thread, when the transfer dialog receives the
-// progress position `position` (sent by the worker): a user who clicks in
-// the middle of a transfer.
+// Runs `action` once, on this thread, when the transfer dialog receives a
+// progress position of at least `position` (sent by the worker): a user who
+// clicks in the middle of a transfer.
 class AtProgress {
 public:
     AtProgress(int position, std::function<void(HWND dialog)> action) {
@@ -91,7 +91,7 @@ public:
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp) {
         const auto* message = reinterpret_cast<const CWPSTRUCT*>(lp);
-        if (code >= 0 && message->message == UM_PROGRESS_POS && message->lParam == position_ && action_) {
+        if (code >= 0 && message->message == UM_PROGRESS_POS && message->lParam >= position_ && action_) {
             auto action = std::move(action_);
             action_ = nullptr;
             action(message->hwnd);
@@ -248,6 +248,8 @@ TEST_F(DeviceCommands, CancelAnsweredYesInTheMiddleOfAReadClosesTheDialogAndKeep
     const auto before = BytesOf(Image());
     boxes_.Clear();
     boxes_.Answer(IDYES);
+    // Slow enough for the progress to arrive in steps.
+    ScopedVariable latency(L"QEMPMAN_LATENCY_MS", L"1");
     INT_PTR result = 0;
     {
         AtProgress cancel(40, [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDC_TRANSFER_CANCEL, 0); });
@@ -255,6 +257,7 @@ TEST_F(DeviceCommands, CancelAnsweredYesInTheMiddleOfAReadClosesTheDialogAndKeep
             CButton(dialog.Item(IDC_START)).Click();
             result = dialog.IsModalRunning() ? 0 : 1;
             lastState_ = dynamic_cast<CDlgDeviceIO&>(dialog).State();
+            if (dialog.IsModalRunning()) dialog.EndDialog(IDOK);
         });
         CButton(Window().Item(IDC_READ)).Click();
         PumpMessages();
@@ -272,6 +275,7 @@ TEST_F(DeviceCommands, CancelAnsweredNoLetsTheTransferFinish) {
     NewImage(MODEL_ROWAN_USB);
     FillCompletely(Image());
     boxes_.Answer(IDNO);
+    ScopedVariable latency(L"QEMPMAN_LATENCY_MS", L"1");
     {
         AtProgress cancel(40, [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDC_TRANSFER_CANCEL, 0); });
         RunCommand(IDC_WRITE);
@@ -292,6 +296,7 @@ TEST_F(DeviceCommands, CancelConfirmedAfterAPartFinishedStopsBeforeTheNextPart) 
         dialog.Post(WM_COMMAND, IDC_TRANSFER_CANCEL, 0);
         CButton(dialog.Item(IDC_START)).Click();
         result = dialog.IsModalRunning() ? 0 : 1;
+        if (dialog.IsModalRunning()) dialog.EndDialog(IDOK);
     });
     CButton(Window().Item(IDC_WRITE)).Click();
     PumpMessages();
@@ -454,6 +459,7 @@ TEST_F(TransferDialog, AFinishedTransferShowsItsPartsDoneAndOnlyOk) {
 
 TEST_F(TransferDialog, CloseBoxWhileRunningAsksOnceAndNeverEndsTheDialogBeforeTheWorker) {
     boxes_.Answer(IDYES);
+    ScopedVariable latency(L"QEMPMAN_LATENCY_MS", L"1");
     bool endedEarly = false;
     Run(MODEL_ROWAN_USB, true, PART_MASK_ALL, [&](CDlgDeviceIO& dialog) {
         AtProgress twice(10, [&](HWND window) {
