@@ -3,14 +3,26 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <mutex>
+#include <optional>
+
+#include "FileWriteError.h"
+#include "FileWriteParts.h"
 
 namespace korvel {
 
 ReadResult ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
     ReadResult result;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        result.error = error ? error : std::make_error_code(std::errc::no_such_file_or_directory);
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() != std::filesystem::file_type::regular) {
+        if (std::filesystem::is_directory(status)) {
+            result.error = make_error_code(FileWriteError::TargetIsFolder);
+        } else if (std::filesystem::exists(status)) {
+            result.error = make_error_code(FileWriteError::NotAFile);
+        } else {
+            result.error = error ? error : std::make_error_code(std::errc::no_such_file_or_directory);
+        }
         return result;
     }
     std::ifstream in(path, std::ios::binary);
@@ -40,45 +52,39 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxBy
     return result;
 }
 
-namespace {
+namespace detail {
 
-std::filesystem::path TemporaryNameBeside(const std::filesystem::path& path) {
+std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    auto name = path.filename();
+    auto name = target.filename();
     name += ".tmp-" + std::to_string(stamp) + "-" + std::to_string(counter++);
-    return path.parent_path() / name;
+    return target.parent_path() / name;
 }
+
+namespace {
+
+std::mutex injectionMutex;
+std::optional<InjectedWriteFailure> injection;
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                         std::error_code& error) {
-    error.clear();
-    const auto temporary = TemporaryNameBeside(path);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = std::make_error_code(std::errc::permission_denied);
-            return false;
-        }
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            error = std::make_error_code(std::errc::io_error);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+std::error_code InjectedErrorAfter(std::uintmax_t written) {
+    std::lock_guard lock(injectionMutex);
+    if (injection && written >= injection->afterBytes) return injection->error;
+    return {};
+}
+
+}  // namespace detail
+
+void InjectWriteFailure(const InjectedWriteFailure& failure) {
+    std::lock_guard lock(detail::injectionMutex);
+    detail::injection = failure;
+}
+
+void StopInjectingWriteFailures() {
+    std::lock_guard lock(detail::injectionMutex);
+    detail::injection.reset();
 }
 
 }  // namespace korvel

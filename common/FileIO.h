@@ -28,9 +28,23 @@ struct ReadResult {
 
 ReadResult ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes);
 
-// Returns false (and the reason in `error`) when the target could not be
-// replaced; the previous target, if any, is then unchanged.
+// "Save over": a symbolic link is followed and the file it points to is
+// replaced; an existing target keeps its permission bits (and on Windows its
+// attributes); a target that is read-only or that the user may not write is
+// refused. The bytes go to a temporary file in the target's folder, which
+// then replaces the target. Returns false (and the reason in `error`, often a
+// FileWriteError) when the target could not be replaced; the previous
+// target, if any, is then unchanged.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::error_code& error);
+
+// A test seam: while set, the writing of file contents fails with `error`
+// once `afterBytes` bytes of a file are written, as on a full disk.
+struct InjectedWriteFailure {
+    std::uintmax_t afterBytes = 0;
+    std::error_code error;
+};
+void InjectWriteFailure(const InjectedWriteFailure& failure);
+void StopInjectingWriteFailures();
 
 }  // namespace korvel

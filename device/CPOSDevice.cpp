@@ -230,9 +230,11 @@ DeviceResult CPOSDevice::FinishWrite() {
     const DeviceResult result =
         Send(p::MakeCommand(p::GROUP_MEMORY, p::MEMORY_POST_WRITE), p::SHORT_ANSWER, p::CONFIG_TIMEOUT_MS);
     clock_.SleepFor(WAIT_AFTER_POST_WRITE);
-    Send(p::MakeCommand(p::GROUP_MEMORY, p::MEMORY_CLOSE), p::SHORT_ANSWER, p::CONFIG_TIMEOUT_MS);
+    const DeviceResult closed =
+        Send(p::MakeCommand(p::GROUP_MEMORY, p::MEMORY_CLOSE), p::SHORT_ANSWER, p::CONFIG_TIMEOUT_MS);
     clock_.SleepFor(WAIT_AFTER_CLOSE);
-    return result;
+    // Either refusal means the device may not have kept what was written.
+    return result != DR_SUCCESS ? result : closed;
 }
 
 bool CPOSDevice::BeginTableWrite(DeviceResult (CPOSDevice::*erase)()) {

@@ -57,6 +57,7 @@ public:
     DeviceResult EraseKeyTable();
     DeviceResult EraseKeylockTable();
     DeviceResult FinishSession(int msrLayout);
+    // The first refusal of its two commands.
     DeviceResult FinishWrite();
 
     // Transfers: true on success, false on failure or cancellation.

@@ -2,6 +2,8 @@
 
 #include "CPOSDevice.h"
 #include "DevConfig.h"
+#include "ImageParts.h"
+#include "TransferVerify.h"
 
 namespace korvel {
 
@@ -11,6 +13,129 @@ constexpr int OPEN_ATTEMPTS = 3;
 constexpr std::chrono::milliseconds WAIT_BETWEEN_OPEN_ATTEMPTS{300};
 constexpr int PROPERTY_TRANSFER = 1;
 
+bool RunChannelTask(CPOSDevice& channel, int task) {
+    switch (task) {
+    case TASK_READ_KEYBOARD: return channel.ReadKeyboard();
+    case TASK_READ_MSR: return channel.ReadMsr();
+    case TASK_READ_KEYLOCK: return channel.ReadKeylock();
+    case TASK_WRITE_KEYBOARD: return channel.WriteKeyboard();
+    case TASK_WRITE_MSR:
+        return channel.config && channel.config->Data().msrLayout == MSR_LAYOUT_1 ? channel.WriteMsrLayout1()
+                                                                                  : channel.WriteMsrLayout2();
+    case TASK_WRITE_KEYLOCK: return channel.WriteKeylock();
+    default: return false;
+    }
+}
+
+// Points the channel at another image for a while and back on every path out.
+class AttachedImage {
+public:
+    AttachedImage(CPOSDevice& channel, CDevConfig& image) : channel_(channel), previous_(channel.config) {
+        channel_.config = &image;
+    }
+    ~AttachedImage() { channel_.config = previous_; }
+    AttachedImage(const AttachedImage&) = delete;
+    AttachedImage& operator=(const AttachedImage&) = delete;
+
+private:
+    CPOSDevice& channel_;
+    CDevConfig* previous_;
+};
+
+// The read-back of a verify: the caller's worker runs the tasks, but the parts
+// are not the caller's news.
+class VerifyReadObserver final : public TransferObserver {
+public:
+    explicit VerifyReadObserver(TransferObserver& caller) : caller_(caller) {}
+    TaskResult RunTask(CPOSDevice& channel, int task) override { return caller_.RunTask(channel, task); }
+
+private:
+    TransferObserver& caller_;
+};
+
+void CloseAfterFailure(CPOSDevice& channel) {
+    channel.Close();  // the transfer has failed already; this result adds nothing
+}
+
+// The closing commands and Close; the first refusal fails the transfer.
+void FinishTransfer(CPOSDevice& channel, bool isRead, TransferReport& report) {
+    DeviceResult result = channel.FinishSession(channel.config->Data().msrLayout);
+    TransferStep step = TransferStep::FinishSession;
+    if (result == DR_SUCCESS && !isRead) {
+        result = channel.FinishWrite();
+        step = TransferStep::FinishWrite;
+    }
+    const DeviceResult closed = channel.Close();
+    if (result == DR_SUCCESS && closed != DR_SUCCESS) {
+        result = closed;
+        step = TransferStep::Close;
+    }
+    if (result == DR_SUCCESS) return;
+    report.outcome = TransferOutcome::ClosingFailed;
+    report.failedStep = step;
+    report.deviceResult = result;
+}
+
+// One session of the device: open, the parts, the closing steps. A read
+// fills a scratch copy of the image and commits each complete part.
+TransferReport RunSession(CPOSDevice& channel, Clock& clock, bool isRead, int partMask, TransferObserver& observer) {
+    TransferReport report;
+    report.open = OpenDeviceForTransfer(channel, clock);
+    if (!report.open.opened) {
+        report.outcome =
+            report.open.lastResult == DR_SUCCESS ? TransferOutcome::NoFirmwareVersion : TransferOutcome::OpenFailed;
+        CloseAfterFailure(channel);
+        return report;
+    }
+    observer.FirmwareVersionRead(report.open.firmwareVersion);
+    CDevConfig& image = *channel.config;
+    CDevConfig scratch(image.Data());
+    scratch.modified = image.modified;
+    for (int part = PART_KEYBOARD; part < TRANSFER_PART_COUNT; ++part) {
+        if ((partMask & (1 << part)) == 0) continue;
+        TaskResult task;
+        {
+            AttachedImage attached(channel, isRead ? scratch : image);
+            task = observer.RunTask(channel, TransferTaskFor(part, isRead));
+        }
+        if (!task.Succeeded()) {
+            report.outcome = channel.cancelRequested ? TransferOutcome::Cancelled : TransferOutcome::PartFailed;
+            report.failedPart = part;
+            report.failedStep = task.propertyResult != DR_SUCCESS ? TransferStep::TransferProperty : TransferStep::Part;
+            report.deviceResult = task.propertyResult;
+            CloseAfterFailure(channel);
+            return report;
+        }
+        if (isRead) CopyImagePart(image, scratch, part);
+        observer.PartDone(part, isRead);
+    }
+    observer.AllPartsDone();
+    FinishTransfer(channel, isRead, report);
+    return report;
+}
+
+// Reads the written parts back into a scratch image and compares.
+void VerifyWrite(CPOSDevice& channel, Clock& clock, int partMask, TransferObserver& observer, TransferReport& report) {
+    observer.VerifyStarted();
+    CDevConfig& image = *channel.config;
+    CDevConfig readBack(image.Data());
+    VerifyReadObserver verifyObserver(observer);
+    TransferReport read;
+    {
+        AttachedImage attached(channel, readBack);
+        read = RunSession(channel, clock, true, partMask, verifyObserver);
+    }
+    if (read.outcome != TransferOutcome::Succeeded) {
+        read.open = report.open;  // the session the caller saw open
+        read.duringVerify = true;
+        report = std::move(read);
+        return;
+    }
+    report.differences = CompareTransferredParts(image, readBack, partMask);
+    report.verified = report.differences.empty();
+    if (!report.verified) report.outcome = TransferOutcome::VerifyFailed;
+}
+
 }  // namespace
 
 int AvailablePartMask(const CDevConfig& image) {
@@ -19,22 +144,12 @@ int AvailablePartMask(const CDevConfig& image) {
            ((functions & FN_KEYLOCK) ? 1 << PART_KEYLOCK : 0);
 }
 
-bool RunTransferTask(CPOSDevice& channel, int task) {
-    channel.Library().PropertySet(PROPERTY_TRANSFER, 1);
-    bool result = false;
-    switch (task) {
-    case TASK_READ_KEYBOARD: result = channel.ReadKeyboard(); break;
-    case TASK_READ_MSR: result = channel.ReadMsr(); break;
-    case TASK_READ_KEYLOCK: result = channel.ReadKeylock(); break;
-    case TASK_WRITE_KEYBOARD: result = channel.WriteKeyboard(); break;
-    case TASK_WRITE_MSR:
-        result = channel.config && channel.config->Data().msrLayout == MSR_LAYOUT_1 ? channel.WriteMsrLayout1()
-                                                                                   : channel.WriteMsrLayout2();
-        break;
-    case TASK_WRITE_KEYLOCK: result = channel.WriteKeylock(); break;
-    default: break;
-    }
-    channel.Library().PropertySet(PROPERTY_TRANSFER, 0);
+TaskResult RunTransferTask(CPOSDevice& channel, int task) {
+    TaskResult result;
+    result.propertyResult = channel.Library().PropertySet(PROPERTY_TRANSFER, 1);
+    if (result.propertyResult != DR_SUCCESS) return result;
+    result.transferred = RunChannelTask(channel, task);
+    result.propertyResult = channel.Library().PropertySet(PROPERTY_TRANSFER, 0);
     return result;
 }
 
@@ -57,31 +172,24 @@ OpenOutcome OpenDeviceForTransfer(CPOSDevice& channel, Clock& clock) {
     return outcome;
 }
 
-TransferReport RunDeviceTransfer(CPOSDevice& channel, Clock& clock, bool isRead, int partMask,
+std::string_view TransferStepText(TransferStep step) {
+    switch (step) {
+    case TransferStep::Part: return "the transfer";
+    case TransferStep::TransferProperty: return "the transfer property";
+    case TransferStep::FinishSession: return "the closing command";
+    case TransferStep::FinishWrite: return "the post-write commands";
+    case TransferStep::Close: return "closing the device";
+    case TransferStep::None: break;
+    }
+    return {};
+}
+
+TransferReport RunDeviceTransfer(CPOSDevice& channel, Clock& clock, const TransferRequest& request,
                                  TransferObserver& observer) {
-    TransferReport report;
-    report.open = OpenDeviceForTransfer(channel, clock);
-    if (!report.open.opened) {
-        report.outcome = report.open.lastResult == DR_SUCCESS ? TransferOutcome::NoFirmwareVersion
-                                                               : TransferOutcome::OpenFailed;
-        channel.Close();
-        return report;
+    TransferReport report = RunSession(channel, clock, request.isRead, request.partMask, observer);
+    if (report.outcome == TransferOutcome::Succeeded && request.verify && !request.isRead) {
+        VerifyWrite(channel, clock, request.partMask, observer, report);
     }
-    observer.FirmwareVersionRead(report.open.firmwareVersion);
-    for (int part = PART_KEYBOARD; part < TRANSFER_PART_COUNT; ++part) {
-        if ((partMask & (1 << part)) == 0) continue;
-        if (!observer.RunTask(channel, TransferTaskFor(part, isRead))) {
-            report.outcome = channel.cancelRequested ? TransferOutcome::Cancelled : TransferOutcome::PartFailed;
-            report.failedPart = part;
-            channel.Close();
-            return report;
-        }
-        observer.PartDone(part, isRead);
-    }
-    observer.AllPartsDone();
-    channel.FinishSession(channel.config->Data().msrLayout);
-    if (!isRead) channel.FinishWrite();
-    channel.Close();
     return report;
 }
 

@@ -2,9 +2,12 @@
 // The sequence of a device transfer, shared by the transfer dialog and
 // korvelctl: open the device (three attempts), read its firmware version, run
 // the chosen parts in the order keyboard, MSR, keylock, send the closing
-// commands after a complete success, and close.
+// commands after a complete success, close, and on request read the written
+// parts back to compare them. A transfer succeeds only when the device
+// confirmed every step, the closing ones included.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Clock.h"
 #include "DeviceResult.h"
@@ -33,9 +36,20 @@ constexpr int TransferTaskFor(int part, bool isRead) { return isRead ? part : pa
 // The parts that the image's model has, as a part mask.
 int AvailablePartMask(const CDevConfig& image);
 
+// What one task gave: the channel's transfer and the library's answers to
+// the transfer property set around it (the simulated device saves its state
+// when the property is cleared).
+struct TaskResult {
+    bool transferred = false;
+    DeviceResult propertyResult = DR_SUCCESS;  // the first refusal of the property, if any
+
+    bool Succeeded() const { return transferred && propertyResult == DR_SUCCESS; }
+};
+
 // One task on the channel, with the library's transfer property set around
-// it: the body of the transfer dialog's worker thread.
-bool RunTransferTask(CPOSDevice& channel, int task);
+// it: the body of the transfer dialog's worker thread. A refused property
+// start runs no transfer.
+TaskResult RunTransferTask(CPOSDevice& channel, int task);
 
 struct OpenOutcome {
     bool opened = false;
@@ -47,36 +61,75 @@ struct OpenOutcome {
 // version; `opened` is false when every attempt failed or no version came.
 OpenOutcome OpenDeviceForTransfer(CPOSDevice& channel, Clock& clock);
 
-// What the caller of a transfer sees happen.
+// What the caller of a transfer sees happen. Every call but RunTask comes on
+// the thread that called RunDeviceTransfer.
 class TransferObserver {
 public:
     virtual ~TransferObserver() = default;
     virtual void FirmwareVersionRead(std::u16string_view /*formattedVersion*/) {}
+    // The part went through; after a read it is already in the image.
     virtual void PartDone(int /*part*/, bool /*isRead*/) {}
-    // Every selected part is done; the closing commands follow.
+    // Every selected part went through; the closing commands follow, so the
+    // transfer is not done yet.
     virtual void AllPartsDone() {}
+    // The write is done and the written parts are being read back.
+    virtual void VerifyStarted() {}
     // Runs one task; the dialog runs it on a worker thread and keeps its
-    // messages flowing meanwhile.
-    virtual bool RunTask(CPOSDevice& channel, int task) { return RunTransferTask(channel, task); }
+    // messages flowing meanwhile. During a read the channel's image is a
+    // scratch copy, so the worker never touches the caller's image.
+    virtual TaskResult RunTask(CPOSDevice& channel, int task) { return RunTransferTask(channel, task); }
+};
+
+struct TransferRequest {
+    bool isRead = false;
+    int partMask = PART_MASK_ALL;
+    // After a complete write, read the written parts back into a scratch
+    // image and compare them with the image.
+    bool verify = false;
 };
 
 enum class TransferOutcome {
     Succeeded,
     OpenFailed,         // every Open attempt failed: OpenOutcome::lastResult says why
     NoFirmwareVersion,  // the device opened but gave no version text
-    PartFailed,
+    PartFailed,         // failedPart, and failedStep / deviceResult when the library refused the property
     Cancelled,          // a part stopped because cancellation was requested
+    ClosingFailed,      // every part went through, but the device refused a closing step
+    VerifyFailed,       // the parts read back differ from the image: differences
 };
+
+// The step of a transfer that the device refused.
+enum class TransferStep {
+    None,
+    Part,              // the channel's transfer of failedPart
+    TransferProperty,  // the library's transfer property around failedPart
+    FinishSession,     // the closing command
+    FinishWrite,       // the post-write commands
+    Close,             // closing the library (the simulated device saves there)
+};
+
+// The step in words, for a message ("the post-write commands").
+std::string_view TransferStepText(TransferStep step);
 
 struct TransferReport {
     TransferOutcome outcome = TransferOutcome::Succeeded;
     OpenOutcome open;
     int failedPart = -1;
+    TransferStep failedStep = TransferStep::None;
+    DeviceResult deviceResult = DR_SUCCESS;  // of failedStep, when the library gave one
+    // The failure came while the written parts were read back for the verify.
+    bool duringVerify = false;
+    // The written parts were read back and matched.
+    bool verified = false;
+    // VerifyFailed: the first differences in words (TransferVerify.h).
+    std::vector<std::string> differences;
 };
 
-// The whole transfer of the parts in `partMask`. The device is closed on every
-// path out.
-TransferReport RunDeviceTransfer(CPOSDevice& channel, Clock& clock, bool isRead, int partMask,
+// The whole transfer of the request's parts on the channel's image. A read
+// runs into a scratch copy of the image; each part that arrived whole is
+// copied into the image before PartDone, so a failed or cancelled part
+// leaves the image's part as it was. The device is closed on every path out.
+TransferReport RunDeviceTransfer(CPOSDevice& channel, Clock& clock, const TransferRequest& request,
                                  TransferObserver& observer);
 
 }  // namespace korvel

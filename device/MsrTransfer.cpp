@@ -7,6 +7,7 @@
 #include "CPOSDevice.h"
 #include "DevConfig.h"
 #include "DeviceMessages.h"
+#include "MsrBlocks.h"
 #include "TransferAttempts.h"
 
 namespace korvel {
@@ -21,33 +22,6 @@ constexpr int LAYOUT1_RANGE = 7;
 constexpr int LAYOUT2_RANGE = 9;
 constexpr int READ_RANGE = 6;
 
-// Erased device memory reads 0xFF; such blocks are sent as a sensible default
-// instead: the track read with prefix, suffix and Enter at high sound level,
-// and no codes.
-constexpr std::uint8_t ERASED = 0xFF;
-constexpr std::uint8_t DEFAULT_TRACK_FLAGS = 0xC8;
-constexpr std::uint8_t DEFAULT_READER_OPTIONS = 0xC0;
-
-using MsrBlock = std::array<std::uint8_t, p::MSR_BLOCK_SIZE>;
-
-MsrBlock WithErasedDefaults(const std::uint8_t (&prefix)[p::MSR_BLOCK_SIZE]) {
-    MsrBlock block;
-    std::copy(std::begin(prefix), std::end(prefix), block.begin());
-    if (block[0] == ERASED || block[1] == ERASED) {
-        block[0] = DEFAULT_TRACK_FLAGS;
-        block[1] = DEFAULT_READER_OPTIONS;
-    }
-    if (block[2] == ERASED) std::fill(block.begin() + 2, block.end(), std::uint8_t{0});
-    return block;
-}
-
-MsrBlock SuffixWithErasedDefaults(const std::uint8_t (&suffix)[p::MSR_BLOCK_SIZE]) {
-    MsrBlock block;
-    std::copy(std::begin(suffix), std::end(suffix), block.begin());
-    if (block[0] == ERASED) block.fill(0);
-    return block;
-}
-
 }  // namespace
 
 bool CPOSDevice::ReadMsr() {
@@ -61,14 +35,15 @@ bool CPOSDevice::ReadMsr() {
 
     AnswerBuffer answer{};
     int position = 0;
-    // A block that cannot be read ends the block reads; the rest stays 0.
+    // Every block must arrive: a part with holes would pass for the device's
+    // settings.
     for (int track = 0; track < p::MSR_TRACKS; ++track) {
         MsrTrackSettings& settings = data.tracks[track];
-        if (ReadBlock(p::MsrPrefixAddress(track), p::MSR_BLOCK_SIZE, answer) != DR_SUCCESS) break;
+        if (ReadBlock(p::MsrPrefixAddress(track), p::MSR_BLOCK_SIZE, answer) != DR_SUCCESS) return Fail();
         std::copy_n(answer.begin(), p::MSR_BLOCK_SIZE, settings.prefixBlock);
         ReportPosition(++position);
         if (cancelRequested) return false;
-        if (ReadBlock(p::MsrSuffixAddress(track), p::MSR_BLOCK_SIZE, answer) != DR_SUCCESS) break;
+        if (ReadBlock(p::MsrSuffixAddress(track), p::MSR_BLOCK_SIZE, answer) != DR_SUCCESS) return Fail();
         std::copy_n(answer.begin(), p::MSR_BLOCK_SIZE, settings.suffixBlock);
         ReportPosition(++position);
         if (cancelRequested) return false;
@@ -76,11 +51,13 @@ bool CPOSDevice::ReadMsr() {
 
     answer.fill(0);
     int answerLength = p::SHORT_ANSWER;
-    const bool limitsRead = Send(p::MakeCommand(p::GROUP_MSR, p::MSR_READ_LIMITS), answer, answerLength,
-                                 p::CONFIG_TIMEOUT_MS) == DR_SUCCESS;
+    if (Send(p::MakeCommand(p::GROUP_MSR, p::MSR_READ_LIMITS), answer, answerLength, p::CONFIG_TIMEOUT_MS) !=
+        DR_SUCCESS) {
+        return Fail();
+    }
     for (int track = 0; track < p::MSR_TRACKS; ++track) {
-        data.tracks[track].readStart = limitsRead ? answer[2 * track] : 0;
-        data.tracks[track].readLength = limitsRead ? answer[2 * track + 1] : 0;
+        data.tracks[track].readStart = answer[2 * track];
+        data.tracks[track].readLength = answer[2 * track + 1];
     }
     return Complete();
 }
@@ -131,16 +108,14 @@ bool CPOSDevice::WriteMsrLayout2() {
 
     int position = 0;
     for (int track = 0; track < p::MSR_TRACKS; ++track) {
-        // Copies: the image keeps what the user set.
-        const MsrBlock blocks[] = {WithErasedDefaults(data.tracks[track].prefixBlock),
-                                   SuffixWithErasedDefaults(data.tracks[track].suffixBlock)};
+        const MsrBlock blocks[] = {PrefixBlockAsWritten(data.tracks[track]), SuffixBlockAsWritten(data.tracks[track])};
         const int addresses[] = {p::MsrPrefixAddress(track), p::MsrSuffixAddress(track)};
         for (int block = 0; block < 2; ++block) {
             const DeviceResult result = WithAttempts(LAYOUT2_BLOCK_ATTEMPTS, [&] {
                 return WriteBlockAt(blocks[block].data(), p::MSR_BLOCK_SIZE, addresses[block]);
             });
-            // A block that keeps failing skips the rest of its track only.
-            if (result != DR_SUCCESS) break;
+            // A block the device never took leaves the track unusable.
+            if (result != DR_SUCCESS) return Fail();
             ReportPosition(++position);
             if (cancelRequested) return false;
         }
@@ -151,7 +126,10 @@ bool CPOSDevice::WriteMsrLayout2() {
         limits[p::COMMAND_LENGTH + 2 * track] = data.tracks[track].readStart;
         limits[p::COMMAND_LENGTH + 2 * track + 1] = data.tracks[track].readLength;
     }
-    SendPacket(limits.data(), static_cast<int>(limits.size()), p::SHORT_ANSWER, p::CONFIG_TIMEOUT_MS);
+    if (SendPacket(limits.data(), static_cast<int>(limits.size()), p::SHORT_ANSWER, p::CONFIG_TIMEOUT_MS) !=
+        DR_SUCCESS) {
+        return Fail();
+    }
     return Complete();
 }
 

@@ -44,6 +44,7 @@ constexpr OptionRule kPartsOption{"--parts"};
 constexpr OptionRule kTraceOption{"--trace"};
 constexpr OptionRule kSourceOption{"--source", true};
 constexpr OptionRule kFunctionsOption{"--functions"};
+constexpr OptionRule kVerifyOption{"--verify", false, false};
 constexpr std::string_view kSimulatedDevicePrefix = "sim:";
 // The firmware export's failure names its caption and the "bad format" code.
 constexpr std::string_view kExportFailureDetail = "Binay Update, Error Code: 11";
@@ -190,8 +191,17 @@ void ReportOpenFailure(const CommandContext& context, const std::string& reason,
     context.err << '\n';
 }
 
+// The device's refusal of a step: its result's text and what the library said.
+std::string DeviceRefusal(const TransferReport& report, const std::string& libraryError) {
+    std::string text = std::string(TransferStepText(report.failedStep)) + ": " +
+                       TextLine(ResultMessageId(report.deviceResult));
+    if (!libraryError.empty()) text += " (" + libraryError + ")";
+    return text;
+}
+
 int ReportTransferFailure(const CommandContext& context, const TransferReport& report, bool isRead,
                           const std::string& libraryError) {
+    const std::string during = report.duringVerify ? "verify: " : "";
     switch (report.outcome) {
     case TransferOutcome::OpenFailed:
         ReportOpenFailure(context, TextLine(ResultMessageId(report.open.lastResult)), libraryError);
@@ -201,7 +211,19 @@ int ReportTransferFailure(const CommandContext& context, const TransferReport& r
         break;
     case TransferOutcome::PartFailed:
     case TransferOutcome::Cancelled:
-        context.err << "korvelctl: " << PartName(report.failedPart) << " failed\n";
+        context.err << "korvelctl: " << during << PartName(report.failedPart) << " failed";
+        if (report.failedStep == TransferStep::TransferProperty) {
+            context.err << ", " << DeviceRefusal(report, libraryError);
+        }
+        context.err << '\n';
+        break;
+    case TransferOutcome::ClosingFailed:
+        context.err << "korvelctl: " << during << DeviceRefusal(report, libraryError) << '\n';
+        break;
+    case TransferOutcome::VerifyFailed:
+        for (const std::string& difference : report.differences) {
+            context.err << "korvelctl: verify: " << difference << '\n';
+        }
         break;
     case TransferOutcome::Succeeded:
         return kExitOk;
@@ -237,13 +259,15 @@ int RunTransfer(const CommandContext& context, bool isRead) {
     channel.Attach(loaded.image.get());
     channel.progressWindow = &progress;
     ConsoleObserver observer(context);
-    const TransferReport report = RunDeviceTransfer(channel, DeviceCommandClock(), isRead, parts, observer);
+    const TransferRequest request{isRead, parts, context.args.Has(kVerifyOption.name)};
+    const TransferReport report = RunDeviceTransfer(channel, DeviceCommandClock(), request, observer);
 
     if (context.args.Has(kTraceOption.name) && !SaveTrace(context, trace)) return kExitError;
     if (report.outcome != TransferOutcome::Succeeded) {
         return ReportTransferFailure(context, report, isRead, connection.LastError());
     }
     if (isRead && !SaveImage(context, *loaded.image, *context.args.Value(kOutputOption.name))) return kExitError;
+    if (report.verified) context.out << "verified\n";
     return kExitOk;
 }
 
@@ -328,14 +352,14 @@ int RunExportFirmware(const CommandContext& context) {
     return kExitRefused;
 }
 
-constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kTraceOption};
+constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kTraceOption, kVerifyOption};
 constexpr OptionRule kReadOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kTraceOption, kOutputOption};
 constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption};
 constexpr OptionRule kExportOptions[] = {kEditionOption, kSourceOption, kOutputOption, kPartsOption,
                                          kFunctionsOption};
 
 constexpr Command kDeviceCommands[] = {
-    {"write", "write <file> --device sim:<state-file> [--parts keyboard,msr,keylock] [--trace <log>]", 1,
+    {"write", "write <file> --device sim:<state-file> [--parts keyboard,msr,keylock] [--trace <log>] [--verify]", 1,
      kWriteOptions, RunWrite},
     {"read", "read <file> --device sim:<state-file> [--parts keyboard,msr,keylock] [--trace <log>] -o <out>", 1,
      kReadOptions, RunRead},

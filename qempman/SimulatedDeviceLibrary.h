@@ -40,7 +40,8 @@ public:
     // calling thread. Returns the number played, -1 for a script that cannot
     // be read.
     int PlayKeyEvents(std::string_view script);
-    // Why the last Init or Unload failed, for a person to read.
+    // Why the last Init, Unload or end of a transfer (PropertySet 1, 0)
+    // failed, for a person to read.
     std::string LastError() const;
 
 private:

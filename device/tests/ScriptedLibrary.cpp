@@ -17,7 +17,7 @@ int ScriptedLibrary::Init(int deviceType, int deviceCode) {
 
 int ScriptedLibrary::Unload(int deviceType, int deviceCode) {
     unloads.emplace_back(deviceType, deviceCode);
-    return DR_SUCCESS;
+    return unloadResult;
 }
 
 int ScriptedLibrary::WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer,
@@ -34,7 +34,7 @@ int ScriptedLibrary::WriteEx(int deviceType, const std::uint8_t* command, int co
 
 int ScriptedLibrary::PropertySet(int property, int value) {
     properties.emplace_back(property, value);
-    return DR_SUCCESS;
+    return propertyReply ? propertyReply(property, value) : DR_SUCCESS;
 }
 
 int ScriptedLibrary::GetVersion(std::uint8_t* version) {

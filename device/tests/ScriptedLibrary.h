@@ -25,6 +25,9 @@ public:
     // Answers packet number `index` (from 0); the default succeeds with no answer bytes.
     std::function<ScriptedReply(const Bytes& packet, int index)> reply;
     DeviceResult initResult = DR_SUCCESS;
+    DeviceResult unloadResult = DR_SUCCESS;
+    // Answers PropertySet; the default succeeds.
+    std::function<DeviceResult(int property, int value)> propertyReply;
     std::vector<DeviceResult> initResults;  // consumed first, one per Init
 
     struct Sent {

@@ -2,9 +2,12 @@
 // as the device keeps it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "CPOSDevice.h"
+#include "DeviceStateFile.h"
 #include "DeviceTransfer.h"
 #include "ManualClock.h"
 #include "ScriptedLibrary.h"
@@ -25,7 +28,7 @@ protected:
         channel.Attach(&image);
         channel.progressWindow = &progress;
         TransferObserver observer;
-        return RunDeviceTransfer(channel, clock, isRead, partMask, observer);
+        return RunDeviceTransfer(channel, clock, {isRead, partMask}, observer);
     }
 
     korvel::testing::TempFolder folder;
@@ -88,6 +91,93 @@ TEST_P(SimulatorTransferTest, DisconnectedDeviceFailsToOpenAfterThreeAttempts) {
     const TransferReport report = Run(*image, true, PART_MASK_ALL);
     EXPECT_EQ(report.outcome, TransferOutcome::OpenFailed);
     EXPECT_EQ(report.open.lastResult, DR_NOT_FOUND);
+}
+
+// Changes the device's memory between the write and its read-back, as a
+// device that lost a byte would.
+class ChangingDeviceObserver final : public TransferObserver {
+public:
+    ChangingDeviceObserver(std::filesystem::path stateFile, int address) : stateFile_(std::move(stateFile)), address_(address) {}
+
+    void VerifyStarted() override {
+        sim::DeviceState state;
+        ASSERT_EQ(sim::LoadDeviceState(stateFile_, state).status, sim::StateFileStatus::Loaded);
+        state.memory[static_cast<std::size_t>(address_)] ^= 0x01;
+        std::error_code error;
+        ASSERT_TRUE(sim::SaveDeviceState(stateFile_, state, error)) << error.message();
+        verifyStarted = true;
+    }
+
+    bool verifyStarted = false;
+
+private:
+    std::filesystem::path stateFile_;
+    int address_;
+};
+
+TEST_P(SimulatorTransferTest, VerifyAfterWriteMatchesWhatTheDeviceKeeps) {
+    for (const std::uint8_t layout : {MSR_LAYOUT_1, std::uint8_t{2}}) {
+        SCOPED_TRACE(layout);
+        auto written = NewImage(GetParam());
+        FillCompletely(*written);
+        written->Data().msrLayout = layout;
+        // Erased bytes travel as the default; the verify expects what was sent.
+        std::fill(std::begin(written->Data().tracks[2].prefixBlock), std::end(written->Data().tracks[2].prefixBlock),
+                  std::uint8_t{0xFF});
+        sim::SimulatedDeviceLibrary library([this] { return settings; }, clock, 7);
+        CPOSDevice channel(library, clock);
+        channel.Attach(written.get());
+        channel.progressWindow = &progress;
+        TransferObserver observer;
+        const TransferReport report = RunDeviceTransfer(channel, clock, {false, PART_MASK_ALL, true}, observer);
+        EXPECT_EQ(report.outcome, TransferOutcome::Succeeded);
+        EXPECT_TRUE(report.verified);
+        EXPECT_TRUE(report.differences.empty()) << report.differences.front();
+        EXPECT_EQ(channel.config, written.get());
+    }
+}
+
+TEST_P(SimulatorTransferTest, VerifyNamesWhatTheDeviceLostAfterTheWrite) {
+    struct Case {
+        int address;
+        std::string difference;
+    };
+    const Case cases[] = {
+        {protocol::SlotAddress(1, 10) + 2, "key on layer 2, row 3, column 2 differs at byte 2"},
+        {protocol::MsrSuffixAddress(1) + 3, "MSR track 2 suffix differs at byte 3"},
+        {protocol::SlotAddress(2, 112 + 4) + 2, "keylock on layer 3, position 5 differs at byte 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.difference);
+        auto written = NewImage(GetParam());
+        FillCompletely(*written);
+        sim::SimulatedDeviceLibrary library([this] { return settings; }, clock, 7);
+        CPOSDevice channel(library, clock);
+        channel.Attach(written.get());
+        channel.progressWindow = &progress;
+        ChangingDeviceObserver observer(settings.deviceFile, c.address);
+        const TransferReport report = RunDeviceTransfer(channel, clock, {false, PART_MASK_ALL, true}, observer);
+        EXPECT_TRUE(observer.verifyStarted);
+        EXPECT_EQ(report.outcome, TransferOutcome::VerifyFailed);
+        EXPECT_FALSE(report.verified);
+        ASSERT_EQ(report.differences.size(), 1u);
+        EXPECT_EQ(report.differences[0].substr(0, c.difference.size()), c.difference);
+    }
+}
+
+// A device that cannot keep its state (here: its state file was made
+// read-only) refuses the end of the write; nothing is reported as stored.
+TEST_P(SimulatorTransferTest, WriteFailsWhenTheDeviceCannotKeepItsState) {
+    auto written = NewImage(GetParam());
+    ASSERT_EQ(Run(*written, false, 1 << PART_KEYBOARD).outcome, TransferOutcome::Succeeded);
+    std::filesystem::permissions(settings.deviceFile, std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+    FillCompletely(*written);
+    const TransferReport report = Run(*written, false, 1 << PART_KEYBOARD);
+    EXPECT_EQ(report.outcome, TransferOutcome::PartFailed);
+    EXPECT_EQ(report.failedStep, TransferStep::TransferProperty);
+    EXPECT_EQ(report.deviceResult, DR_FAILED);
 }
 
 INSTANTIATE_TEST_SUITE_P(UsbAndPs2, SimulatorTransferTest, ::testing::Values(MODEL_ROWAN_USB, MODEL_ROWAN_PS2));

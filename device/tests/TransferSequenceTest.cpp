@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "CPOSDevice.h"
 #include "DeviceTransfer.h"
 #include "ManualClock.h"
@@ -14,17 +17,24 @@ using std::chrono::milliseconds;
 class RecordingObserver final : public TransferObserver {
 public:
     void FirmwareVersionRead(std::u16string_view version) override { this->version = version; }
-    void PartDone(int part, bool isRead) override { done.emplace_back(part, isRead); }
+    void PartDone(int part, bool isRead) override {
+        done.emplace_back(part, isRead);
+        if (onPartDone) onPartDone(part);
+    }
     void AllPartsDone() override { allDone = true; }
-    bool RunTask(CPOSDevice& channel, int task) override {
+    TaskResult RunTask(CPOSDevice& channel, int task) override {
         tasks.push_back(task);
+        taskImages.push_back(channel.config);
         if (task == cancelTask) channel.cancelRequested = true;
-        return task != failingTask && task != cancelTask && TransferObserver::RunTask(channel, task);
+        if (task == failingTask || task == cancelTask) return {};
+        return TransferObserver::RunTask(channel, task);
     }
 
     std::u16string version;
     std::vector<std::pair<int, bool>> done;
     std::vector<int> tasks;
+    std::vector<const CDevConfig*> taskImages;  // the channel's image while each task ran
+    std::function<void(int part)> onPartDone;
     bool allDone = false;
     int failingTask = -1;
     int cancelTask = -1;
@@ -43,7 +53,7 @@ protected:
         };
     }
 
-    TransferReport Run(bool isRead, int mask) { return RunDeviceTransfer(channel, clock, isRead, mask, observer); }
+    TransferReport Run(bool isRead, int mask) { return RunDeviceTransfer(channel, clock, {isRead, mask}, observer); }
 
     std::vector<Bytes> PacketsAfterLastTask() const {
         std::vector<Bytes> closing;
@@ -147,8 +157,130 @@ TEST_F(TransferSequenceTest, AvailablePartsFollowTheModel) {
     EXPECT_EQ(AvailablePartMask(*NewImage(MODEL_ALDER_USB)), 1 << PART_MSR);
 }
 
+// The device must confirm every closing step; the first refusal fails the
+// transfer with its result, and the device is still closed once.
+TEST_F(TransferSequenceTest, RefusedClosingStepFailsTheTransfer) {
+    struct Case {
+        const char* name;
+        bool isRead;
+        int failingCloseCommand;  // which 80 F3/80 F4 of the closing fails (1-based), 0 none
+        DeviceResult unloadResult;
+        TransferStep step;
+        DeviceResult result;
+    };
+    const Case cases[] = {
+        {"closing command of a write", false, 1, DR_SUCCESS, TransferStep::FinishSession, DR_TIMEOUT},
+        {"post-write command", false, 2, DR_SUCCESS, TransferStep::FinishWrite, DR_TIMEOUT},
+        {"close after the post-write command", false, 3, DR_SUCCESS, TransferStep::FinishWrite, DR_TIMEOUT},
+        {"closing command of a read", true, 1, DR_SUCCESS, TransferStep::FinishSession, DR_TIMEOUT},
+        {"library close of a write", false, 0, DR_FAILED, TransferStep::Close, DR_FAILED},
+        {"library close of a read", true, 0, DR_NOT_READY, TransferStep::Close, DR_NOT_READY},
+        {"closing command wins over the library close", false, 1, DR_FAILED, TransferStep::FinishSession,
+         DR_TIMEOUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.sent.clear();
+        library.unloads.clear();
+        library.unloadResult = c.unloadResult;
+        auto closingCommands = std::make_shared<int>(0);
+        library.reply = [c, closingCommands](const Bytes& packet, int) {
+            if (packet.size() == 6 && packet[1] == 0x70 && packet[2] == 0x02) {
+                return ScriptedReply{DR_SUCCESS, {'Q', '=', 'v', '1', 0}};
+            }
+            if (packet.size() == 6 && (packet[2] == 0xF3 || packet[2] == 0xF4) &&
+                ++*closingCommands == c.failingCloseCommand) {
+                return ScriptedReply{DR_TIMEOUT, {}};
+            }
+            return ScriptedReply{};
+        };
+        const TransferReport report = Run(c.isRead, 1 << PART_MSR);
+        EXPECT_EQ(report.outcome, TransferOutcome::ClosingFailed);
+        EXPECT_EQ(report.failedStep, c.step);
+        EXPECT_EQ(report.deviceResult, c.result);
+        EXPECT_EQ(library.unloads.size(), 1u);
+    }
+}
+
+TEST_F(TransferSequenceTest, RefusedTransferPropertyFailsThePart) {
+    struct Case {
+        const char* name;
+        int refusedValue;
+        std::vector<int> tasks;
+        std::vector<std::pair<int, int>> properties;
+    };
+    const Case cases[] = {
+        // The simulated device saves its state when the property is cleared.
+        {"clearing", 0, {TASK_WRITE_KEYBOARD}, {{1, 1}, {1, 0}}},
+        // No transfer starts without the property.
+        {"setting", 1, {TASK_WRITE_KEYBOARD}, {{1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.properties.clear();
+        library.sent.clear();
+        library.propertyReply = [&](int, int value) { return value == c.refusedValue ? DR_FAILED : DR_SUCCESS; };
+        observer.tasks.clear();
+        const TransferReport report = Run(false, PART_MASK_ALL);
+        EXPECT_EQ(report.outcome, TransferOutcome::PartFailed);
+        EXPECT_EQ(report.failedPart, PART_KEYBOARD);
+        EXPECT_EQ(report.failedStep, TransferStep::TransferProperty);
+        EXPECT_EQ(report.deviceResult, DR_FAILED);
+        EXPECT_EQ(observer.tasks, c.tasks);
+        EXPECT_EQ(library.properties, c.properties);
+        EXPECT_EQ(library.CountSent({0xE4, 0x80, 0xF3}), 0);
+    }
+    EXPECT_TRUE(observer.done.empty());
+}
+
+// A read fills a scratch copy; a part reaches the image only whole, before
+// the caller hears of it, and a failed part leaves the image's part as it was.
+TEST_F(TransferSequenceTest, ReadCommitsOnlyThePartsThatArrivedWhole) {
+    image->Data().keys[0][5].record.codes[0] = 0x41;
+    image->Data().tracks[1].prefixBlock[3] = 0x77;
+    image->Data().tracks[2].readLength = 40;
+    image->modified = false;
+    library.reply = [](const Bytes& packet, int) {
+        if (packet.size() == 6 && packet[1] == 0x70 && packet[2] == 0x02) {
+            return ScriptedReply{DR_SUCCESS, {'Q', '=', 'v', '1', 0}};
+        }
+        // The prefix of track 3 cannot be read.
+        if (packet.size() == 6 && packet[1] == 0x80 && packet[2] == 0x81 && packet[3] == 0x9E && packet[4] == 0xC0) {
+            return ScriptedReply{DR_TIMEOUT, {}};
+        }
+        return ScriptedReply{};
+    };
+    std::vector<std::uint8_t> keyCodeAtPartDone;
+    observer.onPartDone = [&](int) { keyCodeAtPartDone.push_back(image->Data().keys[0][5].record.codes[0]); };
+
+    const TransferReport report = Run(true, PART_MASK_ALL);
+    EXPECT_EQ(report.outcome, TransferOutcome::PartFailed);
+    EXPECT_EQ(report.failedPart, PART_MSR);
+    EXPECT_EQ(observer.tasks, (std::vector<int>{TASK_READ_KEYBOARD, TASK_READ_MSR}));
+    for (const CDevConfig* seen : observer.taskImages) EXPECT_NE(seen, image.get());
+    EXPECT_EQ(channel.config, image.get());
+    // The keyboard part came whole from an erased device: the image has it.
+    EXPECT_EQ(keyCodeAtPartDone, std::vector<std::uint8_t>{0});
+    EXPECT_EQ(image->Data().keys[0][5].record.codes[0], 0);
+    EXPECT_TRUE(image->modified);
+    // The MSR part is as it was.
+    EXPECT_EQ(image->Data().tracks[1].prefixBlock[3], 0x77);
+    EXPECT_EQ(image->Data().tracks[2].readLength, 40);
+}
+
+TEST_F(TransferSequenceTest, CancelledReadLeavesThePartAsItWas) {
+    image->Data().keylocks[1][2].record.codes[0] = 0x33;
+    // The read has cleared its part (of the scratch copy) before it sees the request.
+    progress.onPosition = [this](int position) {
+        if (position == 3) channel.cancelRequested = true;
+    };
+    EXPECT_EQ(Run(true, 1 << PART_KEYLOCK).outcome, TransferOutcome::Cancelled);
+    EXPECT_EQ(image->Data().keylocks[1][2].record.codes[0], 0x33);
+    EXPECT_TRUE(observer.done.empty());
+}
+
 TEST_F(TransferSequenceTest, UnknownTaskFailsBetweenTheTransferProperty) {
-    EXPECT_FALSE(RunTransferTask(channel, 6));
+    EXPECT_FALSE(RunTransferTask(channel, 6).transferred);
     EXPECT_EQ(library.properties, (std::vector<std::pair<int, int>>{{1, 1}, {1, 0}}));
 }
 

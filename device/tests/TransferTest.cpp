@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numeric>
 
@@ -160,41 +161,54 @@ TEST_F(TransferTest, ReadKeyboardStopsAtCancellationInTheDirectory) {
 
 // --- ReadMsr ---------------------------------------------------------------
 
-TEST_F(TransferTest, ReadMsrKeepsGoingAfterAFailedBlockAndReadsTheLimits) {
+TEST_F(TransferTest, ReadMsrReadsSixBlocksAndTheLimits) {
     library.reply = [](const Bytes& packet, int) {
-        if (IsRead(packet)) {
-            if (AddressOf(packet) == 0x9E80) return ScriptedReply{DR_TIMEOUT, {}};  // suffix of track 2
-            return ScriptedReply{DR_SUCCESS, Bytes(32, static_cast<std::uint8_t>(packet[4]))};
-        }
+        if (IsRead(packet)) return ScriptedReply{DR_SUCCESS, Bytes(32, static_cast<std::uint8_t>(packet[4]))};
         if (packet[1] == 0x71 && packet[2] == 0x03) return ScriptedReply{DR_SUCCESS, {1, 79, 2, 40, 3, 107}};
         return ScriptedReply{};
     };
+    image->Data().tracks[1].trackEnable = 1;
     image->modified = false;
     ASSERT_TRUE(channel.ReadMsr());
     const DevConfigData& data = image->Data();
     EXPECT_EQ(data.tracks[0].prefixBlock[31], 0x00);
     EXPECT_EQ(data.tracks[0].suffixBlock[0], 0x20);
     EXPECT_EQ(data.tracks[1].prefixBlock[0], 0x60);
-    EXPECT_EQ(data.tracks[1].suffixBlock[0], 0);
-    EXPECT_EQ(data.tracks[2].prefixBlock[0], 0);  // never asked for
-    EXPECT_EQ(data.tracks[1].trackEnable, 0);     // the whole record was cleared
+    EXPECT_EQ(data.tracks[2].suffixBlock[0], 0xE0);
+    EXPECT_EQ(data.tracks[1].trackEnable, 0);  // the whole record was cleared
     EXPECT_EQ(data.tracks[0].readStart, 1);
     EXPECT_EQ(data.tracks[2].readLength, 107);
-    EXPECT_EQ(CountPackets(IsRead), 4);
-    EXPECT_EQ(progress.Positions(), (std::vector<int>{1, 2, 3, -1}));
+    EXPECT_EQ(CountPackets(IsRead), 6);
+    EXPECT_EQ(progress.Positions(), (std::vector<int>{1, 2, 3, 4, 5, 6, -1}));
     EXPECT_EQ(progress.Ranges(), std::vector<int>{6});
     EXPECT_FALSE(image->modified);
 }
 
-TEST_F(TransferTest, ReadMsrSetsLimitsToZeroWhenTheyCannotBeRead) {
-    library.reply = [](const Bytes& packet, int) {
-        return ScriptedReply{packet[1] == 0x71 ? DR_TIMEOUT : DR_SUCCESS, IsRead(packet) ? Bytes(32, 9) : Bytes{}};
+// A block or the limits that cannot be read fail the read: zeros in their
+// place would pass for the device's settings.
+TEST_F(TransferTest, ReadMsrFailsOnAnyBlockOrLimitsThatCannotBeRead) {
+    struct Case {
+        const char* name;
+        std::function<bool(const Bytes&)> failing;
+        int reads;
+        std::vector<int> positions;
     };
-    ASSERT_TRUE(channel.ReadMsr());
-    for (const MsrTrackSettings& track : image->Data().tracks) {
-        EXPECT_EQ(track.readStart, 0);
-        EXPECT_EQ(track.readLength, 0);
-        EXPECT_EQ(track.prefixBlock[5], 9);
+    const Case cases[] = {
+        {"suffix of track 2", [](const Bytes& p) { return IsRead(p) && AddressOf(p) == 0x9E80; }, 4, {1, 2, 3, 0}},
+        {"prefix of track 1", [](const Bytes& p) { return IsRead(p) && AddressOf(p) == 0x9E00; }, 1, {0}},
+        {"limits", [](const Bytes& p) { return p[1] == 0x71; }, 6, {1, 2, 3, 4, 5, 6, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.sent.clear();
+        progress.events.clear();
+        library.reply = [&c](const Bytes& packet, int) {
+            if (c.failing(packet)) return ScriptedReply{DR_TIMEOUT, {}};
+            return ScriptedReply{DR_SUCCESS, IsRead(packet) ? Bytes(32, 9) : Bytes(6, 1)};
+        };
+        EXPECT_FALSE(channel.ReadMsr());
+        EXPECT_EQ(CountPackets(IsRead), c.reads);
+        EXPECT_EQ(progress.Positions(), c.positions);
     }
 }
 
@@ -403,16 +417,30 @@ TEST_F(TransferTest, WriteMsrLayout2ReplacesErasedBlocksOnCopiesOnly) {
     EXPECT_EQ(progress.Ranges(), std::vector<int>{9});
 }
 
-TEST_F(TransferTest, WriteMsrLayout2SkipsTheRestOfATrackAfterThreeFailures) {
+// A block the device never took, or limits it refused, fail the write.
+TEST_F(TransferTest, WriteMsrLayout2FailsOnABlockOrTheLimitsTheDeviceRefused) {
     FailPackets([](const Bytes& p) { return IsWrite(p) && AddressOf(p) == 0x9E60; }, 3);
-    FailPackets([](const Bytes& p) { return p[1] == 0x71; }, 1);  // the limits' failure is ignored
-    ASSERT_TRUE(channel.WriteMsrLayout2());
+    EXPECT_FALSE(channel.WriteMsrLayout2());
     std::vector<int> addresses;
     for (const auto& s : library.sent) {
         if (IsWrite(s.packet)) addresses.push_back(AddressOf(s.packet));
     }
-    EXPECT_EQ(addresses, (std::vector<int>{0x9E00, 0x9E20, 0x9E60, 0x9E60, 0x9E60, 0x9EC0, 0x9EE0}));
-    EXPECT_EQ(progress.Positions(), (std::vector<int>{1, 2, 3, 4, -1}));
+    EXPECT_EQ(addresses, (std::vector<int>{0x9E00, 0x9E20, 0x9E60, 0x9E60, 0x9E60}));
+    EXPECT_EQ(CountPackets([](const Bytes& p) { return p[1] == 0x71; }), 0);
+    EXPECT_EQ(progress.Positions(), (std::vector<int>{1, 2, 0}));
+
+    library.reply = {};
+    progress.events.clear();
+    FailPackets([](const Bytes& p) { return p[1] == 0x71; }, 1);
+    EXPECT_FALSE(channel.WriteMsrLayout2());
+    EXPECT_EQ(progress.Positions(), (std::vector<int>{1, 2, 3, 4, 5, 6, 0}));
+}
+
+TEST_F(TransferTest, WriteMsrLayout2RidesOverTwoFailuresOfABlock) {
+    FailPackets([](const Bytes& p) { return IsWrite(p) && AddressOf(p) == 0x9E60; }, 2);
+    ASSERT_TRUE(channel.WriteMsrLayout2());
+    EXPECT_EQ(CountPackets([](const Bytes& p) { return IsWrite(p) && AddressOf(p) == 0x9E60; }), 3);
+    EXPECT_EQ(progress.Positions(), (std::vector<int>{1, 2, 3, 4, 5, 6, -1}));
 }
 
 TEST_F(TransferTest, WriteMsrLayout2FailsAtPositionOneBeforeTheBlocks) {

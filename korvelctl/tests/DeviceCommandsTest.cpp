@@ -3,11 +3,19 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+
+#ifndef _WIN32
+#include "ChildProcess.h"
+#include "DeviceStateFile.h"
+#endif
 
 #include "ConfigFile.h"
 #include "DeviceCommands.h"
 #include "DeviceMessages.h"
 #include "FileIO.h"
+#include "FileWriteError.h"
 #include "RunKorvelctl.h"
 #include "ManualClock.h"
 #include "TempFolder.h"
@@ -58,6 +66,18 @@ protected:
     }
 
     std::string Device() const { return "sim:" + (folder / "device.bin").string(); }
+
+    std::vector<std::uint8_t> DeviceState() const { return ReadWholeFile(folder / "device.bin", 1 << 20).bytes; }
+
+    // Writes a new image to the device and saves a filled one to write next;
+    // returns the file of the filled one.
+    std::string WriteOnceAndPrepareAnother() {
+        auto first = test::NewImage(test::MODEL_ROWAN_USB);
+        EXPECT_EQ(Korvelctl({"write", SaveImage(*first, "first.qkbd"), "--device", Device()}).code, 0);
+        auto second = test::NewImage(test::MODEL_ROWAN_USB);
+        test::FillCompletely(*second);
+        return SaveImage(*second, "second.qkbd");
+    }
 
     ManualClock clock;
     TempFolder folder;
@@ -127,6 +147,137 @@ TEST_F(DeviceCommandsTest, DisconnectedDeviceFailsWithTheTransferWording) {
     EXPECT_NE(read.err.find(Text(MSG_READ_ERROR)), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder / "out.qkbd"));
     EXPECT_EQ(Korvelctl({"info", file, "--device", Device()}).code, 1);
+}
+
+// A write is reported as stored only when the device kept it: here the
+// simulated device cannot save its state file.
+TEST_F(DeviceCommandsTest, WriteTheDeviceCouldNotKeepFails) {
+    namespace fs = std::filesystem;
+    const std::string file = WriteOnceAndPrepareAnother();
+    const std::vector<std::uint8_t> before = DeviceState();
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> restore;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"read-only state file",
+         [&] { fs::permissions(folder / "device.bin", fs::perms::owner_read | fs::perms::group_read); },
+         [&] { fs::permissions(folder / "device.bin", fs::perms::owner_read | fs::perms::owner_write); },
+         "the file is read-only"},
+#ifndef _WIN32
+        // QEMPMan.dll has a file helper of its own, out of this seam's reach.
+        {"full disk", [] { InjectWriteFailure({0, FileWriteError::DiskFull}); }, [] { StopInjectingWriteFailures(); },
+         "the disk is full"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const Outcome write = Korvelctl({"write", file, "--device", Device(), "--parts", "keyboard"});
+        c.restore();
+        EXPECT_EQ(write.code, 1);
+        EXPECT_NE(write.err.find("Keyboard failed, the transfer property: " + Text(220)), std::string::npos)
+            << write.err;
+        EXPECT_NE(write.err.find(c.cause), std::string::npos) << write.err;
+        EXPECT_NE(write.err.find(Text(MSG_WRITE_ERROR)), std::string::npos);
+        EXPECT_EQ(write.out.find(Text(MSG_STORED_TO_DEVICE)), std::string::npos) << write.out;
+        EXPECT_EQ(DeviceState(), before);
+    }
+}
+
+#ifndef _WIN32
+// The same through a real failure of the system: the state file is larger
+// than the file size limit of the process, as on a disk that is full.
+TEST_F(DeviceCommandsTest, WriteStoppedBySizeLimitFails) {
+    const std::string file = WriteOnceAndPrepareAnother();
+    const std::vector<std::uint8_t> before = DeviceState();
+    const int code = korvel::testing::RunInChildProcess([&] {
+        korvel::testing::LimitFileSize(4096);
+        return Korvelctl({"write", file, "--device", Device()}).code;
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(DeviceState(), before);
+}
+#endif
+
+TEST_F(DeviceCommandsTest, WriteWithVerifyReadsTheDeviceBack) {
+    auto image = test::NewImage(test::MODEL_ROWAN_PS2);
+    test::FillCompletely(*image);
+    const Outcome write = Korvelctl({"write", SaveImage(*image, "rowan.qkbd"), "--device", Device(), "--verify"});
+    EXPECT_EQ(write.code, 0) << write.err;
+    EXPECT_TRUE(write.out.ends_with("verified\n")) << write.out;
+    const Outcome plain = Korvelctl({"write", SaveImage(*image, "rowan.qkbd"), "--device", Device()});
+    EXPECT_EQ(plain.out.find("verified"), std::string::npos);
+}
+
+#ifndef _WIN32
+// A clock whose wait after the post-write command changes one byte of the
+// device's memory, as a device that lost it after confirming the write.
+class LosingDeviceClock final : public Clock {
+public:
+    explicit LosingDeviceClock(std::filesystem::path stateFile) : stateFile_(std::move(stateFile)) {}
+    TimePoint Now() const override { return {}; }
+    void SleepFor(Duration duration) override {
+        if (duration != std::chrono::milliseconds(1500) || changed) return;
+        sim::DeviceState state;
+        changed = sim::LoadDeviceState(stateFile_, state).status == sim::StateFileStatus::Loaded;
+        state.memory[protocol::SlotAddress(0, 0) + 2] ^= 0x01;
+        std::error_code error;
+        changed = changed && sim::SaveDeviceState(stateFile_, state, error);
+    }
+    bool changed = false;
+
+private:
+    std::filesystem::path stateFile_;
+};
+
+TEST_F(DeviceCommandsTest, WriteWithVerifyFailsOnWhatTheDeviceLost) {
+    auto image = test::NewImage(test::MODEL_ROWAN_USB);
+    test::FillCompletely(*image);
+    const std::string file = SaveImage(*image, "rowan.qkbd");
+    LosingDeviceClock losing(folder / "device.bin");
+    SetDeviceCommandClock(&losing);
+    const Outcome write = Korvelctl({"write", file, "--device", Device(), "--verify"});
+    EXPECT_TRUE(losing.changed);
+    EXPECT_EQ(write.code, 1);
+    EXPECT_NE(write.err.find("korvelctl: verify: key on layer 1, row 1, column 1 differs at byte 2"),
+              std::string::npos)
+        << write.err;
+    EXPECT_NE(write.err.find(Text(MSG_WRITE_ERROR)), std::string::npos);
+    EXPECT_EQ(write.out.find("verified"), std::string::npos);
+}
+#endif
+
+// "Save over" as the user expects it; a refusal changes nothing and names the cause.
+TEST_F(DeviceCommandsTest, ReadOutputThatCannotBeWrittenIsRefused) {
+    namespace fs = std::filesystem;
+    auto image = test::NewImage(test::MODEL_ROWAN_USB);
+    const std::string file = SaveImage(*image, "rowan.qkbd");
+    ASSERT_EQ(Korvelctl({"write", file, "--device", Device()}).code, 0);
+    const std::vector<std::uint8_t> kept{1, 2, 3};
+    const auto locked = folder.Write("locked.qkbd", kept);
+    fs::permissions(locked, fs::perms::owner_read);
+    fs::create_directory(folder / "a-folder.qkbd");
+    struct Case {
+        std::string output;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {(folder / "nodir" / "x.qkbd").string(), "the folder does not exist"},
+        {locked.string(), "the file is read-only"},
+        {(folder / "a-folder.qkbd").string(), "it is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const Outcome read = Korvelctl({"read", file, "--device", Device(), "-o", c.output});
+        EXPECT_EQ(read.code, 2);
+        EXPECT_NE(read.err.find(c.cause), std::string::npos) << read.err;
+    }
+    EXPECT_EQ(ReadWholeFile(locked, 10).bytes, kept);
+    EXPECT_FALSE(fs::exists(folder / "nodir"));
 }
 
 TEST_F(DeviceCommandsTest, DamagedStateFileIsNamedInTheError) {

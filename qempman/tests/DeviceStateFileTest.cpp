@@ -91,7 +91,45 @@ TEST_F(DeviceStateFileTest, DamagedFilesAreRefusedWithAReason) {
 TEST_F(DeviceStateFileTest, FolderInsteadOfFileIsUnreadable) {
     std::filesystem::create_directories(file);
     DeviceState state;
-    EXPECT_EQ(LoadDeviceState(file, state).status, StateFileStatus::Unreadable);
+    const StateFileLoad load = LoadDeviceState(file, state);
+    EXPECT_EQ(load.status, StateFileStatus::Unreadable);
+    EXPECT_NE(load.message.find("it is a folder, not a file"), std::string::npos) << load.message;
+    std::error_code error;
+    EXPECT_FALSE(SaveDeviceState(file, state, error));
+    EXPECT_EQ(error.message(), "it is a folder, not a file");
+}
+
+// The state file is written over as any file the user keeps: with its
+// permission bits (through a link, where links can be made), and never when
+// it is read-only.
+TEST_F(DeviceStateFileTest, SaveWritesOverAsTheUserExpects) {
+    namespace fs = std::filesystem;
+    const std::vector<std::uint8_t> saved = SavedBytes();
+#ifdef _WIN32
+    const fs::path path = file;
+#else
+    const fs::path path = folder / "link.bin";
+    fs::create_symlink(file, path);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+#endif
+    DeviceState changed;
+    changed.language = 3;
+    std::error_code error;
+    ASSERT_TRUE(SaveDeviceState(path, changed, error)) << error.message();
+#ifndef _WIN32
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+#endif
+    DeviceState loaded;
+    ASSERT_EQ(LoadDeviceState(file, loaded).status, StateFileStatus::Loaded);
+    EXPECT_EQ(loaded, changed);
+
+    fs::permissions(file, fs::perms::owner_read);
+    const std::vector<std::uint8_t> before = ReadWholeFile(file, 1 << 20).bytes;
+    EXPECT_FALSE(SaveDeviceState(path, DeviceState{}, error));
+    EXPECT_EQ(error.message(), "the file is read-only");
+    EXPECT_EQ(ReadWholeFile(file, 1 << 20).bytes, before);
+    EXPECT_NE(before, saved);
 }
 
 }  // namespace

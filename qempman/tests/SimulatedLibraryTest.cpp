@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include "FileIO.h"
+#include "FileWriteError.h"
 #include "ManualClock.h"
 #include "TempFolder.h"
 
@@ -127,6 +129,22 @@ TEST_F(SimulatedLibraryTest, StateTravelsThroughTheFileBetweenSessions) {
     EXPECT_EQ(answer, (Bytes{2, 0, 0, 0}));
     ASSERT_EQ(Exchange(reader, DEVICE_TYPE_USB, Command(p::GROUP_MEMORY, p::MEMORY_READ, 0xA0, 0x40, 5), answer), DR_SUCCESS);
     EXPECT_EQ(answer, (Bytes{1, 2, 3, 4, 0xFF}));
+}
+
+// A state that cannot be saved is reported where the transfer ends and where
+// the library closes, with the reason, until a save succeeds.
+TEST_F(SimulatedLibraryTest, StateThatCannotBeSavedFailsTheEndOfTheTransferAndTheClose) {
+    const Bytes write{p::PACKET_START, p::GROUP_WRITE, p::WRITE_BLOCK, 0xA0, 0x40, 4, 1, 2, 3, 4, 10};
+    Bytes answer;
+    auto library = MakeLibrary();
+    ASSERT_EQ(library.Init(DEVICE_TYPE_USB, 0), DR_SUCCESS);
+    ASSERT_EQ(Exchange(library, DEVICE_TYPE_USB, write, answer), DR_SUCCESS);
+    InjectWriteFailure({0, FileWriteError::DiskFull});
+    EXPECT_EQ(library.PropertySet(1, 0), DR_FAILED);
+    EXPECT_NE(library.LastError().find("the disk is full"), std::string::npos) << library.LastError();
+    EXPECT_EQ(library.Unload(DEVICE_TYPE_USB, 0), DR_FAILED);
+    StopInjectingWriteFailures();
+    EXPECT_FALSE(std::filesystem::exists(settings.deviceFile));
 }
 
 TEST_F(SimulatedLibraryTest, DamagedStateFileIsRefusedWithItsReason) {

@@ -38,7 +38,7 @@ int wmain(int argc, wchar_t** argv) {
     channel.Attach(image.get());
     channel.progressWindow = &progress;
     TransferObserver observer;
-    const TransferReport report = RunDeviceTransfer(channel, clock, isRead, PART_MASK_ALL, observer);
+    const TransferReport report = RunDeviceTransfer(channel, clock, {isRead, PART_MASK_ALL}, observer);
     DestroyWindow(window);
     if (report.outcome != TransferOutcome::Succeeded) {
         std::fprintf(stderr, "transfer failed: outcome %d, open result %d\n", static_cast<int>(report.outcome),
