@@ -38,6 +38,7 @@ void CKorvelDlg::TransferWithDevice(bool isRead) {
         CDlgDeviceIO dialog(hwnd_, image_.get(), isRead, mask, *library_, *deviceClock_);
         dialog.DoModal(hwnd_);
         transferRunning_ = false;
+        if (dialog.Report().verified) LogMessageById(IDS_CONFIG_VERIFIED);
         for (int kind = 0; kind < 3; ++kind) {
             if ((deferredReloads_ & (1 << kind)) != 0) ReloadPageAfterTransfer(kind);
         }

@@ -34,6 +34,13 @@ constexpr std::array<PartControlIds, kPartCount> kPartControls = {{
     {IDC_KEYLOCK_PART, IDC_KEYLOCK_DONE_ICON, IDC_KEYLOCK_PART_LABEL},
 }};
 
+std::wstring WideFromUtf8(std::string_view text) {
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
 // The channel's texts from the active resources, its own English ones where
 // the resources lack a number.
 std::u16string ActiveResourceText(int messageId) {
@@ -228,7 +235,7 @@ void CDlgDeviceIO::OnStart() {
     cancelAnswered_ = false;
     channel_.cancelRequested = false;
     UpdateTransferControls();
-    runMask_ = SelectedMask();
+    request_ = {isRead_, SelectedMask(), !isRead_ && VerifyAfterWriting()};
 
     if (!RunTransferOnWorker()) {
         report_.outcome = TransferOutcome::PartFailed;
@@ -247,9 +254,28 @@ void CDlgDeviceIO::OnStart() {
     if (report_.outcome == TransferOutcome::OpenFailed || report_.outcome == TransferOutcome::NoFirmwareVersion) {
         ShowOpenFailure();
     }
+    if (report_.outcome == TransferOutcome::VerifyFailed) ShowVerifyFailure();
     state_ = TransferState::Finished;
     UpdateTransferControls();
-    SetPrompt(win::LoadStringOrEmpty(isRead_ ? IDS_READ_ERROR : IDS_WRITE_ERROR));
+    std::wstring prompt = win::LoadStringOrEmpty(isRead_ ? IDS_READ_ERROR : IDS_WRITE_ERROR);
+    // The step the device refused, when it was not a part's own transfer.
+    if (report_.failedStep != TransferStep::None && report_.failedStep != TransferStep::Part) {
+        prompt += L"\r\n(" + WideFromUtf8(TransferStepText(report_.failedStep)) + L": " +
+                  MessageTextOrNotFound(static_cast<UINT>(ResultMessageId(report_.deviceResult))) + L")";
+    }
+    SetPrompt(prompt);
+}
+
+void CDlgDeviceIO::ShowVerifyFailure() const {
+    std::wstring differences;
+    for (const std::string& difference : report_.differences) {
+        if (!differences.empty()) differences += L"\r\n";
+        differences += WideFromUtf8(difference);
+    }
+    win::ShowMessageBox(hwnd_,
+                        ToWide(FormatWithText(ToU16(MessageTextOrNotFound(IDS_VERIFY_FAILED)), ToU16(differences))),
+                        L"Error",
+                        MB_ICONERROR | MB_OK);
 }
 
 void CDlgDeviceIO::ShowOpenFailure() const {
@@ -311,7 +337,7 @@ bool CDlgDeviceIO::RunTransferOnWorker() {
 
 DWORD WINAPI CDlgDeviceIO::WorkerMain(void* parameter) {
     auto& dialog = *static_cast<CDlgDeviceIO*>(parameter);
-    dialog.report_ = RunDeviceTransfer(dialog.channel_, dialog.clock_, dialog.isRead_, dialog.runMask_, dialog);
+    dialog.report_ = RunDeviceTransfer(dialog.channel_, dialog.clock_, dialog.request_, dialog);
     return 0;
 }
 
@@ -326,12 +352,12 @@ void CDlgDeviceIO::PartDone(int part, bool /*isRead*/) {
     ::SendMessageW(hwnd_, UM_TRANSFER_DONE, static_cast<WPARAM>(part), 0);
 }
 
-bool CDlgDeviceIO::RunTask(CPOSDevice& channel, int task) {
+TaskResult CDlgDeviceIO::RunTask(CPOSDevice& channel, int task) {
     // A cancellation confirmed after the previous part had finished: this
     // part does not start.
     if (cancelAnswered_) {
         channel.cancelRequested = true;
-        return false;
+        return {};
     }
     return RunTransferTask(channel, task);
 }

@@ -52,7 +52,7 @@ private:
     // TransferObserver, called on the worker thread.
     void FirmwareVersionRead(std::u16string_view formattedVersion) override;
     void PartDone(int part, bool isRead) override;
-    bool RunTask(CPOSDevice& channel, int task) override;
+    TaskResult RunTask(CPOSDevice& channel, int task) override;
 
     void UpdateTransferControls();
     void ReadControls();
@@ -65,6 +65,8 @@ private:
     bool RunTransferOnWorker();
     static DWORD WINAPI WorkerMain(void* dialog);
     void ShowOpenFailure() const;
+    // The first differences the verify found, in a box of their own.
+    void ShowVerifyFailure() const;
     void OnPartDone(int part);
     void OnProgressRange(int lower, int upper);
     void OnProgressPos(int position);
@@ -82,7 +84,7 @@ private:
     int progressLower_ = 0;
     int progressUpper_ = 0;
     int shownPercent_ = -1;  // in the percent text
-    int runMask_ = 0;  // the parts of the running transfer, fixed at Start
+    TransferRequest request_;  // fixed at Start
     // Set by this thread when the user confirms the cancellation; the worker
     // starts no part after it.
     std::atomic<bool> cancelAnswered_{false};

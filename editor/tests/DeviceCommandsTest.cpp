@@ -14,6 +14,7 @@
 #include "DeviceIOLogic.h"
 #include "DeviceLibraryCheck.h"
 #include "DeviceProtocol.h"
+#include "DeviceStateFile.h"
 #include "DeviceWindowMessages.h"
 #include "DlgDeviceIO.h"
 #include "FileIO.h"
@@ -115,6 +116,26 @@ public:
         }
         return result;
     }
+};
+
+// A clock whose wait after the post-write command changes one byte of the
+// simulated device's memory: a device that lost it after confirming the write.
+class LosingDeviceClock final : public Clock {
+public:
+    explicit LosingDeviceClock(std::filesystem::path stateFile) : stateFile_(std::move(stateFile)) {}
+    TimePoint Now() const override { return {}; }
+    void SleepFor(Duration duration) override {
+        if (duration != std::chrono::milliseconds(1500) || changed) return;
+        sim::DeviceState state;
+        changed = sim::LoadDeviceState(stateFile_, state).status == sim::StateFileStatus::Loaded;
+        state.memory[protocol::SlotAddress(0, 0) + 2] ^= 0x01;
+        std::error_code error;
+        changed = changed && sim::SaveDeviceState(stateFile_, state, error);
+    }
+    bool changed = false;
+
+private:
+    std::filesystem::path stateFile_;
 };
 
 class DeviceCommands : public ::testing::Test {
@@ -302,6 +323,35 @@ TEST_F(DeviceCommands, CancelConfirmedAfterAPartFinishedStopsBeforeTheNextPart) 
     PumpMessages();
     EXPECT_EQ(result, 1);
     EXPECT_EQ(LogCount(Text(IDS_CONFIG_STORED_TO_DEVICE)), 0);
+}
+
+TEST_F(DeviceCommands, VerifyAfterWritingNamesWhatTheDeviceLost) {
+    NewImage(MODEL_ROWAN_USB);
+    FillCompletely(Image());
+    LosingDeviceClock losing(folder_ / "device.bin");
+    Window().SetDeviceClock(losing);
+    boxes_.Answer(IDOK);
+    RunCommand(IDC_WRITE);
+    EXPECT_TRUE(losing.changed);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_TRUE(Contains(boxes_.Shown()[0].text, L"Verification failed")) << boxes_.Shown()[0].text;
+    EXPECT_TRUE(Contains(boxes_.Shown()[0].text, L"key on layer 1, row 1, column 1 differs at byte 2"))
+        << boxes_.Shown()[0].text;
+    EXPECT_EQ(boxes_.Shown()[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
+    EXPECT_EQ(lastState_, TransferState::Finished);
+    EXPECT_EQ(lastPrompt_, Text(IDS_WRITE_ERROR));
+    EXPECT_EQ(LogCount(Text(IDS_CONFIG_VERIFIED)), 0);
+
+    // Without the verify the same loss goes unseen: the write is reported.
+    LosingDeviceClock unseen(folder_ / "device.bin");
+    Window().SetDeviceClock(unseen);
+    RunCommand(IDC_WRITE, [](CDlgDeviceIO& dialog) {
+        CButton(dialog.Item(IDC_VERIFY_AFTER_WRITE)).Click();
+        CButton(dialog.Item(IDC_START)).Click();
+    });
+    EXPECT_EQ(lastPrompt_, Text(IDS_CONFIG_STORED_TO_DEVICE));
+    EXPECT_EQ(LogCount(Text(IDS_CONFIG_VERIFIED)), 0);
+    Window().SetDeviceClock(clock_);
 }
 
 TEST_F(DeviceCommands, AbsentDeviceIsTriedThreeTimesAndNothingChanges) {
