@@ -71,7 +71,14 @@ std::vector<std::uint8_t> ConfigurationFileBytes(const CDevConfig& image) {
 }
 
 bool SaveConfigurationFile(CDevConfig& image, const std::filesystem::path& path, std::error_code& error) {
-    if (!WriteFileAtomically(path, ConfigurationFileBytes(image), error)) return false;
+    const std::vector<std::uint8_t> bytes = ConfigurationFileBytes(image);
+    if (!WriteFileAtomically(path, bytes, error)) return false;
+    // The image counts as saved only when the file holds it, byte for byte.
+    const ReadResult written = ReadWholeFile(path, bytes.size());
+    if (written.status != ReadStatus::Ok || written.bytes != bytes) {
+        error = written.error ? written.error : std::make_error_code(std::errc::io_error);
+        return false;
+    }
     image.modified = false;
     return true;
 }

@@ -51,8 +51,9 @@ ConfigFileRead ReadConfigurationFile(const std::filesystem::path& path, const CM
 // The 23858 bytes of the file of an image.
 std::vector<std::uint8_t> ConfigurationFileBytes(const CDevConfig& image);
 
-// Writes the image's file atomically and clears `modified` on success; on
-// failure the previous file is unchanged and the image stays modified.
+// Writes the image's file atomically, reads it back to see every byte, and
+// clears `modified` on success. When the write fails the previous file is
+// unchanged; on any failure the image stays modified.
 bool SaveConfigurationFile(CDevConfig& image, const std::filesystem::path& path, std::error_code& error);
 
 // "qmsr" for an image of MSR layout 1, "qkbd" for every other.

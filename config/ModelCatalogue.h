@@ -3,6 +3,7 @@
 // resources name one of them and exactly that table becomes the catalogue.
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvel {
@@ -31,6 +32,8 @@ class CModelCatalogue {
 public:
     CModelCatalogue() = default;
     explicit CModelCatalogue(std::u16string_view edition) { Load(edition); }
+    // A catalogue of the given models (a window that was handed its models).
+    explicit CModelCatalogue(std::vector<ModelInfo> models) : models_(std::move(models)) {}
 
     // Appends the table of the edition: "ORL" or "DUV" (exactly, case-sensitive)
     // select those; anything else the default table.

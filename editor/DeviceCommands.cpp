@@ -50,6 +50,8 @@ void CKorvelDlg::TransferWithDevice(bool isRead) {
 bool CKorvelDlg::StorePagesForWrite() {
     const std::uint8_t functions = image_->Data().functions;
     if (functions & FN_KEYBOARD) keyboardPage_.StorePageOptions();
+    // The MSR page tells the user why it refuses its values.
+    if ((functions & FN_MSR) && !msrPage_.Apply()) return false;
     if (functions & FN_KEYLOCK) keylockPage_.StorePageOptions();
     return true;
 }

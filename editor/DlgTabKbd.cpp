@@ -1,21 +1,75 @@
 #include "DlgTabKbd.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "DevConfig.h"
+#include "DlgKeyDefine.h"
+#include "KeyFunction.h"
 #include "Localize.h"
 #include "Messages.h"
+#include "Prompts.h"
 #include "ResourceModule.h"
+#include "WideText.h"
 #include "resource.h"
 
 namespace korvel::editor {
 
+namespace {
+
+constexpr int kInterfacePs2 = 1;
+constexpr int kInterfaceUsb = 2;
+constexpr int kAllTypes = 255;
+constexpr int kRecordSize = static_cast<int>(sizeof(KeyRecord));
+
+HFONT CreatePointFont(int tenthsOfPoint, const wchar_t* face) {
+    HDC screen = ::GetDC(nullptr);
+    const int height = -::MulDiv(tenthsOfPoint, ::GetDeviceCaps(screen, LOGPIXELSY), 720);
+    ::ReleaseDC(nullptr, screen);
+    return ::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+HICON VolumeIcon(int level) {
+    const UINT id = level < 0 ? IDI_VOLUME_MIXED : IDI_VOLUME_MUTE + static_cast<UINT>(level);
+    return static_cast<HICON>(
+        ::LoadImageW(win::ProgramModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+}
+
+bool IsLayerShiftOrLock(const KeyRecord& record) {
+    const KeyFunctionType type = DecodeKeyFunction(record).type;
+    return type == KeyFunctionType::LayerShift || type == KeyFunctionType::KeyboardLock;
+}
+
+// Copies `source` into `target` and says whether a byte changed.
+bool CopyRecord(const KeyRecord& source, KeyRecord& target) {
+    const bool changed = std::memcmp(&source, &target, sizeof(KeyRecord)) != 0;
+    std::memcpy(&target, &source, sizeof(KeyRecord));
+    return changed;
+}
+
+KeyTextWords LocalKeyTextWords() {
+    KeyTextWords words;
+    words.layer = ToU16(win::LoadStringOrEmpty(IDS_LAYER));
+    words.keyboardLock = ToU16(win::LoadStringOrEmpty(IDS_KEYBOARD_LOCK));
+    return words;
+}
+
+}  // namespace
+
 CDlgTabKbd::CDlgTabKbd(KeyPageMode mode) : win::CDialogBase(IDD_TAB_KBD), mode_(mode) {}
 
 CDlgTabKbd::~CDlgTabKbd() {
+    RemoveKeyButtons();
     toolTip_.Destroy();
-    if (layerFont_ != nullptr) ::DeleteObject(layerFont_);
+    for (HFONT font : {layerFont_, labelFont_, keyFont_}) {
+        if (font != nullptr) ::DeleteObject(font);
+    }
 }
+
+HWND CDlgTabKbd::Owner() const { return ::GetAncestor(hwnd_, GA_ROOT); }
 
 BOOL CDlgTabKbd::OnInitDialog() {
     LOGFONTW font{};
@@ -23,6 +77,8 @@ BOOL CDlgTabKbd::OnInitDialog() {
     font.lfHeight = -13;
     font.lfWeight = FW_BOLD;
     layerFont_ = ::CreateFontIndirectW(&font);
+    labelFont_ = CreatePointFont(90, L"Microsoft Sans Serif");
+    keyFont_ = CreatePointFont(75, L"Microsoft Sans Serif");
 
     win::CComboBox layers(Item(IDC_LAYER_COMBO));
     for (int layer = 0; layer < kLayerCount; ++layer) {
@@ -32,9 +88,7 @@ BOOL CDlgTabKbd::OnInitDialog() {
     layers.SetCurSel(0);
     layers.SetFont(layerFont_);
 
-    win::CButton(Item(IDC_VOLUME_BUTTON))
-        .SetIcon(static_cast<HICON>(::LoadImageW(
-            win::ProgramModule(), MAKEINTRESOURCEW(IDI_VOLUME_MIXED), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED)));
+    win::CButton(Item(IDC_VOLUME_BUTTON)).SetIcon(VolumeIcon(-1));
 
     toolTip_.Create(hwnd_);
     toolTip_.SetBackgroundColor(RGB(207, 255, 0));
@@ -55,44 +109,317 @@ BOOL CDlgTabKbd::OnInitDialog() {
     return TRUE;
 }
 
+// ---- Image and grid ------------------------------------------------------------
+
 void CDlgTabKbd::SetPageImage(CDevConfig* image) {
     if (image_ != nullptr) {
+        RemoveKeyButtons();
         image_ = nullptr;
         firmwareVersion_.clear();
     }
     if (image == nullptr) return;
+    ApplyVolume(-1);
     image_ = image;
-    if (mode_ == KeyPageMode::Keylock && hwnd_ != nullptr) {
-        const KeyRecord* settings = image_->GetKeylockRecord(kKeylockSettingsPosition, nullptr, 0);
-        notifyKeylockOnReset_ = settings != nullptr && settings->codes[1] == 1;
-        win::CButton(Item(IDC_NOTIFY_KEYLOCK)).SetCheck(notifyKeylockOnReset_ != 0);
+    if (hwnd_ == nullptr) return;
+    BuildKeyGrid();
+    RefreshKeyLabels(-1);
+}
+
+KeyGridModel CDlgTabKbd::GridModel() const { return image_ != nullptr ? GridModelOf(*image_) : KeyGridModel{}; }
+
+void CDlgTabKbd::BuildKeyGrid() {
+    RemoveKeyButtons();
+    const RECT page = ClientRect();
+    const KeyGridPlan plan = PlanKeyGrid(mode_, GridModel(), page.right, page.bottom);
+    if (!plan.valid) {
+        // A keylock page of a model without keylock simply stays empty.
+        if (mode_ == KeyPageMode::Keylock && !GridModel().hasKeylock) return;
+        wchar_t text[160];
+        ::swprintf(text, std::size(text), L"Invalid key count definition error. (Buttons: %d, Rows: %d, Columns: %d)",
+                   plan.buttons, plan.rows, plan.columns);
+        ::SendMessageW(Owner(), UM_SHOW_MESSAGE, 0, reinterpret_cast<LPARAM>(text));
+        return;
+    }
+    win::CWindow(Item(IDC_KEY_FRAME)).Move(plan.frame.x, plan.frame.y, plan.frame.width, plan.frame.height);
+    buttonCount_ = plan.buttons;
+    for (const CaptionKey& caption : plan.captions) {
+        auto key = std::make_unique<CKeyButton>(nullptr, 0);
+        const RECT rect{caption.rect.x, caption.rect.y, caption.rect.x + caption.rect.width,
+                        caption.rect.y + caption.rect.height};
+        if (!key->Create(hwnd_, rect, ToWide(caption.text))) continue;
+        key->SetFont(keyFont_);
+        key->Enable(false);
+        captionKeys_.push_back(std::move(key));
+    }
+    int running = 0;
+    for (const GridButton& planned : plan.keys) {
+        auto key = std::make_unique<CKeyButton>(hwnd_, KeyButtonId + planned.index);
+        const RECT rect{planned.rect.x, planned.rect.y, planned.rect.x + planned.rect.width,
+                        planned.rect.y + planned.rect.height};
+        const std::wstring number = std::to_wstring(running++);
+        if (!key->Create(hwnd_, rect, number)) continue;
+        key->SetFont(keyFont_);
+        toolTip_.AddTool(*key, number);
+        keyButtons_[static_cast<std::size_t>(planned.index)] = std::move(key);
+    }
+    for (std::size_t position = 0; position < plan.keylockLabels.size(); ++position) {
+        const GridRect& place = plan.keylockLabels[position];
+        const std::wstring text =
+            win::LoadStringOrEmpty(IDS_KEYLOCK) + L" #" + std::to_wstring(static_cast<int>(position) + 1);
+        HWND label = ::CreateWindowExW(0, WC_STATICW, text.c_str(), WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE,
+                                       place.x, place.y, place.width, place.height, hwnd_,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(KeylockLabelId + position)),
+                                       ::GetModuleHandleW(nullptr), nullptr);
+        win::CWindow(label).SetFont(labelFont_);
+        keylockLabels_[position] = label;
     }
 }
+
+void CDlgTabKbd::RemoveKeyButtons() {
+    for (std::size_t slot = 0; slot < keyButtons_.size(); ++slot) {
+        if (keyButtons_[slot] != nullptr && toolTip_.Exists()) toolTip_.DelTool(*keyButtons_[slot]);
+        keyButtons_[slot].reset();
+        if (keylockLabels_[slot] != nullptr && ::IsWindow(keylockLabels_[slot])) ::DestroyWindow(keylockLabels_[slot]);
+        keylockLabels_[slot] = nullptr;
+    }
+    captionKeys_.clear();
+    buttonCount_ = 0;
+}
+
+HWND CDlgTabKbd::KeyButtonWindow(int index) const {
+    if (index < 0 || index >= kMaxKeyButtons || keyButtons_[static_cast<std::size_t>(index)] == nullptr) return nullptr;
+    return *keyButtons_[static_cast<std::size_t>(index)];
+}
+
+HWND CDlgTabKbd::KeylockLabelWindow(int position) const {
+    return position >= 0 && position < kMaxKeyButtons ? keylockLabels_[static_cast<std::size_t>(position)] : nullptr;
+}
+
+std::vector<HWND> CDlgTabKbd::CaptionKeyWindows() const {
+    std::vector<HWND> windows;
+    for (const auto& key : captionKeys_) windows.push_back(*key);
+    return windows;
+}
+
+std::wstring CDlgTabKbd::KeyToolTipText(int index) const {
+    const HWND button = KeyButtonWindow(index);
+    return button != nullptr ? toolTip_.ToolText(button) : std::wstring();
+}
+
+// ---- Labels and texts ------------------------------------------------------------
+
+KeyRecord* CDlgTabKbd::ButtonRecord(int index, int layer) const {
+    if (image_ == nullptr) return nullptr;
+    if (mode_ == KeyPageMode::Keylock) {
+        return index >= 0 && index < kKeylockPositionCount ? image_->GetKeylockRecord(index, nullptr, layer) : nullptr;
+    }
+    const int slot = KeyTableIndex(GridModel(), index);
+    return slot >= 0 ? image_->GetKeyRecord(layer, slot) : nullptr;
+}
+
+std::u16string CDlgTabKbd::ButtonText(int index, bool longForm) const {
+    const KeyRecord* record = ButtonRecord(index, currentLayer_);
+    if (record == nullptr) return {};
+    const KeyTextForm form = longForm ? KeyTextForm::Long : KeyTextForm::Short;
+    const int language = image_->Data().keyNameLanguage;
+    if (mode_ == KeyPageMode::Keylock) return KeylockText(*record, form, language, LocalKeyTextWords());
+    return KeyText(*record, form, language);
+}
+
+void CDlgTabKbd::SetKeyLabel(int index, const std::u16string& text) {
+    const HWND button = KeyButtonWindow(index);
+    if (button != nullptr) win::CWindow(button).SetText(ToWide(KeyLabelText(text)));
+}
+
+void CDlgTabKbd::RefreshKeyLabels(int index) {
+    const win::CComboBox layers(Item(IDC_LAYER_COMBO));
+    if (layers.GetCurSel() >= 0) currentLayer_ = static_cast<int>(layers.GetItemData(layers.GetCurSel()));
+    if (image_ == nullptr) return;
+    if (index >= 0) {
+        SetKeyLabel(index, ButtonText(index, false));
+        return;
+    }
+    std::vector<std::uint8_t> options;
+    const int count = std::min(buttonCount_, kMaxKeyButtons);
+    for (int button = 0; button < count; ++button) {
+        if (KeyButtonWindow(button) == nullptr) continue;
+        SetKeyLabel(button, ButtonText(button, false));
+        if (const KeyRecord* record = ButtonRecord(button, currentLayer_)) options.push_back(record->options);
+    }
+    commonVolume_ = CommonSoundLevel(options);
+    if (mode_ == KeyPageMode::Keylock) {
+        const KeyRecord* settings = image_->GetKeylockRecord(kKeylockSettingsPosition, nullptr, 0);
+        notifyKeylockOnReset_ = settings != nullptr && settings->codes[1] == 1;
+        const win::CButton notify(Item(IDC_NOTIFY_KEYLOCK));
+        notify.SetCheck(notifyKeylockOnReset_ != 0);
+        notify.Show(true);
+    }
+    Post(UM_APPLY_VOLUME, 0, commonVolume_);
+}
+
+// ---- Volume ------------------------------------------------------------------------
+
+void CDlgTabKbd::ApplyVolume(int level) {
+    commonVolume_ = level >= 0 && level <= 3 ? level : -1;
+    const win::CButton button(Item(IDC_VOLUME_BUTTON));
+    button.SetCheck(commonVolume_ >= 0);
+    button.SetIcon(VolumeIcon(commonVolume_));
+    if (commonVolume_ < 0 || image_ == nullptr) return;
+    // Only a real change counts as an edit: a refresh rewrites the same bits.
+    for (int index = 0; index < std::min(buttonCount_, kMaxKeyButtons); ++index) {
+        if (KeyButtonWindow(index) == nullptr) continue;
+        KeyRecord* record = ButtonRecord(index, currentLayer_);
+        if (record == nullptr) continue;
+        const auto options = static_cast<std::uint8_t>((record->options & ~0x03) | commonVolume_);
+        if (options == record->options) continue;
+        record->options = options;
+        image_->modified = true;
+    }
+}
+
+// ---- Hover and click ---------------------------------------------------------------
+
+bool CDlgTabKbd::OnNotify(NMHDR& header, LRESULT& result) {
+    if (header.code != BCN_HOTITEMCHANGE) return false;
+    const auto& hot = reinterpret_cast<const NMBCHOTITEM&>(header);
+    const int id = ::GetDlgCtrlID(header.hwndFrom);
+    if ((hot.dwFlags & HICF_ENTERING) != 0 && id >= KeyButtonId && ::IsWindow(Owner())) {
+        Post(UM_KEY_HOVER, static_cast<WPARAM>(id - KeyButtonId), 0);
+    }
+    result = 0;
+    return true;
+}
+
+void CDlgTabKbd::OnKeyHover(int index) {
+    // The index may come from a button that a rebuild has since removed.
+    const HWND button = KeyButtonWindow(index);
+    if (button == nullptr || image_ == nullptr) return;
+    const std::u16string text = ButtonText(index, true);
+    const std::u16string tip =
+        mode_ == KeyPageMode::Keylock ? KeylockTipText(index, text) : KeyTipText(GridModel(), index, text);
+    toolTip_.SetToolText(button, ToWide(tip));
+}
+
+void CDlgTabKbd::OnKeyButtonClicked(int id) {
+    if (image_ == nullptr) return;
+    const int index = id - KeyButtonId;
+    if (KeyButtonWindow(index) == nullptr) return;
+    const int interfaceType = image_->Data().interfaceType;
+    if (interfaceType != kInterfacePs2 && interfaceType != kInterfaceUsb) return;
+    const bool keylock = mode_ == KeyPageMode::Keylock;
+    const int kind = !keylock ? static_cast<int>(KeyDefineKind::Key)
+                     : interfaceType == kInterfacePs2 ? static_cast<int>(KeyDefineKind::KeylockPs2)
+                                                      : static_cast<int>(KeyDefineKind::KeylockUsb);
+    KeyRecord* record = ButtonRecord(index, currentLayer_);
+    if (record == nullptr) return;
+    int first = index + 1;
+    int second = 1;
+    if (!keylock) {
+        const KeyPosition position = ButtonPosition(GridModel(), index);
+        first = position.row;
+        second = position.column;
+    }
+    std::uint8_t buffer[kRecordSize];
+    std::memcpy(buffer, record, sizeof(buffer));
+    DevConfigData& data = image_->Data();
+    CDlgKeyDefine dialog(hwnd_, kind, first, second, buffer, kRecordSize, data.keyNameLanguage, commonVolume_,
+                         kAllTypes);
+    if (dialog.DoModal() != IDOK) return;
+
+    KeyRecord edited;
+    std::memcpy(&edited, buffer, sizeof(edited));
+    bool changed = CopyRecord(edited, *record);
+    if (keylock) {
+        // A keylock position does the same on every layer.
+        for (int set = 0; set < kKeylockSetCount; ++set) {
+            if (KeyRecord* other = image_->GetKeylockRecord(index, nullptr, set)) changed |= CopyRecord(edited, *other);
+        }
+    } else if (dialog.GetFunctionType() == FunctionType::Layer && edited.codes[0] >= CODE_LAYER0 &&
+               edited.codes[0] <= CODE_LAYER3) {
+        // A layer shift must shift on every layer, or the user is stuck.
+        const int slot = KeyTableIndex(GridModel(), index);
+        for (int layer = 0; layer < kLayerCount; ++layer) {
+            KeyRecord* other = image_->GetKeyRecord(layer, slot);
+            if (other == nullptr || layer == currentLayer_) continue;
+            KeyRecord shifted = *other;
+            shifted.codes[0] = edited.codes[0];
+            shifted.codes[1] = 0;
+            changed |= CopyRecord(shifted, *other);
+        }
+    }
+    if (changed) image_->modified = true;
+    if (dialog.KeyboardLanguage() != data.keyNameLanguage) {
+        data.keyNameLanguage = static_cast<std::uint8_t>(dialog.KeyboardLanguage());
+        image_->modified = true;
+        ::PostMessageW(Owner(), UM_LANGUAGE_CHANGED, 0, 0);
+        return;
+    }
+    RefreshKeyLabels(index);
+}
+
+void CDlgTabKbd::ClearCurrentLayer() {
+    if (image_ == nullptr) return;
+    const int answer = win::ShowMessageBox(hwnd_, win::LoadStringOrEmpty(IDS_CLEAR_LAYER_QUESTION),
+                                           ApplicationTitle(), MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) return;
+    bool changed = false;
+    for (int index = 0; index < std::min<int>(image_->Data().keyCount, kMaxKeyButtons); ++index) {
+        KeyRecord* record = ButtonRecord(index, currentLayer_);
+        if (record == nullptr || IsLayerShiftOrLock(*record)) continue;
+        changed |= CopyRecord(KeyRecord{}, *record);
+    }
+    if (changed) image_->modified = true;
+    ApplyVolume(-1);
+    RefreshKeyLabels(-1);
+}
+
+// ---- Options -------------------------------------------------------------------------
 
 void CDlgTabKbd::StorePageOptions() {
     if (mode_ != KeyPageMode::Keylock || image_ == nullptr) return;
     if (hwnd_ != nullptr) notifyKeylockOnReset_ = win::CButton(Item(IDC_NOTIFY_KEYLOCK)).IsChecked();
     KeyRecord* settings = image_->GetKeylockRecord(kKeylockSettingsPosition, nullptr, 0);
     if (settings == nullptr) return;
-    std::memset(settings, 0, sizeof(*settings));
+    KeyRecord stored{};
     // Byte 3 of the record: notify the keylock position on keyboard reset.
-    if (notifyKeylockOnReset_ != 0) settings->codes[1] = 1;
-    image_->modified = true;
+    if (notifyKeylockOnReset_ != 0) stored.codes[1] = 1;
+    if (CopyRecord(stored, *settings)) image_->modified = true;
 }
+
+// ---- Messages --------------------------------------------------------------------------
 
 bool CDlgTabKbd::OnCommand(int id, int code, HWND control) {
-    if (id == IDC_NOTIFY_KEYLOCK && code == BN_CLICKED) {
-        notifyKeylockOnReset_ = win::CButton(control).IsChecked();
-        return true;
+    switch (id) {
+        case IDC_NOTIFY_KEYLOCK:
+            if (code == BN_CLICKED) notifyKeylockOnReset_ = win::CButton(control).IsChecked();
+            return true;
+        case IDC_LAYER_COMBO:
+            if (code == CBN_SELCHANGE) RefreshKeyLabels(-1);
+            return true;
+        case IDC_CLEAR_LAYER:
+            if (code == BN_CLICKED) ClearCurrentLayer();
+            return true;
+        case IDC_VOLUME_BUTTON:
+            if (code != BN_CLICKED) return true;
+            ::PostMessageW(Owner(), UM_GLOBAL_VOLUME, win::CButton(control).IsChecked() ? 1 : 0, commonVolume_);
+            // The button shows the keys' state, not the click: the dialog may be cancelled.
+            win::CButton(control).SetCheck(commonVolume_ >= 0);
+            return true;
+        default: return win::CDialogBase::OnCommand(id, code, control);
     }
-    return win::CDialogBase::OnCommand(id, code, control);
 }
 
-bool CDlgTabKbd::OnMessage(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
-    if (msg != UM_SET_FW_VERSION) return false;
-    ShowFirmwareVersion(lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L"");
+bool CDlgTabKbd::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     result = 0;
-    return true;
+    switch (msg) {
+        case UM_SET_FW_VERSION: ShowFirmwareVersion(lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L""); return true;
+        case UM_RELOAD_CONFIG:
+        case UM_LANGUAGE_CHANGED: RefreshKeyLabels(-1); return true;
+        case UM_KEY_HOVER: OnKeyHover(static_cast<int>(wp)); return true;
+        case UM_KEY_BUTTON_CLICKED: OnKeyButtonClicked(static_cast<int>(wp)); return true;
+        case UM_APPLY_VOLUME: ApplyVolume(static_cast<int>(lp)); return true;
+        default: return false;
+    }
 }
 
 void CDlgTabKbd::ShowFirmwareVersion(const std::wstring& text) {

@@ -4,18 +4,22 @@
 
 #include <windows.h>
 
+#include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Controls.h"
 #include "Dialog.h"
+#include "KeyButton.h"
+#include "KeyGrid.h"
 
 namespace korvel {
 class CDevConfig;
-}
+struct KeyRecord;
+}  // namespace korvel
 
 namespace korvel::editor {
-
-enum class KeyPageMode : unsigned char { Keyboard = 0, Keylock = 1 };
 
 class CDlgTabKbd : public win::CDialogBase {
 public:
@@ -27,15 +31,26 @@ public:
     const std::wstring& FirmwareVersionText() const { return firmwareVersion_; }
 
     // Detaches the current image (its key buttons go, the F/W version text is
-    // emptied) and attaches `image` when it is not null.
+    // emptied) and attaches `image` when it is not null: grid and labels of
+    // layer 1.
     void SetPageImage(CDevConfig* image);
     // Keylock page: writes "Notify keylock position on keyboard reset." into
     // the keylock settings record. The Keyboard page has no options to store.
     void StorePageOptions();
 
+    // What the page shows, for its tests.
+    int CurrentLayer() const { return currentLayer_; }
+    int CommonVolume() const { return commonVolume_; }
+    // The key button of a button index, or null.
+    HWND KeyButtonWindow(int index) const;
+    HWND KeylockLabelWindow(int position) const;
+    std::vector<HWND> CaptionKeyWindows() const;
+    std::wstring KeyToolTipText(int index) const;
+
 protected:
     BOOL OnInitDialog() override;
     bool OnCommand(int id, int code, HWND control) override;
+    bool OnNotify(NMHDR& header, LRESULT& result) override;
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
     bool PreTranslateMessage(MSG& msg) override;
     // A page never ends; OK and Cancel of its template do nothing.
@@ -43,12 +58,34 @@ protected:
     void OnCancel() override {}
 
 private:
+    HWND Owner() const;
+    KeyGridModel GridModel() const;
+    void BuildKeyGrid();
+    void RemoveKeyButtons();
+    // A button index, or -1 for all.
+    void RefreshKeyLabels(int index);
+    void SetKeyLabel(int index, const std::u16string& text);
+    // The record a button edits in the current layer (keylock set), or null.
+    KeyRecord* ButtonRecord(int index, int layer) const;
+    std::u16string ButtonText(int index, bool longForm) const;
+    void ApplyVolume(int level);
+    void OnKeyHover(int index);
+    void OnKeyButtonClicked(int id);
+    void ClearCurrentLayer();
     void ShowFirmwareVersion(const std::wstring& text);
 
     KeyPageMode mode_;
+    int currentLayer_ = 0;
     CDevConfig* image_ = nullptr;
+    std::array<std::unique_ptr<CKeyButton>, kMaxKeyButtons> keyButtons_;
+    std::vector<std::unique_ptr<CKeyButton>> captionKeys_;
+    std::array<HWND, kMaxKeyButtons> keylockLabels_{};
+    int buttonCount_ = 0;
     std::wstring firmwareVersion_;
     HFONT layerFont_ = nullptr;
+    HFONT labelFont_ = nullptr;
+    HFONT keyFont_ = nullptr;
+    int commonVolume_ = -1;
     win::CToolTip toolTip_;
     int notifyKeylockOnReset_ = 0;
 };

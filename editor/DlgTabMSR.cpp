@@ -1,25 +1,409 @@
 #include "DlgTabMSR.h"
 
+#include <algorithm>
+#include <array>
+#include <cwctype>
+#include <limits>
+
+#include "Controls.h"
+#include "DlgKeyDefine.h"
 #include "Localize.h"
 #include "Messages.h"
-#include "Window.h"
+#include "Prompts.h"
+#include "ResourceModule.h"
+#include "WideText.h"
 #include "resource.h"
 
 namespace korvel::editor {
 
+namespace {
+
+// The controls of one track, in track order.
+struct TrackControls {
+    int read;
+    int enter;
+    int prefix;
+    int suffix;
+    int rowLabel;
+    int filterLabel;
+    int startLabel;
+    int start;
+    int lengthLabel;
+    int length;
+};
+constexpr std::array<TrackControls, kMsrTrackCount> kTracks = {{
+    {IDC_TRACK1_READ,
+     IDC_TRACK1_ENTER,
+     IDC_TRACK1_PREFIX,
+     IDC_TRACK1_SUFFIX,
+     IDC_TRACK1_ROW_LABEL,
+     IDC_TRACK1_FILTER_LABEL,
+     IDC_TRACK1_START_LABEL,
+     IDC_TRACK1_START,
+     IDC_TRACK1_LENGTH_LABEL,
+     IDC_TRACK1_LENGTH},
+    {IDC_TRACK2_READ,
+     IDC_TRACK2_ENTER,
+     IDC_TRACK2_PREFIX,
+     IDC_TRACK2_SUFFIX,
+     IDC_TRACK2_ROW_LABEL,
+     IDC_TRACK2_FILTER_LABEL,
+     IDC_TRACK2_START_LABEL,
+     IDC_TRACK2_START,
+     IDC_TRACK2_LENGTH_LABEL,
+     IDC_TRACK2_LENGTH},
+    {IDC_TRACK3_READ,
+     IDC_TRACK3_ENTER,
+     IDC_TRACK3_PREFIX,
+     IDC_TRACK3_SUFFIX,
+     IDC_TRACK3_ROW_LABEL,
+     IDC_TRACK3_FILTER_LABEL,
+     IDC_TRACK3_START_LABEL,
+     IDC_TRACK3_START,
+     IDC_TRACK3_LENGTH_LABEL,
+     IDC_TRACK3_LENGTH},
+}};
+
+// The key definition dialog offers what its kind allows; the MSR kinds only sequences.
+constexpr int kAllFunctionTypes = 255;
+
+struct ListEntry {
+    const wchar_t* text;
+    int data;
+};
+constexpr ListEntry kReaderTypeEntries[] = {{L"Track 2", 2}, {L"Track 1/2", 3}, {L"Track 2/3", 6}, {L"Track 1/2/3", 7}};
+constexpr ListEntry kReadingSequenceEntries[] = {{L"1-2-3", 0}, {L"3-2-1", 1}, {L"2-1-3", 2}, {L"2-3-1", 3}};
+constexpr ListEntry kSoundLevelEntries[] = {{L"Mute", 0}, {L"Low", 1}, {L"Middle", 2}, {L"High", 3}};
+
+template <size_t N>
+void FillList(win::CComboBox combo, const ListEntry (&entries)[N]) {
+    combo.ResetContent();
+    for (const ListEntry& entry : entries) combo.SetItemData(combo.AddString(entry.text), entry.data);
+    combo.SetCurSel(0);
+}
+
+// The digits of an edit box as a number; more than fit count as too large.
+unsigned EditNumber(const std::wstring& text) {
+    unsigned value = 0;
+    for (const wchar_t c : text) {
+        if (!std::iswdigit(c)) break;
+        const unsigned digit = static_cast<unsigned>(c - L'0');
+        if (value > (std::numeric_limits<unsigned>::max() - digit) / 10) return std::numeric_limits<unsigned>::max();
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+int SelectedIndex(win::CComboBox combo) { return std::max(combo.GetCurSel(), 0); }
+
+}  // namespace
+
 CDlgTabMSR::CDlgTabMSR() : win::CDialogBase(IDD_TAB_MSR) {}
 
 BOOL CDlgTabMSR::OnInitDialog() {
+    FillOptionLists();
+    ValuesToControls();
+    Refresh();
     LocalizeDialogControls(hwnd_);
     return TRUE;
 }
 
-bool CDlgTabMSR::OnMessage(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
-    if (msg != UM_SET_FW_VERSION) return false;
-    firmwareVersion_ = lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L"";
-    win::CWindow(Item(IDC_FW_VERSION)).SetText(firmwareVersion_);
-    result = 0;
+void CDlgTabMSR::FillOptionLists() {
+    FillList(win::CComboBox(Item(IDC_READER_TYPE)), kReaderTypeEntries);
+    FillList(win::CComboBox(Item(IDC_READING_SEQUENCE)), kReadingSequenceEntries);
+    FillList(win::CComboBox(Item(IDC_MSR_SOUND_LEVEL)), kSoundLevelEntries);
+}
+
+MsrLayoutKind CDlgTabMSR::Layout() const {
+    return image_ != nullptr ? MsrLayoutOf(image_->Data()) : MsrLayoutKind::Unknown;
+}
+
+// ---- The image ------------------------------------------------------------------
+
+void CDlgTabMSR::Attach(CDevConfig* image) {
+    image_ = image;
+    redetect_ = true;
+    values_ = MsrSettingsValues{};
+    values_.readerType = kReaderTypeAllTracks;
+    Load();
+}
+
+void CDlgTabMSR::Detach() {
+    image_ = nullptr;
+    oposFromTrack_ = kMsrTrackCount;
+    firmwareVersion_.clear();
+    if (hwnd_ != nullptr) win::CWindow(Item(IDC_FW_VERSION)).SetText(firmwareVersion_);
+}
+
+void CDlgTabMSR::Load() {
+    if (image_ == nullptr) return;
+    const MsrLoad load = LoadMsrSettings(image_->Data(), redetect_, values_.changeFiltering);
+    redetect_ = false;
+    values_ = load.values;
+    loaded_ = values_;
+    sequencesEdited_ = false;
+    oposFromTrack_ = load.oposFromTrack;
+    if (hwnd_ == nullptr) return;
+    ValuesToControls();
+    Refresh();
+}
+
+bool CDlgTabMSR::Apply() {
+    if (image_ == nullptr) return false;
+    if (hwnd_ != nullptr) ControlsToValues();
+    if (values_.changeFiltering && !ValidateFiltering()) return false;
+    // An untouched page leaves the image byte for byte as it came.
+    if (values_ != loaded_ || sequencesEdited_) {
+        ApplyMsrSettings(*image_, values_);
+        // OPOS mode now frames every track; switching it off clears them all.
+        oposFromTrack_ = values_.oposMode ? 0 : kMsrTrackCount;
+    }
+    redetect_ = true;
+    if (Layout() == MsrLayoutKind::Layout1 && hwnd_ != nullptr) Refresh();
+    loaded_ = values_;
+    sequencesEdited_ = false;
     return true;
+}
+
+bool CDlgTabMSR::ValidateFiltering() {
+    const std::optional<MsrRangeError> error = ValidateMsrFiltering(values_);
+    if (!error) return true;
+    const TrackControls& track = kTracks[static_cast<size_t>(error->track)];
+    const UINT message = error->isLength ? IDS_LENGTH_RANGE : IDS_START_POSITION_RANGE;
+    win::ShowMessageBox(hwnd_, MessageTextOrNotFound(message), BuildVersionText(), MB_ICONINFORMATION | MB_OK);
+    win::CEdit edit(Item(error->isLength ? track.length : track.start));
+    edit.SetSel(0, -1);
+    edit.ScrollCaret();
+    ::SetFocus(edit);
+    return false;
+}
+
+// ---- Values and controls --------------------------------------------------------------
+
+void CDlgTabMSR::ValuesToControls() {
+    win::CButton(Item(IDC_OPOS_MODE)).SetCheck(values_.oposMode != 0);
+    win::CButton(Item(IDC_SOUND_OFF)).SetCheck(values_.soundOn == 0);
+    win::CButton(Item(IDC_SOUND_ON)).SetCheck(values_.soundOn != 0);
+    win::CButton(Item(IDC_REVERSE_OFF)).SetCheck(values_.reverseReading == 0);
+    win::CButton(Item(IDC_REVERSE_ON)).SetCheck(values_.reverseReading != 0);
+    win::CComboBox(Item(IDC_READING_SEQUENCE)).SetCurSel(values_.readingSequence);
+    win::CComboBox(Item(IDC_MSR_SOUND_LEVEL)).SetCurSel(values_.soundLevel);
+    win::CButton(Item(IDC_CHANGE_FILTERING)).SetCheck(values_.changeFiltering != 0);
+    for (int t = 0; t < kMsrTrackCount; ++t) {
+        const TrackControls& track = kTracks[static_cast<size_t>(t)];
+        win::CButton(Item(track.read)).SetCheck(values_.trackRead[t] != 0);
+        win::CButton(Item(track.enter)).SetCheck(values_.enterAfter[t] != 0);
+        win::CWindow(Item(track.start)).SetText(std::to_wstring(values_.start[t]));
+        win::CWindow(Item(track.length)).SetText(std::to_wstring(values_.length[t]));
+    }
+    win::CWindow(Item(IDC_FW_VERSION)).SetText(firmwareVersion_);
+}
+
+void CDlgTabMSR::ControlsToValues() {
+    values_.oposMode = win::CButton(Item(IDC_OPOS_MODE)).IsChecked();
+    values_.soundOn = win::CButton(Item(IDC_SOUND_ON)).IsChecked();
+    values_.reverseReading = win::CButton(Item(IDC_REVERSE_ON)).IsChecked();
+    values_.readingSequence = SelectedIndex(win::CComboBox(Item(IDC_READING_SEQUENCE)));
+    values_.soundLevel = SelectedIndex(win::CComboBox(Item(IDC_MSR_SOUND_LEVEL)));
+    win::CComboBox readerType(Item(IDC_READER_TYPE));
+    values_.readerType = static_cast<int>(readerType.GetItemData(SelectedIndex(readerType)));
+    values_.changeFiltering = win::CButton(Item(IDC_CHANGE_FILTERING)).IsChecked();
+    for (int t = 0; t < kMsrTrackCount; ++t) {
+        const TrackControls& track = kTracks[static_cast<size_t>(t)];
+        values_.trackRead[t] = win::CButton(Item(track.read)).IsChecked();
+        values_.enterAfter[t] = win::CButton(Item(track.enter)).IsChecked();
+        values_.start[t] = EditNumber(win::CWindow(Item(track.start)).Text());
+        values_.length[t] = EditNumber(win::CWindow(Item(track.length)).Text());
+    }
+}
+
+void CDlgTabMSR::Refresh() {
+    NormalizeMsrSettings(values_);
+    win::CComboBox readerType(Item(IDC_READER_TYPE));
+    const auto type = std::find(kReaderTypes.begin(), kReaderTypes.end(), values_.readerType);
+    readerType.SetCurSel(static_cast<int>(type - kReaderTypes.begin()));
+
+    for (int t = 0; t < kMsrTrackCount; ++t) {
+        const TrackControls& track = kTracks[static_cast<size_t>(t)];
+        win::CButton read(Item(track.read));
+        read.Enable(TrackInReaderType(values_, t));
+        read.SetCheck(values_.trackRead[t] != 0);
+        const bool rowEnabled = TrackRowEnabled(values_, t);
+        for (int id : {track.prefix, track.suffix, track.enter, track.rowLabel})
+            win::CWindow(Item(id)).Enable(rowEnabled);
+        win::CButton enter(Item(track.enter));
+        enter.SetCheck(values_.enterAfter[t] != 0);
+        enter.Show(true);
+    }
+    RebuildCaptions();
+
+    const bool layout1 = Layout() == MsrLayoutKind::Layout1;
+    win::CComboBox sequence(Item(IDC_READING_SEQUENCE));
+    sequence.Enable(!layout1);
+    sequence.SetCurSel(layout1 ? 0 : values_.readingSequence);
+
+    for (int id : {IDC_SOUND_OFF, IDC_SOUND_ON}) {
+        win::CWindow(Item(id)).Show(layout1);
+        win::CWindow(Item(id)).Enable(layout1);
+    }
+    win::CComboBox soundLevel(Item(IDC_MSR_SOUND_LEVEL));
+    soundLevel.Show(!layout1);
+    soundLevel.Enable(!layout1);
+    soundLevel.SetCurSel(values_.soundLevel);
+
+    const bool reverseUsable = !layout1 && !values_.oposMode;
+    win::CButton reverseOn(Item(IDC_REVERSE_ON));
+    win::CButton reverseOff(Item(IDC_REVERSE_OFF));
+    reverseOn.Enable(reverseUsable);
+    reverseOff.Enable(reverseUsable);
+    reverseOn.SetCheck(!layout1 && values_.reverseReading != 0);
+    reverseOff.SetCheck(!layout1 && values_.reverseReading == 0);
+
+    ShowFilteringControls();
+}
+
+void CDlgTabMSR::ShowFilteringControls() {
+    const bool enabled = values_.changeFiltering != 0;
+    for (const TrackControls& track : kTracks) {
+        for (int id : {track.filterLabel, track.startLabel, track.start, track.lengthLabel, track.length}) {
+            win::CWindow(Item(id)).Enable(enabled);
+            win::CWindow(Item(id)).Show(true);
+        }
+    }
+    win::CWindow(Item(IDC_CHANGE_FILTERING)).Show(true);
+    win::CWindow(Item(IDC_FILTER_GROUP)).Show(true);
+}
+
+void CDlgTabMSR::RebuildCaptions() {
+    for (int t = 0; t < kMsrTrackCount; ++t) {
+        const TrackControls& track = kTracks[static_cast<size_t>(t)];
+        const bool shown = image_ != nullptr && TrackRowEnabled(values_, t);
+        const int language = image_ != nullptr ? image_->Data().keyNameLanguage : 0;
+        win::CWindow(Item(track.prefix)).SetText(shown ? ToWide(MsrPrefixCaption(image_->Data(), t, language)) : L"");
+        win::CWindow(Item(track.suffix)).SetText(shown ? ToWide(MsrSuffixCaption(image_->Data(), t, language)) : L"");
+    }
+}
+
+// ---- Control events --------------------------------------------------------------------
+
+void CDlgTabMSR::OnEnterClicked(int track) {
+    ControlsToValues();
+    if (image_ == nullptr || Layout() != MsrLayoutKind::Layout1) return;
+    const ImageChangeWatch watch(*image_);
+    auto& suffix = image_->Data().tracks[track].suffixBlock;
+    if (values_.enterAfter[track]) {
+        AppendEnterMarker(suffix);
+    } else {
+        RemoveEnterMarker(suffix);
+    }
+    if (watch.MarkIfChanged(*image_)) sequencesEdited_ = true;
+}
+
+void CDlgTabMSR::OnOposModeClicked() {
+    ControlsToValues();
+    if (values_.oposMode) values_.reverseReading = 0;
+    // The rows of the tracks where OPOS mode was found come back empty.
+    if (!values_.oposMode && image_ != nullptr && oposFromTrack_ < kMsrTrackCount) {
+        ClearDetectedOposFraming(*image_, oposFromTrack_);
+        oposFromTrack_ = kMsrTrackCount;
+        sequencesEdited_ = true;
+    }
+    Refresh();
+}
+
+void CDlgTabMSR::EditSequence(int track, bool suffix) {
+    if (image_ == nullptr) return;
+    ControlsToValues();
+    DevConfigData& record = image_->Data();
+    const MsrEditBuffer buffer = suffix ? MsrSuffixBuffer(record, track) : MsrPrefixBuffer(record, track);
+    if (buffer.bytes.empty()) return;
+    const ImageChangeWatch watch(*image_);
+    // Layout 1 keeps Enter as the last code of the suffix; the editor shows the suffix without it.
+    const bool enterMarker = suffix && Layout() == MsrLayoutKind::Layout1;
+    if (enterMarker && values_.enterAfter[track]) RemoveEnterMarker(buffer.bytes);
+
+    CDlgKeyDefine dialog(hwnd_,
+                         buffer.kind,
+                         track,
+                         suffix ? 1 : 0,
+                         buffer.bytes.data(),
+                         static_cast<int>(buffer.bytes.size()),
+                         record.keyNameLanguage,
+                         0,
+                         kAllFunctionTypes);
+    if (dialog.DoModal() == IDOK) {
+        if (enterMarker && !values_.enterAfter[track] && HasEnterMarker(buffer.bytes)) {
+            values_.enterAfter[track] = 1;
+            win::CButton(Item(kTracks[static_cast<size_t>(track)].enter)).SetCheck(true);
+            RemoveEnterMarker(buffer.bytes);
+        }
+        if (dialog.KeyboardLanguage() != record.keyNameLanguage) {
+            record.keyNameLanguage = static_cast<std::uint8_t>(dialog.KeyboardLanguage());
+            ::PostMessageW(::GetAncestor(hwnd_, GA_ROOT), UM_LANGUAGE_CHANGED, 0, 0);
+        }
+        RebuildCaptions();
+    }
+    if (enterMarker && values_.enterAfter[track]) AppendEnterMarker(buffer.bytes);
+    if (watch.MarkIfChanged(*image_)) sequencesEdited_ = true;
+}
+
+bool CDlgTabMSR::OnCommand(int id, int code, HWND control) {
+    for (int t = 0; t < kMsrTrackCount; ++t) {
+        const TrackControls& track = kTracks[static_cast<size_t>(t)];
+        if (code != BN_CLICKED) break;
+        if (id == track.read) {
+            ControlsToValues();
+            Refresh();
+            return true;
+        }
+        if (id == track.enter) {
+            OnEnterClicked(t);
+            return true;
+        }
+        if (id == track.prefix || id == track.suffix) {
+            EditSequence(t, id == track.suffix);
+            return true;
+        }
+    }
+    switch (id) {
+    case IDC_OPOS_MODE:
+        if (code == BN_CLICKED) OnOposModeClicked();
+        return true;
+    case IDC_READER_TYPE:
+        if (code != CBN_SELCHANGE) return true;
+        ControlsToValues();
+        Refresh();
+        return true;
+    case IDC_READING_SEQUENCE:
+    case IDC_MSR_SOUND_LEVEL:
+    case IDC_REVERSE_ON:
+    case IDC_REVERSE_OFF:
+        if (code == CBN_SELCHANGE || code == BN_CLICKED) ControlsToValues();
+        return true;
+    case IDC_CHANGE_FILTERING:
+        if (code != BN_CLICKED) return true;
+        ControlsToValues();
+        ShowFilteringControls();
+        return true;
+    default: return win::CDialogBase::OnCommand(id, code, control);
+    }
+}
+
+bool CDlgTabMSR::OnMessage(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
+    result = 0;
+    switch (msg) {
+    case UM_RELOAD_CONFIG:
+        if (lp == 1) redetect_ = true;
+        Load();
+        return true;
+    case UM_LANGUAGE_CHANGED: RebuildCaptions(); return true;
+    case UM_SET_FW_VERSION:
+        // Only the text changes: values typed but not yet applied stay in their boxes.
+        firmwareVersion_ = lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L"";
+        win::CWindow(Item(IDC_FW_VERSION)).SetText(firmwareVersion_);
+        return true;
+    default: return false;
+    }
 }
 
 bool CDlgTabMSR::PreTranslateMessage(MSG& msg) { return IsEnterOrEscape(msg, false); }

@@ -1,5 +1,8 @@
 // The MSR page. The main window attaches the image when it rebuilds its pages
-// and detaches it when the image goes.
+// and detaches it when the image goes; it asks the page to apply its settings
+// before the image is saved, written or converted. What the values mean and
+// how they reach the image is MsrSettings; the page moves them to and from its
+// controls.
 #pragma once
 
 #include <windows.h>
@@ -7,10 +10,7 @@
 #include <string>
 
 #include "Dialog.h"
-
-namespace korvel {
-class CDevConfig;
-}
+#include "MsrSettings.h"
 
 namespace korvel::editor {
 
@@ -18,24 +18,51 @@ class CDlgTabMSR : public win::CDialogBase {
 public:
     CDlgTabMSR();
 
-    void Attach(CDevConfig* image) { image_ = image; }
-    void Detach() {
-        image_ = nullptr;
-        firmwareVersion_.clear();
-    }
+    // Resets the page values (filtering off) and loads the image, detecting
+    // OPOS mode afresh.
+    void Attach(CDevConfig* image);
+    void Detach();
+    // Writes the settings into the image. False (after telling the user) when a
+    // filtering value is out of range, and when no image is attached.
+    bool Apply();
+
     CDevConfig* PageImage() const { return image_; }
     const std::wstring& FirmwareVersionText() const { return firmwareVersion_; }
 
 protected:
     BOOL OnInitDialog() override;
+    bool OnCommand(int id, int code, HWND control) override;
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
     bool PreTranslateMessage(MSG& msg) override;
     void OnOK() override {}
     void OnCancel() override {}
 
 private:
+    void FillOptionLists();
+    void Load();
+    void Refresh();
+    void ShowFilteringControls();
+    void RebuildCaptions();
+    void ValuesToControls();
+    void ControlsToValues();
+    bool ValidateFiltering();
+    void OnEnterClicked(int track);
+    void OnOposModeClicked();
+    // Opens the key definition dialog on a prefix (or suffix) of the image.
+    void EditSequence(int track, bool suffix);
+    MsrLayoutKind Layout() const;
+
     CDevConfig* image_ = nullptr;
+    bool redetect_ = false;
     std::wstring firmwareVersion_;
+    MsrSettingsValues values_;
+    // The values as the image gave them: an apply that finds them unchanged
+    // leaves the image as it is.
+    MsrSettingsValues loaded_;
+    // Prefix, suffix or Enter marker bytes changed since the load: the apply
+    // rebuilds the track flags that depend on them.
+    bool sequencesEdited_ = false;
+    int oposFromTrack_ = kMsrTrackCount;
 };
 
 }  // namespace korvel::editor

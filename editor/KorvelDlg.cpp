@@ -10,6 +10,7 @@
 #include "Clock.h"
 #include "DlgGlobalVolume.h"
 #include "DlgSelectModel.h"
+#include "KeyCaptureLibrary.h"
 #include "LanguageResources.h"
 #include "LibraryVersion.h"
 #include "Localize.h"
@@ -93,7 +94,10 @@ std::tm LocalNow() {
 CKorvelDlg* CKorvelDlg::hookOwner_ = nullptr;
 
 CKorvelDlg::CKorvelDlg(const std::vector<ModelInfo>& models, DeviceLibrary* library)
-    : win::CDialogBase(IDD_KORVEL_DIALOG), models_(models), library_(library), deviceClock_(&SystemClock()) {}
+    : win::CDialogBase(IDD_KORVEL_DIALOG), models_(models), library_(library), deviceClock_(&SystemClock()) {
+    // The key definition dialog captures keys of this window's device.
+    if (library_ != nullptr) SetKeyCaptureLibrary(library_);
+}
 
 CKorvelDlg::~CKorvelDlg() {
     // Child windows first: the pages must not outlive their parent's handle.
@@ -259,6 +263,9 @@ bool CKorvelDlg::OnCommand(int id, int code, HWND control) {
         {IDC_SELECT_MODEL, BN_CLICKED, &CKorvelDlg::OnSelectModel},
         {IDC_STATUS_LIST, LBN_DBLCLK, &CKorvelDlg::OnStatusListDoubleClick},
         {IDC_ALL_DEVICES, BN_CLICKED, &CKorvelDlg::OnAllDevicesClicked},
+        {IDC_OPEN, BN_CLICKED, &CKorvelDlg::OpenConfigurationFile},
+        {IDC_SAVE, BN_CLICKED, &CKorvelDlg::SaveConfigurationFile},
+        {IDC_MERGE, BN_CLICKED, &CKorvelDlg::MergeOldFormatData},
         {IDC_READ, BN_CLICKED, &CKorvelDlg::OnReadFromDevice},
         {IDC_WRITE, BN_CLICKED, &CKorvelDlg::OnWriteToDevice},
         {IDC_INFO, BN_CLICKED, &CKorvelDlg::OnInfo},
@@ -522,10 +529,25 @@ bool CKorvelDlg::CreateConfiguration(int modelId) {
 }
 
 bool CKorvelDlg::CreateConfiguration(const DevConfigData& record) {
+    // Built aside first: when it cannot be made, the current image stays.
+    std::unique_ptr<CDevConfig> image(new (std::nothrow) CDevConfig(record));
+    if (!image) return false;
+    InstallConfiguration(std::move(image));
+    return true;
+}
+
+void CKorvelDlg::InstallConfiguration(std::unique_ptr<CDevConfig> image) {
     if (image_) ClearConfiguration();
-    image_.reset(new (std::nothrow) CDevConfig(record));
-    if (!image_) return false;
+    image_ = std::move(image);
     for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, true);
+}
+
+bool CKorvelDlg::StorePagesIntoImage() {
+    if (!image_) return false;
+    const std::uint8_t functions = image_->Data().functions;
+    if (functions & FN_KEYBOARD) keyboardPage_.StorePageOptions();
+    if ((functions & FN_MSR) && !msrPage_.Apply()) return false;
+    if (functions & FN_KEYLOCK) keylockPage_.StorePageOptions();
     return true;
 }
 
@@ -561,8 +583,9 @@ void CKorvelDlg::OnModelChanged() {
         createOrReport();
         break;
     case ModelChangeAction::ConvertImage:
-        // The pages keep option controls that only reach the image when stored.
-        if (image_->Data().functions & FN_KEYLOCK) keylockPage_.StorePageOptions();
+        // The pages keep option controls that only reach the image when stored;
+        // the model changes even when the MSR page refuses its values.
+        StorePagesIntoImage();
         image_->SetModel(*chosen);
         LogMessageById(IDS_MODEL_CHANGED);
         break;
@@ -605,7 +628,9 @@ bool CKorvelDlg::OnReloadConfig(LPARAM pageIndex) {
     RebuildPages();
     UpdateCommandButtons();
     if (pageIndex != -1) {
-        tab_.SetCurSel(static_cast<int>(pageIndex));
+        // A tab the new image lacks: its first tab.
+        const bool present = pageTable_[static_cast<size_t>(pageIndex)] != nullptr;
+        tab_.SetCurSel(present ? static_cast<int>(pageIndex) : 0);
         OnTabChanged();
     }
     UpdateDevicePresence();

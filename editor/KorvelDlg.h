@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Controls.h"
@@ -56,6 +57,18 @@ public:
     bool CreateConfiguration(const DevConfigData& record);
     void OnModelChanged();
 
+    // The file commands (FileCommands.cpp).
+    enum class FileDialogKind { Open = 0, Save = 1, SaveAs = 2 };
+    enum class FileFilter { ConfigurationLayout1, Configuration, OldKeyboard, OldMsr };
+    // The chosen path, or empty when the user cancels.
+    std::wstring ShowFileDialog(FileDialogKind kind, const std::wstring& initialName, FileFilter filter);
+    void OpenConfigurationFile();
+    void SaveConfigurationFile();
+    void MergeOldFormatData();
+    // Lets the pages of the image's functions store what their controls hold;
+    // false when the MSR page refused its values (it has told the user why).
+    bool StorePagesIntoImage();
+
     // Runs a device transfer with all key input blocked; keys stay blocked
     // until half a second passes without one afterwards.
     void RunWithKeysBlocked(const std::function<void()>& transfer);
@@ -96,6 +109,11 @@ private:
     void CreateToolTips();
     void ShowSelectModelButton();
     void AddSystemMenuItem();
+    // Makes `image` current after discarding the old one; Merge, Read and
+    // Write become usable.
+    void InstallConfiguration(std::unique_ptr<CDevConfig> image);
+    // Shows message `id` for a file that could not be read or written.
+    void ShowFileError(UINT id, const std::wstring& path, const std::error_code& error);
 
     bool Ask(UINT id, UINT style);
     void OnNew();

@@ -79,6 +79,8 @@
 #define IDS_LENGTH_RANGE            245
 #define IDS_NEW_QUESTION            246
 #define IDS_OLD_FILE_FORMAT         247
+#define IDS_REPLACE_EXISTING_FILE   248
+#define IDS_SEQUENCE_MARKER_FIRST   260
 
 // ---- Strings: device library, presence and verification -----------------------
 #define IDS_DEVICE_LIBRARY_MISSING  260

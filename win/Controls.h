@@ -152,6 +152,10 @@ public:
         Send(TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
         return buffer;
     }
+    void DelTool(HWND tool) const {
+        TTTOOLINFOW info = ToolInfo(tool);
+        Send(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    }
     int ToolCount() const { return static_cast<int>(Send(TTM_GETTOOLCOUNT)); }
     void RelayEvent(const MSG& msg) const {
         if (hwnd_ != nullptr) Send(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));

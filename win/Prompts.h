@@ -36,6 +36,8 @@ struct FileDialogRequest {
     std::wstring initialName;
     // Pairs of display text and pattern, e.g. {"All Files (*.*)", "*.*"}.
     std::vector<std::pair<std::wstring, std::wstring>> filters;
+    // Appended by the dialog to a name typed without extension (no dot); empty: none.
+    std::wstring defaultExtension;
 };
 using FileDialogHandler = std::function<std::wstring(const FileDialogRequest&)>;
 

@@ -261,6 +261,25 @@ TEST_F(DeviceCommands, WithoutAllDevicesOnlyThePartOfThePageOnDisplayTravels) {
     EXPECT_EQ(readMsr(), msrBefore);
 }
 
+TEST_F(DeviceCommands, AWriteDoesNotStartWhenTheMsrPageRefusesItsValues) {
+    NewImage(MODEL_ROWAN_USB);
+    CDlgTabMSR& page = Window().MsrPage();
+    CButton(page.Item(IDC_CHANGE_FILTERING)).Click();
+    CWindow(page.Item(IDC_TRACK1_START)).SetText(L"0");
+    boxes_.Answer(IDOK);
+    bool dialogShown = false;
+    RunCommand(IDC_WRITE, [&](CDlgDeviceIO&) { dialogShown = true; });
+    EXPECT_FALSE(dialogShown);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].text, Text(IDS_START_POSITION_RANGE));
+    EXPECT_EQ(LogCount(Text(IDS_CONFIG_STORED_TO_DEVICE)), 0);
+
+    CWindow(page.Item(IDC_TRACK1_START)).SetText(L"1");
+    RunCommand(IDC_WRITE);
+    EXPECT_EQ(LogCount(Text(IDS_CONFIG_STORED_TO_DEVICE)), 3);
+    EXPECT_EQ(Image().Data().tracks[0].readStart, 1);
+}
+
 TEST_F(DeviceCommands, CancelAnsweredYesInTheMiddleOfAReadClosesTheDialogAndKeepsTheImage) {
     NewImage(MODEL_ROWAN_USB);
     FillCompletely(Image());

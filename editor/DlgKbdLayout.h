@@ -1,0 +1,81 @@
+// The virtual input editor: the pane of the key definition dialog on which a
+// sequence of key codes is composed from special keys, clicks on a keyboard
+// picture and keys pressed on the device. It writes the caller's buffer only
+// in StoreSequence.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Controls.h"
+#include "Dialog.h"
+#include "VirtualInputSequence.h"
+
+namespace korvel::editor {
+
+class CDlgKbdLayout : public win::CDialogBase {
+public:
+    CDlgKbdLayout();
+    ~CDlgKbdLayout() override;
+
+    // A key (context 0 or 1) or keylock position (4 or 5): `first` is the
+    // column or 1, `second` the row or position, both from 1. A sound
+    // override of 0-3 fixes the sound level (the page's common volume).
+    void ShowKeyRecord(EditContext context, int first, int second, std::uint8_t* buffer, int bufferLength,
+                       int language, int soundOverride);
+    // An MSR prefix (side 0) or suffix (side 1) of track 0-2.
+    void ShowMsrSequence(EditContext context, int track, int side, std::uint8_t* buffer, int bufferLength,
+                         int language);
+    // Writes the sequence into the buffer; false (after telling the user why)
+    // when it cannot be stored, and the buffer is then unchanged.
+    bool StoreSequence();
+
+    int KeyNameLanguage() const { return language_; }
+    const std::vector<std::uint8_t>& Codes() const { return sequence_.Codes(); }
+    // The list row selected, -1 for none.
+    int SelectedRow() const;
+
+    // Starts or stops passing the device's keys to the list.
+    static void EnableCapture(bool enable);
+
+protected:
+    BOOL OnInitDialog() override;
+    bool OnCommand(int id, int code, HWND control) override;
+    bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    bool PreTranslateMessage(MSG& msg) override;
+    void OnDestroy() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    // The pixels of one hit-test picture, top row first, 0x00RRGGBB.
+    struct HitTestPicture {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    static HitTestPicture LoadHitTestPicture(UINT id);
+
+    void SelectKeyNameLanguage(int language);
+    void AppendCode(int code);
+    void OnPictureClick(int x, int y);
+    void ShowCodes(int selectRow);
+    void UpdateAutoRepeat();
+    void SetCaption(const std::wstring& what);
+
+    VirtualInputSequence sequence_;
+    KeyCaptureDecoder capture_;
+    std::uint8_t* buffer_ = nullptr;
+    int bufferLength_ = 0;
+    EditContext context_ = EditContext::Key;
+    int msrSide_ = 0;
+    int soundOverride_ = -1;
+    int language_ = 0;
+    HitTestPicture hitTest_[2];
+    HBITMAP picture_ = nullptr;
+    win::CToolTip toolTip_;
+};
+
+}  // namespace korvel::editor

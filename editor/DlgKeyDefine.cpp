@@ -1,0 +1,171 @@
+#include "DlgKeyDefine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Controls.h"
+#include "Localize.h"
+#include "Messages.h"
+#include "resource.h"
+
+namespace korvel::editor {
+
+namespace {
+
+constexpr int kRadioIds[] = {IDC_TYPE_VIRTUAL_INPUT, IDC_TYPE_LAYER, IDC_TYPE_OPOS_KEY};
+constexpr int kStandaloneWidth = 790;
+constexpr int kStandaloneHeight = 590;
+constexpr int kButtonGap = 10;
+constexpr int kButtonBottom = 8;
+
+}  // namespace
+
+CDlgKeyDefine::CDlgKeyDefine(HWND parent, int kind, int firstNumber, int secondNumber, std::uint8_t* buffer,
+                             int bufferSize, int keyboardLanguage, int keyVolume, int enabledTypes)
+    : win::CDialogBase(IDD_KEY_DEFINE),
+      buffer_(buffer),
+      secondNumber_(secondNumber),
+      firstNumber_(firstNumber),
+      enabledTypes_(enabledTypes),
+      keyboardLanguage_(keyboardLanguage),
+      bufferSize_(buffer != nullptr ? bufferSize : 0),
+      kind_(KeyDefineKindFromInt(kind)),
+      keyVolume_(keyVolume),
+      parent_(parent) {}
+
+bool CDlgKeyDefine::HoldsKeyRecord() const {
+    return buffer_ != nullptr && bufferSize_ >= kRecordSize && !IsMsrKind(kind_);
+}
+
+BOOL CDlgKeyDefine::OnInitDialog() {
+    // A function other than a sequence leaves an empty editor behind, so that
+    // switching to "Virtual Keyboard Input" starts afresh.
+    choices_ = DecodeDefinition(kind_, buffer_, bufferSize_);
+    if (HoldsKeyRecord()) {
+        std::memcpy(original_.data(), buffer_, original_.size());
+        if (choices_.type != FunctionType::VirtualInput) std::fill(buffer_ + 2, buffer_ + kRecordSize, 0);
+    }
+    functionType_ = choices_.type;
+    radioValue_ = RadioForType(functionType_);
+    ::CheckRadioButton(hwnd_, kRadioIds[0], kRadioIds[2], kRadioIds[radioValue_]);
+
+    PlaceControls();
+    const EditContext context = static_cast<EditContext>(kind_);
+    if (IsMsrKind(kind_)) {
+        editor_.ShowMsrSequence(context, firstNumber_, secondNumber_, buffer_, bufferSize_, keyboardLanguage_);
+    } else {
+        const int second = IsKeylockKind(kind_) ? 1 : secondNumber_;
+        editor_.ShowKeyRecord(context, second, firstNumber_, buffer_, bufferSize_, keyboardLanguage_, keyVolume_);
+    }
+    ShowFunctionType(functionType_);
+    LocalizeDialogControls(hwnd_);
+    return TRUE;
+}
+
+void CDlgKeyDefine::PlaceControls() {
+    const HWND owner = ::GetWindow(hwnd_, GW_OWNER);
+    if (owner != nullptr) {
+        const RECT area = win::CWindow(owner).WindowRect();
+        Move(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    } else {
+        const int x = (::GetSystemMetrics(SM_CXSCREEN) - kStandaloneWidth) / 2;
+        const int y = (::GetSystemMetrics(SM_CYSCREEN) - kStandaloneHeight) / 2;
+        Move(x, y, kStandaloneWidth, kStandaloneHeight);
+    }
+    list_.Create(hwnd_);
+    list_.SetListMode(ListMode::Layers);
+    list_.Post(UM_FILL_LIST, 0);
+    editor_.Create(hwnd_);
+
+    const RECT client = ClientRect();
+    const RECT editorRect = editor_.WindowRect();
+    const int x = (client.right - (editorRect.right - editorRect.left)) / 2;
+    const win::CWindow group(Item(IDC_FUNCTION_TYPE_GROUP));
+    const RECT groupRect = group.RectInParent();
+    group.Move(x + 10, groupRect.top, groupRect.right - groupRect.left, groupRect.bottom - groupRect.top);
+    const int shift = x - groupRect.left;
+    for (int bit = 0; bit < 3; ++bit) {
+        const win::CWindow radio(Item(kRadioIds[bit]));
+        const RECT rect = radio.RectInParent();
+        radio.Move(rect.left + shift, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    }
+    const RECT listRect = list_.WindowRect();
+    list_.Move(x, groupRect.bottom, listRect.right - listRect.left, listRect.bottom - listRect.top);
+    editor_.Move(x, groupRect.bottom, editorRect.right - editorRect.left, editorRect.bottom - editorRect.top);
+
+    const win::CWindow ok(Item(IDOK));
+    const win::CWindow cancel(Item(IDCANCEL));
+    const RECT okRect = ok.RectInParent();
+    const int width = okRect.right - okRect.left;
+    const int height = okRect.bottom - okRect.top;
+    const int y = client.bottom - height - kButtonBottom;
+    ok.Move(client.right / 2 - width - kButtonGap, y, width, height);
+    cancel.Move(client.right / 2 + kButtonGap, y, width, height);
+}
+
+void CDlgKeyDefine::ShowFunctionType(FunctionType type) {
+    const int visible = VisibleTypeMask(kind_);
+    for (int bit = 0; bit < 3; ++bit) {
+        const win::CWindow radio(Item(kRadioIds[bit]));
+        const bool shown = (visible & (1 << bit)) != 0;
+        radio.Show(shown);
+        radio.Enable(shown && (enabledTypes_ & (1 << bit)) != 0);
+    }
+    functionType_ = type;
+    if (type == FunctionType::VirtualInput) {
+        list_.Show(false);
+        editor_.Show(true);
+        CDlgKbdLayout::EnableCapture(true);
+        return;
+    }
+    editor_.Show(false);
+    CDlgKbdLayout::EnableCapture(false);
+    list_.Show(true);
+    list_.SetListMode(ListModeFor(kind_, type));
+    list_.Post(UM_FILL_LIST, static_cast<WPARAM>(ListValueFor(choices_, type)));
+}
+
+bool CDlgKeyDefine::OnCommand(int id, int code, HWND control) {
+    const auto radio = std::find(std::begin(kRadioIds), std::end(kRadioIds), id);
+    if (radio == std::end(kRadioIds) || code != BN_CLICKED) return win::CDialogBase::OnCommand(id, code, control);
+    RememberListChoice(functionType_, list_.SelectedData(), choices_);
+    for (int value = 0; value < 3; ++value) {
+        if (win::CButton(Item(kRadioIds[value])).IsChecked()) radioValue_ = value;
+    }
+    const FunctionType type = TypeForRadio(kind_, radioValue_);
+    if (type != functionType_) ShowFunctionType(type);
+    return true;
+}
+
+void CDlgKeyDefine::RestoreOriginal() {
+    if (HoldsKeyRecord()) std::memcpy(buffer_, original_.data(), original_.size());
+}
+
+void CDlgKeyDefine::OnOK() {
+    if (functionType_ == FunctionType::VirtualInput) {
+        if (!editor_.StoreSequence()) return;
+        keyboardLanguage_ = editor_.KeyNameLanguage();
+        EndDialog(IDOK);
+        return;
+    }
+    if (HoldsKeyRecord()) {
+        const int data = list_.SelectedData();
+        RememberListChoice(functionType_, data, choices_);
+        KeyRecord record;
+        std::memcpy(&record, buffer_, sizeof(record));
+        // Without a chosen item the key keeps what it had.
+        if (data < 0 || !WriteListChoice(kind_, functionType_, data, record)) {
+            RestoreOriginal();
+        } else {
+            std::memcpy(buffer_, &record, sizeof(record));
+        }
+    }
+    EndDialog(IDOK);
+}
+
+void CDlgKeyDefine::OnCancel() {
+    RestoreOriginal();
+    EndDialog(IDCANCEL);
+}
+
+}  // namespace korvel::editor

@@ -1,0 +1,180 @@
+#include "KeyGrid.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "DevConfig.h"
+
+namespace korvel::editor {
+
+namespace {
+
+constexpr int kFrameLeft = 10;
+constexpr int kFrameTop = 43;
+constexpr int kOriginX = 15;
+constexpr int kOriginY = 53;
+constexpr int kStripTop = kOriginY + 11;
+constexpr int kGroupGap = 15;
+constexpr int kKeylockButtonX = 220;
+constexpr int kKeylockLabelRight = 215;
+constexpr int kSlotsPerColumn = 8;
+
+bool HasBottomRowOnTop(int modelId) { return modelId >= 17 && modelId <= 20; }
+bool HasFunctionKeyStrip(int modelId) { return modelId >= 23 && modelId <= 26; }
+bool HasSixCaptionKeys(int modelId) { return modelId == 23 || modelId == 24; }
+
+constexpr std::array<std::u16string_view, 15> kFunctionKeyNames = {
+    u"F1", u"F2", u"F3", u"F4", u"F5", u"F6", u"F7", u"F8", u"F9", u"F10", u"F11", u"F12",
+    u"PrtScn", u"ScrlLock", u"Pause/Break"};
+
+std::u16string Number(int value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string Trimmed(const std::u16string& text) {
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    auto first = std::find_if_not(text.begin(), text.end(), blank);
+    auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), blank).base();
+    return std::u16string(first, last);
+}
+
+void PlanCaptionKeys(int modelId, int pitch, int size, KeyGridPlan& plan) {
+    const bool six = HasSixCaptionKeys(modelId);
+    const std::array<std::u16string_view, 6> texts =
+        six ? std::array<std::u16string_view, 6>{u"Esc", u"PrtS\r\nSysR", u"Scroll\r\nLock", u"Paus\r\nBrk", u"Ins",
+                                                 u"Del"}
+            : std::array<std::u16string_view, 6>{u"Esc", u"PrtScr\r\nSysRq", u"Scroll\r\nLock", u"Pause\r\nBreak"};
+    const int count = six ? 6 : 4;
+    for (int key = 0; key < count; ++key) {
+        const int offset = key == 0 ? 0 : (12 + key) * pitch + 60;
+        plan.captions.push_back({std::u16string(texts[static_cast<std::size_t>(key)]),
+                                 {kOriginX + offset, kStripTop, size, size}});
+    }
+}
+
+}  // namespace
+
+KeyGridModel GridModelOf(const CDevConfig& image) {
+    const DevConfigData& data = image.Data();
+    return {data.modelId, data.keyCount, data.keyRows, data.keyColumns, data.keylockCount,
+            (data.functions & FN_KEYLOCK) != 0};
+}
+
+KeyGridLayout LayoutFor(KeyPageMode mode, int modelId) {
+    if (mode == KeyPageMode::Keylock) return KeyGridLayout::KeylockColumn;
+    if (HasFunctionKeyStrip(modelId)) return KeyGridLayout::FunctionKeyStrip;
+    if (HasBottomRowOnTop(modelId)) return KeyGridLayout::BottomRowOnTop;
+    return KeyGridLayout::General;
+}
+
+int KeyTableIndex(const KeyGridModel& model, int buttonIndex) {
+    if (buttonIndex < 0 || buttonIndex >= kMaxKeyButtons) return -1;
+    const int rows = model.keyRows;
+    int slot = buttonIndex;
+    // The table keeps 8 slots per grid column; shorter columns skip the rest.
+    if (model.modelId != 7 && model.modelId != 8 && rows > 0 && rows < kSlotsPerColumn) {
+        slot = buttonIndex + (buttonIndex / rows) * (kSlotsPerColumn - rows);
+    }
+    return slot < kSlotsPerLayer ? slot : -1;
+}
+
+KeyGridPlan PlanKeyGrid(KeyPageMode mode, const KeyGridModel& model, int pageWidth, int pageHeight) {
+    KeyGridPlan plan;
+    const KeyGridLayout layout = LayoutFor(mode, model.modelId);
+    if (mode == KeyPageMode::Keylock) {
+        if (!model.hasKeylock) return plan;
+        plan.buttons = plan.rows = model.keylockCount;
+        plan.columns = 1;
+    } else {
+        plan.buttons = model.keyCount;
+        plan.rows = model.keyRows;
+        plan.columns = model.keyColumns;
+        if (layout == KeyGridLayout::FunctionKeyStrip) plan.columns = model.modelId <= 24 ? 20 : 18;
+    }
+    if (plan.buttons <= 0 || plan.rows <= 0 || plan.columns <= 0) return plan;
+    plan.valid = true;
+
+    plan.frame = {kFrameLeft, kFrameTop, pageWidth - 20, pageHeight - 55};
+    const int width = plan.frame.width - 10;
+    const int height = plan.frame.height - 20;
+    const int spare = plan.rows < plan.columns ? 2 : 3;
+    plan.keySize = std::max(1, std::min(width / plan.columns - 2, height / plan.rows - spare));
+    const int size = plan.keySize;
+    const int pitch = size + 2;
+
+    switch (layout) {
+        case KeyGridLayout::KeylockColumn: {
+            const int positions = std::min(plan.buttons, kKeylockPositionCount);
+            for (int position = 0; position < positions; ++position) {
+                const GridRect key{kKeylockButtonX, kOriginY + position * pitch, size, size};
+                plan.keys.push_back({position, key});
+                const int middle = key.y + size / 2;
+                plan.keylockLabels.push_back({kOriginX, middle - 10, kKeylockLabelRight - kOriginX, 20});
+            }
+            break;
+        }
+        case KeyGridLayout::FunctionKeyStrip:
+            PlanCaptionKeys(model.modelId, pitch, size, plan);
+            for (int index = 0; index < 12; ++index) {
+                const int x = kOriginX + pitch + kGroupGap + index * pitch + kGroupGap * (index / 4);
+                plan.keys.push_back({index, {x, kStripTop, size, size}});
+            }
+            break;
+        case KeyGridLayout::General:
+        case KeyGridLayout::BottomRowOnTop: {
+            const int buttons = std::min(plan.buttons, kMaxKeyButtons);
+            for (int index = 0; index < buttons; ++index) {
+                const int column = index / plan.rows;
+                const int row = index % plan.rows;
+                if (KeyTableIndex(model, index) < 0) continue;
+                int slotRow = row;
+                if (layout == KeyGridLayout::BottomRowOnTop) slotRow = row == plan.rows - 1 ? 0 : row + 1;
+                plan.keys.push_back({index, {kOriginX + column * pitch, kOriginY + slotRow * pitch, size, size}});
+            }
+            break;
+        }
+    }
+    return plan;
+}
+
+KeyPosition ButtonPosition(const KeyGridModel& model, int buttonIndex) {
+    if (model.keyRows <= 0 || buttonIndex < 0) return {};
+    KeyPosition position{buttonIndex % model.keyRows + 1, buttonIndex / model.keyRows + 1};
+    if (HasBottomRowOnTop(model.modelId)) position.row = position.row % kSlotsPerColumn + 1;
+    return position;
+}
+
+std::u16string KeyLabelText(const std::u16string& text) {
+    constexpr std::size_t kLabelLength = 10;
+    if (text.size() < kLabelLength) return text;
+    return text.substr(0, kLabelLength) + u"...";
+}
+
+std::u16string KeyTipText(const KeyGridModel& model, int buttonIndex, const std::u16string& text) {
+    if (HasFunctionKeyStrip(model.modelId)) {
+        const bool named = buttonIndex >= 0 && buttonIndex < static_cast<int>(kFunctionKeyNames.size());
+        const std::u16string name = named ? std::u16string(kFunctionKeyNames[static_cast<std::size_t>(buttonIndex)])
+                                          : std::u16string();
+        return Trimmed(u"(" + name + u")   " + text);
+    }
+    const KeyPosition position = ButtonPosition(model, buttonIndex);
+    return Trimmed(u"(" + Number(position.row) + u"," + Number(position.column) + u")   " + text);
+}
+
+std::u16string KeylockTipText(int position, const std::u16string& text) {
+    return Trimmed(u"(" + Number(position + 1) + u",1)   " + text);
+}
+
+int CommonSoundLevel(const std::vector<std::uint8_t>& optionBytes) {
+    if (optionBytes.empty()) return -1;
+    const int level = optionBytes.front() & 0x03;
+    for (std::uint8_t options : optionBytes) {
+        if ((options & 0x03) != level) return -1;
+    }
+    return level;
+}
+
+}  // namespace korvel::editor
