@@ -8,6 +8,7 @@
 #include "DevConfig.h"
 #include "FirmwareExport.h"
 #include "FirmwareFamily.h"
+#include "LocalTime.h"
 #include "Localize.h"
 #include "Prompts.h"
 #include "ResourceModule.h"
@@ -45,13 +46,6 @@ constexpr FunctionControl kFunctions[] = {
     {IDC_FUNCTION_KEYLOCK, FW_KEYLOCK},
     {IDC_FUNCTION_TONE, FW_TONE},
 };
-
-std::tm LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_s(&local, &now);
-    return local;
-}
 
 }  // namespace
 

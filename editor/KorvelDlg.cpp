@@ -13,6 +13,7 @@
 #include "KeyCaptureLibrary.h"
 #include "LanguageResources.h"
 #include "LibraryVersion.h"
+#include "LocalTime.h"
 #include "Localize.h"
 #include "Messages.h"
 #include "Prompts.h"
@@ -80,13 +81,6 @@ std::wstring TabText(PageKind kind) {
     case PageKind::Keylock: return win::LoadStringOrEmpty(IDS_KEYLOCK);
     default: return L"Tone Indicator";
     }
-}
-
-std::tm LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_s(&local, &now);
-    return local;
 }
 
 }  // namespace

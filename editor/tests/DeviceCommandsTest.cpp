@@ -14,12 +14,12 @@
 #include "DeviceIOLogic.h"
 #include "DeviceLibraryCheck.h"
 #include "DeviceProtocol.h"
-#include "DeviceStateFile.h"
 #include "DeviceWindowMessages.h"
 #include "DlgDeviceIO.h"
 #include "FileIO.h"
 #include "ForwardingLibrary.h"
 #include "KorvelDlg.h"
+#include "LosingDeviceClock.h"
 #include "ManualClock.h"
 #include "Messages.h"
 #include "QEMPManLibrary.h"
@@ -35,6 +35,7 @@ namespace {
 
 using test::ExpectedReadBack;
 using test::FillCompletely;
+using test::LosingDeviceClock;
 using test::MODEL_ALDER_USB;
 using test::MODEL_MAPLE_USB;
 using test::MODEL_ROWAN_USB;
@@ -118,24 +119,15 @@ public:
     }
 };
 
-// A clock whose wait after the post-write command changes one byte of the
-// simulated device's memory: a device that lost it after confirming the write.
-class LosingDeviceClock final : public Clock {
+// The real library, except that closing a session fails (the simulated
+// device could not save its state there).
+class RefusingCloseLibrary : public ForwardingLibrary {
 public:
-    explicit LosingDeviceClock(std::filesystem::path stateFile) : stateFile_(std::move(stateFile)) {}
-    TimePoint Now() const override { return {}; }
-    void SleepFor(Duration duration) override {
-        if (duration != std::chrono::milliseconds(1500) || changed) return;
-        sim::DeviceState state;
-        changed = sim::LoadDeviceState(stateFile_, state).status == sim::StateFileStatus::Loaded;
-        state.memory[protocol::SlotAddress(0, 0) + 2] ^= 0x01;
-        std::error_code error;
-        changed = changed && sim::SaveDeviceState(stateFile_, state, error);
+    RefusingCloseLibrary() : ForwardingLibrary(TheQEMPManLibrary()) {}
+    int Unload(int type, int code) override {
+        ForwardingLibrary::Unload(type, code);
+        return 1;
     }
-    bool changed = false;
-
-private:
-    std::filesystem::path stateFile_;
 };
 
 class DeviceCommands : public ::testing::Test {
@@ -541,6 +533,22 @@ TEST_F(TransferDialog, CloseBoxWhileRunningAsksOnceAndNeverEndsTheDialogBeforeTh
     EXPECT_FALSE(endedEarly);
     EXPECT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(result_, IDCANCEL);
+}
+
+TEST_F(TransferDialog, ARefusedCloseFailsTheWriteAndNamesTheStep) {
+    RefusingCloseLibrary refusing;
+    auto image = test::NewImage(MODEL_ROWAN_USB);
+    std::wstring prompt;
+    ScopedModalRunHook hook([&](CDialogBase& dialog) {
+        CButton(dialog.Item(IDC_START)).Click();
+        prompt = CWindow(dialog.Item(IDC_TRANSFER_PROMPT)).Text();
+        EXPECT_TRUE(IsWindowVisible(dialog.Item(IDC_TRANSFER_OK)));
+        dialog.EndDialog(IDOK);
+    });
+    CDlgDeviceIO(nullptr, image.get(), false, 1, refusing, clock_).DoModal(nullptr);
+    EXPECT_EQ(prompt.rfind(Text(IDS_WRITE_ERROR), 0), 0u) << prompt;
+    EXPECT_NE(prompt.find(Text(IDS_OPERATION_FAILED)), std::wstring::npos) << prompt;
+    EXPECT_EQ(prompt.find(Text(IDS_CONFIG_STORED_TO_DEVICE)), std::wstring::npos);
 }
 
 TEST_F(TransferDialog, VerifyAfterWritingIsRememberedForTheSession) {
