@@ -83,12 +83,12 @@
 #define IDS_SEQUENCE_MARKER_FIRST   260
 
 // ---- Strings: device library, presence and verification -----------------------
-#define IDS_DEVICE_LIBRARY_MISSING  260
-#define IDS_DEVICE_LIBRARY_INCOMPLETE 261
-#define IDS_DEVICE_PRESENT          262
-#define IDS_DEVICE_ABSENT           263
-#define IDS_VERIFY_FAILED           264
-#define IDS_CONFIG_VERIFIED         265
+#define IDS_DEVICE_LIBRARY_MISSING  270
+#define IDS_DEVICE_LIBRARY_INCOMPLETE 271
+#define IDS_DEVICE_PRESENT          272
+#define IDS_DEVICE_ABSENT           273
+#define IDS_VERIFY_FAILED           274
+#define IDS_CONFIG_VERIFIED         275
 
 // ---- Strings: list selection and sequence list -------------------------------
 #define IDS_LIST_LAYER_GROUP        300
