@@ -41,6 +41,9 @@ public:
     // Sets `config` and the matching `deviceType`.
     void Attach(CDevConfig* image);
 
+    // The device type and device code that Open gives the library.
+    DeviceResult LibraryOpenArguments(int& type, int& code) const;
+
     // Basic operations.
     DeviceResult Transact(const std::uint8_t* command, int commandLength, std::uint8_t* answer,
                           int* answerLength, int timeoutMs);
@@ -90,7 +93,6 @@ private:
     // are read to keep the device's sequence but have no place in the image.
     void StoreReadRecord(KeyRecord& record, const AnswerBuffer& answer, int length);
     DeviceResult WriteBlockAt(const std::uint8_t* data, int length, int address);
-    DeviceResult LibraryOpenArguments(int& type, int& code) const;
 
     // The opening of the key table and keylock writes: the language, then
     // the erase; false (after position 0 on a failure) when the write ends.

@@ -9,6 +9,7 @@
 #include "AppTexts.h"
 #include "ConfigFile.h"
 #include "KorvelDlg.h"
+#include "LocalTime.h"
 #include "Localize.h"
 #include "Messages.h"
 #include "OldFormatImport.h"
@@ -49,13 +50,6 @@ std::wstring Trimmed(const std::wstring& text) { return ToWide(TrimWhiteSpace(To
 CKorvelDlg::FileFilter ConfigurationFilterFor(const CDevConfig* image) {
     return image != nullptr && image->Data().msrLayout == MSR_LAYOUT_1 ? CKorvelDlg::FileFilter::ConfigurationLayout1
                                                                        : CKorvelDlg::FileFilter::Configuration;
-}
-
-std::tm LocalTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_s(&local, &now);
-    return local;
 }
 
 std::wstring LoggedWithPath(UINT id, const std::wstring& path) {
@@ -125,7 +119,7 @@ void CKorvelDlg::OpenConfigurationFile() {
 void CKorvelDlg::SaveConfigurationFile() {
     if (!image_) return;
     if (currentFileName_.empty()) {
-        currentFileName_ = ToWide(ProposedConfigFileName(image_->Data(), LocalTimeNow()));
+        currentFileName_ = ToWide(ProposedConfigFileName(image_->Data(), LocalNow()));
     }
     currentFileName_ = Trimmed(currentFileName_);
     const std::wstring chosen =

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include "DeviceLibraryCheck.h"
 #include "KorvelDlg.h"
 #include "LanguageResources.h"
 #include "Localize.h"
@@ -21,6 +22,11 @@ bool CKorvelApp::InitInstance() {
 
     LoadLanguageResources();
     LoadApplicationStrings();
+    if (binding_ != nullptr && !CheckDeviceLibrary(*binding_)) {
+        exitCode_ = 1;
+        if (SUCCEEDED(com)) ::CoUninitialize();
+        return false;
+    }
 
     {
         CKorvelDlg dialog(ModelCatalogue(), library_);

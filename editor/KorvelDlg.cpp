@@ -8,6 +8,7 @@
 
 #include "AboutDlg.h"
 #include "AppTexts.h"
+#include "Clock.h"
 #include "DlgGlobalVolume.h"
 #include "DisabledLook.h"
 #include "DlgSelectModel.h"
@@ -15,6 +16,7 @@
 #include "KeyLegendsCommand.h"
 #include "LanguageResources.h"
 #include "LibraryVersion.h"
+#include "LocalTime.h"
 #include "Localize.h"
 #include "Messages.h"
 #include "Prompts.h"
@@ -86,19 +88,12 @@ std::wstring TabText(PageKind kind) {
     }
 }
 
-std::tm LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_s(&local, &now);
-    return local;
-}
-
 }  // namespace
 
 CKorvelDlg* CKorvelDlg::hookOwner_ = nullptr;
 
 CKorvelDlg::CKorvelDlg(const std::vector<ModelInfo>& models, DeviceLibrary* library)
-    : win::CDialogBase(IDD_KORVEL_DIALOG), models_(models), library_(library) {
+    : win::CDialogBase(IDD_KORVEL_DIALOG), models_(models), library_(library), deviceClock_(&SystemClock()) {
     // The key definition dialog captures keys of this window's device.
     if (library_ != nullptr) SetKeyCaptureLibrary(library_);
 }
@@ -152,6 +147,7 @@ BOOL CKorvelDlg::OnInitDialog() {
     keyboardHook_ = ::SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, ::GetCurrentThreadId());
 
     ShowSelectModelButton();
+    PlaceDevicePresence();
     LocalizeDialogControls(hwnd_);
     return TRUE;
 }
@@ -333,6 +329,10 @@ bool CKorvelDlg::OnCommand(int id, int code, HWND control) {
         {IDC_OPEN, BN_CLICKED, &CKorvelDlg::OpenConfigurationFile},
         {IDC_SAVE, BN_CLICKED, &CKorvelDlg::SaveConfigurationFile},
         {IDC_MERGE, BN_CLICKED, &CKorvelDlg::MergeOldFormatData},
+        {IDC_READ, BN_CLICKED, &CKorvelDlg::OnReadFromDevice},
+        {IDC_WRITE, BN_CLICKED, &CKorvelDlg::OnWriteToDevice},
+        {IDC_INFO, BN_CLICKED, &CKorvelDlg::OnInfo},
+        {IDC_SAVE_AS_BINARY, BN_CLICKED, &CKorvelDlg::OnSaveAsBinary},
     };
     for (const Command& command : kCommands) {
         if (command.id != id) continue;
@@ -373,6 +373,10 @@ bool CKorvelDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         return true;
     case WM_QUERYDRAGICON: result = reinterpret_cast<LRESULT>(smallIcon_); return true;
     case WM_TIMER: OnTimer(wp); return true;
+    case WM_DEVICECHANGE:
+        UpdateDevicePresence();
+        result = TRUE;
+        return true;
     case UM_RELOAD_CONFIG: OnReloadConfig(lp); return true;
     case UM_TRANSFER_DONE: OnTransferDone(wp, lp); return true;
     case UM_SHOW_MESSAGE:
@@ -397,6 +401,7 @@ void CKorvelDlg::OnDestroy() {
     keyboardHook_ = nullptr;
     if (hookOwner_ == this) hookOwner_ = nullptr;
     ::KillTimer(hwnd_, kKeyBlockTimer);
+    ::KillTimer(hwnd_, kDevicePresenceTimer);
     toolTip_.Destroy();
     if (ApplicationMainWindow() == hwnd_) SetApplicationMainWindow(nullptr);
 }
@@ -705,18 +710,28 @@ bool CKorvelDlg::OnReloadConfig(LPARAM pageIndex) {
         tab_.SetCurSel(present ? static_cast<int>(pageIndex) : 0);
         OnTabChanged();
     }
+    UpdateDevicePresence();
     return true;
 }
 
 void CKorvelDlg::OnTransferDone(WPARAM kind, LPARAM written) {
-    const TransferPart part = TransferPartOf(static_cast<int>(kind));
-    if (win::CDialogBase* page = Page(part.page); page != nullptr && page->Exists()) {
-        page->Post(UM_RELOAD_CONFIG, 0, part.reloadParam);
+    if (transferRunning_ && kind < 3) {
+        deferredReloads_ |= 1 << kind;
+    } else {
+        ReloadPageAfterTransfer(static_cast<int>(kind));
     }
+    const TransferPart part = TransferPartOf(static_cast<int>(kind));
     const std::wstring name = part.nameId != 0 ? win::LoadStringOrEmpty(static_cast<UINT>(part.nameId)) : L"Unknown";
     const std::wstring text =
         win::LoadStringOrEmpty(written != 0 ? IDS_CONFIG_STORED_TO_DEVICE : IDS_CONFIG_LOADED_FROM_DEVICE);
     AddLogLine(ToWide(WithNameInParentheses(ToU16(text), ToU16(name))));
+}
+
+void CKorvelDlg::ReloadPageAfterTransfer(int kind) {
+    const TransferPart part = TransferPartOf(kind);
+    if (win::CDialogBase* page = Page(part.page); page != nullptr && page->Exists()) {
+        page->Post(UM_RELOAD_CONFIG, 0, part.reloadParam);
+    }
 }
 
 void CKorvelDlg::OnGlobalVolume(LPARAM commonVolume) {
@@ -739,6 +754,10 @@ void CKorvelDlg::RunWithKeysBlocked(const std::function<void()>& transfer) {
 }
 
 void CKorvelDlg::OnTimer(UINT_PTR id) {
+    if (id == kDevicePresenceTimer) {
+        UpdateDevicePresence();
+        return;
+    }
     if (id != kKeyBlockTimer) return;
     ::KillTimer(hwnd_, kKeyBlockTimer);
     keyBlock_.QuietPeriodPassed();

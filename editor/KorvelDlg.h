@@ -25,6 +25,7 @@ class Bitmap;
 }
 
 namespace korvel {
+class Clock;
 class DeviceLibrary;
 }
 
@@ -85,6 +86,8 @@ public:
     CDlgTabKbd& KeylockPage() { return keylockPage_; }
     CDlgTabTone& TonePage() { return tonePage_; }
     const KeyBlock& KeyBlocker() const { return keyBlock_; }
+    // The clock of device transfers (the channel's fixed waits).
+    void SetDeviceClock(Clock& clock) { deviceClock_ = &clock; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -140,6 +143,21 @@ private:
     void DrawBackground(HDC dc) const;
     const ModelInfo* FindModel(int id) const;
 
+    // Device commands (DeviceCommands.cpp).
+    void OnReadFromDevice();
+    void OnWriteToDevice();
+    void TransferWithDevice(bool isRead);
+    // Lets the pages put their option controls into the image before a
+    // write; false when a page refuses its values.
+    bool StorePagesForWrite();
+    void OnInfo();
+    void OnSaveAsBinary();
+    void PlaceDevicePresence();
+    // Asks the library whether the image's keyboard is there and shows it.
+    void UpdateDevicePresence();
+    void ReloadPageAfterTransfer(int kind);
+    static constexpr UINT_PTR kDevicePresenceTimer = 1001;
+
     const std::vector<ModelInfo>& models_;
     DeviceLibrary* library_;
     HICON icon_ = nullptr;
@@ -165,6 +183,11 @@ private:
     win::CDialogBase* currentPage_ = nullptr;
     int currentPageIndex_ = -1;
     std::wstring currentFileName_;
+    Clock* deviceClock_;
+    // While the transfer dialog runs, pages are not reloaded (a reload may
+    // write the image the worker is using); the parts done wait here.
+    bool transferRunning_ = false;
+    int deferredReloads_ = 0;
 
     // The window whose flags the thread's keyboard hook reads.
     static CKorvelDlg* hookOwner_;

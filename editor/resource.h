@@ -85,6 +85,14 @@
 #define IDS_REPLACE_EXISTING_FILE   248
 #define IDS_SEQUENCE_MARKER_FIRST   260
 
+// ---- Strings: device library, presence and verification -----------------------
+#define IDS_DEVICE_LIBRARY_MISSING  270
+#define IDS_DEVICE_LIBRARY_INCOMPLETE 271
+#define IDS_DEVICE_PRESENT          272
+#define IDS_DEVICE_ABSENT           273
+#define IDS_VERIFY_FAILED           274
+#define IDS_CONFIG_VERIFIED         275
+
 // ---- Strings: list selection and sequence list -------------------------------
 #define IDS_LIST_LAYER_GROUP        300
 #define IDS_LIST_LAYER_LABEL        301
@@ -132,6 +140,7 @@
 #define IDC_SAVE_AS_BINARY          1028
 #define IDC_MERGE                   1029
 #define IDC_FW_VERSION              1130
+#define IDC_DEVICE_PRESENCE         1211
 #define IDC_STATUS_LIST             1135
 #define IDC_ALL_DEVICES             1144
 #define IDC_SELECT_MODEL            1166
@@ -245,6 +254,7 @@
 #define IDC_START                   1142
 #define IDC_TRANSFER_CANCEL         1143
 #define IDC_TRANSFER_PROMPT         1194
+#define IDC_VERIFY_AFTER_WRITE      1210
 
 // Save as binary (190)
 #define IDC_SOURCE_PATH             1145

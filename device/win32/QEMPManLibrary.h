@@ -1,12 +1,39 @@
 #pragma once
-// The device library as Korvel uses it: QEMPMan.dll, bound at load time, so
-// that a program without the library does not start.
+// The device library as Korvel uses it: QEMPMan.dll, bound when the program
+// starts. The binding is looked up by name (not by the loader), so that a
+// program without the library can still tell the user what is missing.
+#include <windows.h>
+
+#include <string>
+
 #include "DeviceLibrary.h"
 
 namespace korvel {
 
+inline constexpr wchar_t QEMPMAN_FILE_NAME[] = L"QEMPMan.dll";
+
+// What binding the library found.
+struct LibraryBinding {
+    bool bound = false;
+    std::wstring fileName;
+    // Empty when the library itself could not be loaded; else the first call
+    // it lacks.
+    std::wstring missingCall;
+    DWORD systemError = ERROR_SUCCESS;
+};
+
 class QEMPManLibrary final : public DeviceLibrary {
 public:
+    // Loads `fileName` by the system's search order (the program's folder
+    // first) and looks up the seven calls; an unbound library answers every
+    // call with DR_FAILED.
+    explicit QEMPManLibrary(const wchar_t* fileName = QEMPMAN_FILE_NAME);
+    ~QEMPManLibrary() override;
+    QEMPManLibrary(const QEMPManLibrary&) = delete;
+    QEMPManLibrary& operator=(const QEMPManLibrary&) = delete;
+
+    const LibraryBinding& Binding() const { return binding_; }
+
     int Init(int deviceType, int deviceCode) override;
     int Unload(int deviceType, int deviceCode) override;
     int WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer,
@@ -15,9 +42,27 @@ public:
     int GetVersion(std::uint8_t* version) override;
     int HandlerSetKeyboard(KeyEventHandler callback, int mode, void* window) override;
     int HandlerRemoveKeyboard() override;
+
+private:
+    using InitCall = int(QEMPMAN_CALL*)(int, int);
+    using WriteExCall = int(QEMPMAN_CALL*)(int, const std::uint8_t*, int, std::uint8_t*, int*, int);
+    using PropertySetCall = int(QEMPMAN_CALL*)(int, int);
+    using GetVersionCall = int(QEMPMAN_CALL*)(std::uint8_t*);
+    using HandlerSetCall = int(QEMPMAN_CALL*)(KeyEventHandler, int, void*);
+    using HandlerRemoveCall = int(QEMPMAN_CALL*)();
+
+    HMODULE module_ = nullptr;
+    LibraryBinding binding_;
+    InitCall init_ = nullptr;
+    InitCall unload_ = nullptr;
+    WriteExCall writeEx_ = nullptr;
+    PropertySetCall propertySet_ = nullptr;
+    GetVersionCall getVersion_ = nullptr;
+    HandlerSetCall handlerSet_ = nullptr;
+    HandlerRemoveCall handlerRemove_ = nullptr;
 };
 
-// The one binding of the process.
+// The one binding of the process, to QEMPMan.dll.
 QEMPManLibrary& TheQEMPManLibrary();
 
 }  // namespace korvel

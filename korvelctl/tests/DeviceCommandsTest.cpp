@@ -9,6 +9,7 @@
 #ifndef _WIN32
 #include "ChildProcess.h"
 #include "DeviceStateFile.h"
+#include "LosingDeviceClock.h"
 #endif
 
 #include "ConfigFile.h"
@@ -214,31 +215,11 @@ TEST_F(DeviceCommandsTest, WriteWithVerifyReadsTheDeviceBack) {
 }
 
 #ifndef _WIN32
-// A clock whose wait after the post-write command changes one byte of the
-// device's memory, as a device that lost it after confirming the write.
-class LosingDeviceClock final : public Clock {
-public:
-    explicit LosingDeviceClock(std::filesystem::path stateFile) : stateFile_(std::move(stateFile)) {}
-    TimePoint Now() const override { return {}; }
-    void SleepFor(Duration duration) override {
-        if (duration != std::chrono::milliseconds(1500) || changed) return;
-        sim::DeviceState state;
-        changed = sim::LoadDeviceState(stateFile_, state).status == sim::StateFileStatus::Loaded;
-        state.memory[protocol::SlotAddress(0, 0) + 2] ^= 0x01;
-        std::error_code error;
-        changed = changed && sim::SaveDeviceState(stateFile_, state, error);
-    }
-    bool changed = false;
-
-private:
-    std::filesystem::path stateFile_;
-};
-
 TEST_F(DeviceCommandsTest, WriteWithVerifyFailsOnWhatTheDeviceLost) {
     auto image = test::NewImage(test::MODEL_ROWAN_USB);
     test::FillCompletely(*image);
     const std::string file = SaveImage(*image, "rowan.qkbd");
-    LosingDeviceClock losing(folder / "device.bin");
+    test::LosingDeviceClock losing(folder / "device.bin");
     SetDeviceCommandClock(&losing);
     const Outcome write = Korvelctl({"write", file, "--device", Device(), "--verify"});
     EXPECT_TRUE(losing.changed);

@@ -1,0 +1,132 @@
+// The main window's device commands: Read from device, Write to device, Info,
+// the hidden firmware export, and whether a keyboard is connected.
+#include "KorvelDlg.h"
+
+#include "CPOSDevice.h"
+#include "DevicePresence.h"
+#include "DeviceIOLogic.h"
+#include "DlgDeviceIO.h"
+#include "DlgSaveBin.h"
+#include "Localize.h"
+#include "Prompts.h"
+#include "ResourceModule.h"
+#include "WideText.h"
+#include "resource.h"
+
+namespace korvel::editor {
+
+namespace {
+
+// Often enough to notice a keyboard plugged in, rarely enough to cost nothing.
+constexpr UINT kDevicePresencePeriodMs = 2000;
+constexpr int kPresenceMargin = 3;
+
+}  // namespace
+
+void CKorvelDlg::OnReadFromDevice() { TransferWithDevice(true); }
+
+void CKorvelDlg::OnWriteToDevice() { TransferWithDevice(false); }
+
+void CKorvelDlg::TransferWithDevice(bool isRead) {
+    if (!image_ || library_ == nullptr) return;
+    RunWithKeysBlocked([&] {
+        const int mask = TransferPartMask(allDevices_ != 0, CurrentPageKind());
+        if (mask == 0) return;
+        if (!isRead && !StorePagesForWrite()) return;
+        transferRunning_ = true;
+        deferredReloads_ = 0;
+        CDlgDeviceIO dialog(hwnd_, image_.get(), isRead, mask, *library_, *deviceClock_);
+        dialog.DoModal(hwnd_);
+        transferRunning_ = false;
+        if (dialog.Report().verified) LogMessageById(IDS_CONFIG_VERIFIED);
+        for (int kind = 0; kind < 3; ++kind) {
+            if ((deferredReloads_ & (1 << kind)) != 0) ReloadPageAfterTransfer(kind);
+        }
+        deferredReloads_ = 0;
+    });
+    UpdateDevicePresence();
+}
+
+bool CKorvelDlg::StorePagesForWrite() {
+    const std::uint8_t functions = image_->Data().functions;
+    if (functions & FN_KEYBOARD) keyboardPage_.StorePageOptions();
+    // The MSR page tells the user why it refuses its values.
+    if ((functions & FN_MSR) && !msrPage_.Apply()) return false;
+    if (functions & FN_KEYLOCK) keylockPage_.StorePageOptions();
+    return true;
+}
+
+void CKorvelDlg::OnInfo() {
+    if (!image_ || library_ == nullptr) return;
+    CPOSDevice channel(*library_, *deviceClock_);
+    channel.Attach(image_.get());
+    win::CWindow firmware(Item(IDC_FW_VERSION));
+    const DeviceResult opened = channel.Open();
+    if (opened != DR_SUCCESS) {
+        ShowDeviceError(static_cast<UINT>(ResultMessageId(opened)));
+        firmware.SetText(L"");
+        UpdateDevicePresence();
+        return;
+    }
+    std::u16string version = channel.GetFirmwareVersion();
+    channel.Close();
+    if (!CPOSDevice::FormatFirmwareVersion(version)) {
+        ShowMessage(L"(Failure on reading device version.)",
+                    IDS_FAILED_TO_OPEN_DEVICE,
+                    hwnd_,
+                    MB_ICONERROR | MB_OK,
+                    IDS_OPERATION_SUCCEEDED);
+        firmware.SetText(L"");
+    } else {
+        firmware.SetText(ToWide(version));
+        win::ShowMessageBox(hwnd_, ToWide(version), ApplicationTitle(), MB_ICONINFORMATION | MB_OK);
+    }
+    UpdateDevicePresence();
+}
+
+void CKorvelDlg::OnSaveAsBinary() {
+    if (!image_) {
+        win::ShowMessageBox(hwnd_, MessageTextOrNotFound(IDS_INVALID_DATA), L"Error", MB_ICONERROR | MB_OK);
+        return;
+    }
+    if (library_ == nullptr) return;
+    CDlgSaveBin dialog(image_.get(), *library_);
+    dialog.DoModal(hwnd_);
+}
+
+// ---- Device presence -------------------------------------------------------------
+
+void CKorvelDlg::PlaceDevicePresence() {
+    // In the tool row, between the transfer buttons and Info: the F/W
+    // version line is full with a long version text.
+    win::CWindow presence(Item(IDC_DEVICE_PRESENCE));
+    const RECT write = win::CWindow(Item(IDC_WRITE)).RectInParent();
+    const RECT info = win::CWindow(Item(IDC_INFO)).RectInParent();
+    presence.Move(write.right + kPresenceMargin,
+                  write.top + kPresenceMargin,
+                  info.left - write.right - 2 * kPresenceMargin,
+                  write.bottom - write.top - kPresenceMargin);
+    presence.Show(false);
+    ::SetTimer(hwnd_, kDevicePresenceTimer, kDevicePresencePeriodMs, nullptr);
+}
+
+void CKorvelDlg::UpdateDevicePresence() {
+    win::CWindow presence(Item(IDC_DEVICE_PRESENCE));
+    if (!image_ || library_ == nullptr) {
+        presence.Show(false);
+        return;
+    }
+    // Not while a dialog runs over the window: a transfer has the library's
+    // session, and other dialogs may have installed its key handler.
+    if (transferRunning_ || !IsEnabled()) return;
+    CPOSDevice channel(*library_, *deviceClock_);
+    channel.Attach(image_.get());
+    switch (ProbeDevicePresence(channel)) {
+    case DevicePresence::Present: presence.SetText(win::LoadStringOrEmpty(IDS_DEVICE_PRESENT)); break;
+    case DevicePresence::Absent: presence.SetText(win::LoadStringOrEmpty(IDS_DEVICE_ABSENT)); break;
+    case DevicePresence::Unknown: presence.SetText(L""); break;
+    }
+    presence.Show(true);
+}
+
+}  // namespace korvel::editor
