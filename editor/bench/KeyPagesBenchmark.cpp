@@ -27,9 +27,9 @@ namespace {
 
 using namespace korvel;
 using namespace korvel::editor;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+double Milliseconds(SteadyClock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 void Report(const char* what, std::vector<double> times, double goal) {
     std::sort(times.begin(), times.end());
@@ -52,13 +52,13 @@ void FillKeys(CDevConfig& image) {
 // posted work (the list pane's fill) and the repaint of the window behind it
 // are not counted.
 double OpenKeyDefine(std::uint8_t* record, HWND owner) {
-    Clock::time_point opened;
+    SteadyClock::time_point opened;
     win::testing::ScopedModalRunHook hook([&](win::CDialogBase& dialog) {
-        opened = Clock::now();
+        opened = SteadyClock::now();
         win::testing::PumpMessages();
         dialog.EndDialog(IDCANCEL);
     });
-    const Clock::time_point start = Clock::now();
+    const SteadyClock::time_point start = SteadyClock::now();
     CDlgKeyDefine dialog(owner, 0, 1, 1, record, 32, 0, -1, 255);
     dialog.DoModal();
     return Milliseconds(opened - start);
@@ -86,20 +86,20 @@ int main(int argc, char** argv) {
     std::vector<double> grid;
     for (int round = 0; round < rounds; ++round) {
         window.KeyboardPage().SetPageImage(nullptr);
-        const Clock::time_point start = Clock::now();
+        const SteadyClock::time_point start = SteadyClock::now();
         window.KeyboardPage().SetPageImage(&image);
         win::testing::PumpMessages();  // the volume the refresh posts
-        grid.push_back(Milliseconds(Clock::now() - start));
+        grid.push_back(Milliseconds(SteadyClock::now() - start));
     }
     std::printf("  %-44s %7.2f ms (every button window made)\n", "first grid of the page, 112 keys", grid.front());
     grid.erase(grid.begin());
     Report("BuildKeyGrid + RefreshKeyLabels, 112 keys", grid, 16.0);
     std::vector<double> labels;
     for (int round = 0; round < rounds; ++round) {
-        const Clock::time_point start = Clock::now();
+        const SteadyClock::time_point start = SteadyClock::now();
         window.KeyboardPage().Send(UM_RELOAD_CONFIG, 0, -1);
         win::testing::PumpMessages();
-        labels.push_back(Milliseconds(Clock::now() - start));
+        labels.push_back(Milliseconds(SteadyClock::now() - start));
     }
     Report("RefreshKeyLabels alone, 112 keys", labels, 16.0);
     window.KeyboardPage().SetPageImage(nullptr);
