@@ -157,7 +157,7 @@ PreparedModel Prepare(int modelId) {
     channel.progressWindow = &progress;
     TransferObserver observer;
     const TransferReport report =
-        RunDeviceTransfer(channel, clock, false, AvailablePartMask(*prepared.written), observer);
+        RunDeviceTransfer(channel, clock, TransferRequest{false, AvailablePartMask(*prepared.written)}, observer);
     Require(report.outcome == TransferOutcome::Succeeded, "the seed image is written to the device");
     prepared.state = library.State();
     return prepared;
@@ -189,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CancellingProgress progress(channel, cancelAt);
     channel.progressWindow = &progress;
     TransferObserver observer;
-    const TransferReport report = RunDeviceTransfer(channel, clock, true, AvailablePartMask(*image), observer);
+    const TransferReport report =
+        RunDeviceTransfer(channel, clock, TransferRequest{true, AvailablePartMask(*image)}, observer);
 
     Require(library.inits > 0 && library.closedAfterLastInit, "the device is closed on every path out");
     Require(library.lastTransferProperty == 0, "the transfer property is reset after every task");

@@ -1,6 +1,6 @@
 // Shows the key pages and the key definition dialog with a sample image, for
 // a person to look at (scripts/run with KORVEL_DEMO):
-//   key_pages_demo keyboard|keylock|keydefine|editor [key-name language id]
+//   key_pages_demo keyboard|msr|keylock|keydefine|editor [key-name language id]
 #include <windows.h>
 #include <commctrl.h>
 
@@ -24,6 +24,7 @@ using namespace korvel::editor;
 
 constexpr int kDemoModel = 17;  // 112 keys with keylock
 constexpr int kKeyboardTab = 0;
+constexpr int kMsrTab = 1;
 constexpr int kKeylockTab = 2;
 constexpr int kSequenceButton = 9;
 constexpr int kLayerShiftButton = 7;
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
         prepared = true;
         if (!window.CreateConfiguration(kDemoModel)) return;
         FillSample(*window.Image(), language);
-        window.Send(UM_RELOAD_CONFIG, 0, screen == "keylock" ? kKeylockTab : kKeyboardTab);
+        window.Send(UM_RELOAD_CONFIG, 0,
+                    screen == "keylock" ? kKeylockTab : screen == "msr" ? kMsrTab : kKeyboardTab);
         if (screen == "keydefine" || screen == "editor") {
             const int button = screen == "editor" ? kSequenceButton : kLayerShiftButton;
             window.KeyboardPage().Post(UM_KEY_BUTTON_CLICKED, static_cast<WPARAM>(KeyButtonId + button), 0);
