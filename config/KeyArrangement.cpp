@@ -80,7 +80,9 @@ void ArrangeGrid(int modelId, int buttons, int rows, int columns, KeyArrangement
 }  // namespace
 
 int KeyTableIndex(int modelId, int keyRows, int index) {
-    if (modelId == 7 || modelId == 8 || keyRows == kSlotsPerColumn) return index;
+    // Columns longer than the table's (the ten-row models, or a header no model
+    // has) count straight on, so that no two buttons share a slot.
+    if (modelId == 7 || modelId == 8 || keyRows >= kSlotsPerColumn || keyRows <= 0) return index;
     return index + index / keyRows * (kSlotsPerColumn - keyRows);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "DevConfig.h"
+#include "KeyArrangement.h"
 
 namespace korvel::editor {
 
@@ -21,8 +22,8 @@ constexpr int kKeylockButtonX = 220;
 constexpr int kKeylockLabelRight = 215;
 constexpr int kSlotsPerColumn = 8;
 
-bool HasBottomRowOnTop(int modelId) { return modelId >= 17 && modelId <= 20; }
-bool HasFunctionKeyStrip(int modelId) { return modelId >= 23 && modelId <= 26; }
+bool HasBottomRowOnTop(int modelId) { return LayoutKindOf(modelId) == KeyLayoutKind::BottomRowOnTop; }
+bool HasFunctionKeyStrip(int modelId) { return LayoutKindOf(modelId) == KeyLayoutKind::FunctionKeyStrip; }
 bool HasSixCaptionKeys(int modelId) { return modelId == 23 || modelId == 24; }
 
 constexpr std::array<std::u16string_view, 15> kFunctionKeyNames = {
@@ -72,12 +73,7 @@ KeyGridLayout LayoutFor(KeyPageMode mode, int modelId) {
 
 int KeyTableIndex(const KeyGridModel& model, int buttonIndex) {
     if (buttonIndex < 0 || buttonIndex >= kMaxKeyButtons) return -1;
-    const int rows = model.keyRows;
-    int slot = buttonIndex;
-    // The table keeps 8 slots per grid column; shorter columns skip the rest.
-    if (model.modelId != 7 && model.modelId != 8 && rows > 0 && rows < kSlotsPerColumn) {
-        slot = buttonIndex + (buttonIndex / rows) * (kSlotsPerColumn - rows);
-    }
+    const int slot = korvel::KeyTableIndex(model.modelId, model.keyRows, buttonIndex);
     return slot < kSlotsPerLayer ? slot : -1;
 }
 
