@@ -59,10 +59,6 @@ KeyRecord AsWritten(const KeyRecord& record, int usedLength) {
     return written;
 }
 
-std::span<const std::uint8_t> BytesOfRecord(const KeyRecord& record) {
-    return {reinterpret_cast<const std::uint8_t*>(&record), sizeof(record)};
-}
-
 std::string KeyName(const DevConfigData& data, int layer, int slot) {
     const bool tenRows =
         std::find(std::begin(TEN_ROW_MODELS), std::end(TEN_ROW_MODELS), data.modelId) != std::end(TEN_ROW_MODELS);
@@ -78,8 +74,8 @@ void CompareKeys(const CDevConfig& written, const CDevConfig& readBack, Differen
             const KeyRecord* record = written.GetKeyRecord(layer, slot, &usedLength);
             const KeyRecord expected = AsWritten(*record, usedLength);
             differences.CompareBytes(KeyName(written.Data(), layer, slot),
-                                     BytesOfRecord(expected),
-                                     BytesOfRecord(*readBack.GetKeyRecord(layer, slot)));
+                                     BytesOf(expected),
+                                     BytesOf(*readBack.GetKeyRecord(layer, slot)));
         }
     }
 }
@@ -112,8 +108,8 @@ void CompareKeylocks(const CDevConfig& written, const CDevConfig& readBack, Diff
             const KeyRecord expected = AsWritten(*record, usedLength);
             differences.CompareBytes(
                 "keylock on layer " + std::to_string(set + 1) + ", position " + std::to_string(position + 1),
-                BytesOfRecord(expected),
-                BytesOfRecord(*readBack.GetKeylockRecord(position, nullptr, set)));
+                BytesOf(expected),
+                BytesOf(*readBack.GetKeylockRecord(position, nullptr, set)));
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "RunKorvelctl.h"
 #include "TempFolder.h"
 #include "TestImages.h"
+#include "TextFiles.h"
 
 namespace korvel::ctl {
 namespace {
@@ -35,10 +36,7 @@ protected:
         return Korvelctl(args);
     }
 
-    std::string ReadText(const std::string& name) const {
-        const ReadResult read = ReadWholeFile(folder / name, 1 << 24);
-        return {read.bytes.begin(), read.bytes.end()};
-    }
+    std::string ReadText(const std::string& name) const { return testing::ReadTextFile(folder / name); }
 
     // The image of a configuration file the test wrote.
     std::unique_ptr<CDevConfig> Load(const std::string& name) const {
