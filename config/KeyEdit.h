@@ -20,4 +20,26 @@ struct KeyEdit {
 KeyFunctionError ApplyKeyEdit(CDevConfig& image, int layer, int slot, const KeyEdit& edit);
 KeyFunctionError ApplyKeylockEdit(CDevConfig& image, int position, const KeyEdit& edit);
 
+// A whole record stored as it stands (a pasted or cleared key), exact to the
+// byte, under the same rules: a layer shift goes to the same key on all four
+// layers (its code and a terminator, their other bytes stay), a keylock
+// position is the same in all four sets. A function the target cannot hold
+// (an OPOS key on a keylock position, a keylock function on a key) is
+// WrongRecordKind, a slot or position out of range LayerOutOfRange or
+// PositionOutOfRange; then nothing changes. `modified` is set only when a byte
+// changed; `changed` (when given) says whether one did.
+KeyFunctionError StoreKeyRecord(CDevConfig& image, int layer, int slot, const KeyRecord& record,
+                                bool* changed = nullptr);
+KeyFunctionError StoreKeylockRecord(CDevConfig& image, int position, const KeyRecord& record,
+                                    bool* changed = nullptr);
+
+// Whether layer `layer` has a key, among the model's keys, whose function is
+// other than none, a layer shift or the keyboard lock (those stand on every
+// layer alike, so a layer holding only them counts as empty).
+bool LayerHasFunctions(const CDevConfig& image, int layer);
+// Copies every key record of layer `from` over layer `to`, all 128 slots,
+// byte for byte. False (and nothing changed) for a layer outside 0..3 or
+// `from` == `to`; `modified` is set when a byte changed.
+bool CopyKeyLayer(CDevConfig& image, int from, int to);
+
 }  // namespace korvel
