@@ -32,28 +32,21 @@ void CKorvelDlg::TransferWithDevice(bool isRead) {
     RunWithKeysBlocked([&] {
         const int mask = TransferPartMask(allDevices_ != 0, CurrentPageKind());
         if (mask == 0) return;
-        if (!isRead && !StorePagesForWrite()) return;
+        if (!isRead && !StorePagesIntoImage()) return;
         transferRunning_ = true;
         deferredReloads_ = 0;
         CDlgDeviceIO dialog(hwnd_, image_.get(), isRead, mask, *library_, *deviceClock_);
         dialog.DoModal(hwnd_);
         transferRunning_ = false;
         if (dialog.Report().verified) LogMessageById(IDS_CONFIG_VERIFIED);
+        // Parts that arrived from the device start a new history.
+        if (isRead && deferredReloads_ != 0) StartHistory();
         for (int kind = 0; kind < 3; ++kind) {
             if ((deferredReloads_ & (1 << kind)) != 0) ReloadPageAfterTransfer(kind);
         }
         deferredReloads_ = 0;
     });
     UpdateDevicePresence();
-}
-
-bool CKorvelDlg::StorePagesForWrite() {
-    const std::uint8_t functions = image_->Data().functions;
-    if (functions & FN_KEYBOARD) keyboardPage_.StorePageOptions();
-    // The MSR page tells the user why it refuses its values.
-    if ((functions & FN_MSR) && !msrPage_.Apply()) return false;
-    if (functions & FN_KEYLOCK) keylockPage_.StorePageOptions();
-    return true;
 }
 
 void CKorvelDlg::OnInfo() {

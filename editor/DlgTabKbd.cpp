@@ -1,6 +1,7 @@
 #include "DlgTabKbd.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstring>
@@ -99,7 +100,7 @@ BOOL CDlgTabKbd::OnInitDialog() {
     toolTip_.AddTool(Item(IDC_VOLUME_BUTTON), win::LoadStringOrEmpty(IDS_TIP_GLOBAL_VOLUME));
 
     const bool keylock = mode_ == KeyPageMode::Keylock;
-    for (int id : {IDC_LAYER_COMBO, IDC_CLEAR_LAYER}) {
+    for (int id : {IDC_LAYER_COMBO, IDC_CLEAR_LAYER, IDC_COPY_LAYER}) {
         win::CWindow(Item(id)).Show(!keylock);
         win::CWindow(Item(id)).Enable(!keylock);
     }
@@ -308,6 +309,7 @@ void CDlgTabKbd::ApplyVolume(int level) {
     button.SetIcon(VolumeIcon(commonVolume_));
     if (commonVolume_ < 0 || image_ == nullptr) return;
     // Only a real change counts as an edit: a refresh rewrites the same bits.
+    bool changed = false;
     for (int index = 0; index < std::min(buttonCount_, kMaxKeyButtons); ++index) {
         if (KeyButtonWindow(index) == nullptr) continue;
         KeyRecord* record = ButtonRecord(index, currentLayer_);
@@ -315,8 +317,11 @@ void CDlgTabKbd::ApplyVolume(int level) {
         const auto options = static_cast<std::uint8_t>((record->options & ~0x03) | commonVolume_);
         if (options == record->options) continue;
         record->options = options;
-        image_->modified = true;
+        changed = true;
     }
+    if (!changed) return;
+    image_->modified = true;
+    NotifyEdited(EditKind::Volume, currentLayer_);
 }
 
 // ---- Hover and click ---------------------------------------------------------------
@@ -384,29 +389,18 @@ void CDlgTabKbd::OnKeyButtonClicked(int id) {
 
     KeyRecord edited;
     std::memcpy(&edited, buffer, sizeof(edited));
-    bool changed = CopyRecord(edited, *record);
-    if (keylock) {
-        // A keylock position does the same on every layer.
-        for (int set = 0; set < kKeylockSetCount; ++set) {
-            if (KeyRecord* other = image_->GetKeylockRecord(index, nullptr, set)) changed |= CopyRecord(edited, *other);
-        }
-    } else if (dialog.GetFunctionType() == FunctionType::Layer && edited.codes[0] >= CODE_LAYER0 &&
-               edited.codes[0] <= CODE_LAYER3) {
-        // A layer shift must shift on every layer, or the user is stuck.
-        const int slot = KeyTableIndex(GridModel(), index);
-        for (int layer = 0; layer < kLayerCount; ++layer) {
-            KeyRecord* other = image_->GetKeyRecord(layer, slot);
-            if (other == nullptr || layer == currentLayer_) continue;
-            KeyRecord shifted = *other;
-            shifted.codes[0] = edited.codes[0];
-            shifted.codes[1] = 0;
-            changed |= CopyRecord(shifted, *other);
-        }
-    }
-    if (changed) image_->modified = true;
-    if (dialog.KeyboardLanguage() != data.keyNameLanguage) {
+    // A layer shift goes to every layer, or the user is stuck; a keylock
+    // position does the same in every set.
+    bool changed = false;
+    StoreButtonRecord(index, edited, changed);
+    const bool languageChanged = dialog.KeyboardLanguage() != data.keyNameLanguage;
+    if (languageChanged) {
         data.keyNameLanguage = static_cast<std::uint8_t>(dialog.KeyboardLanguage());
         image_->modified = true;
+        changed = true;
+    }
+    if (changed) NotifyEdited(EditKind::KeyDefinition, currentLayer_);
+    if (languageChanged) {
         ::PostMessageW(Owner(), UM_LANGUAGE_CHANGED, 0, 0);
         return;
     }
@@ -424,7 +418,10 @@ void CDlgTabKbd::ClearCurrentLayer() {
         if (record == nullptr || IsLayerShiftOrLock(*record)) continue;
         changed |= CopyRecord(KeyRecord{}, *record);
     }
-    if (changed) image_->modified = true;
+    if (changed) {
+        image_->modified = true;
+        NotifyEdited(EditKind::ClearLayer, currentLayer_);
+    }
     ApplyVolume(-1);
     RefreshKeyLabels(-1);
 }
@@ -455,6 +452,9 @@ bool CDlgTabKbd::OnCommand(int id, int code, HWND control) {
         case IDC_CLEAR_LAYER:
             if (code == BN_CLICKED) ClearCurrentLayer();
             return true;
+        case IDC_COPY_LAYER:
+            if (code == BN_CLICKED) ShowCopyLayerMenu();
+            return true;
         case IDC_VOLUME_BUTTON:
             if (code != BN_CLICKED) return true;
             ::PostMessageW(Owner(), UM_GLOBAL_VOLUME, win::CButton(control).IsChecked() ? 1 : 0, commonVolume_);
@@ -474,6 +474,9 @@ bool CDlgTabKbd::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         case UM_KEY_HOVER: OnKeyHover(static_cast<int>(wp)); return true;
         case UM_KEY_BUTTON_CLICKED: OnKeyButtonClicked(static_cast<int>(wp)); return true;
         case UM_APPLY_VOLUME: ApplyVolume(static_cast<int>(lp)); return true;
+        case WM_CONTEXTMENU:
+            ShowEditMenu(reinterpret_cast<HWND>(wp), POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+            return true;
         default: return false;
     }
 }
@@ -485,7 +488,7 @@ void CDlgTabKbd::ShowFirmwareVersion(const std::wstring& text) {
 
 bool CDlgTabKbd::PreTranslateMessage(MSG& msg) {
     toolTip_.RelayEvent(msg);
-    return IsEnterOrEscape(msg, false);
+    return OnEditShortcut(msg) || IsEnterOrEscape(msg, false);
 }
 
 }  // namespace korvel::editor

@@ -6,12 +6,14 @@
 #include <commctrl.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Controls.h"
 #include "Dialog.h"
+#include "EditHistory.h"
 #include "KeyButton.h"
 #include "KeyPageGrid.h"
 
@@ -38,6 +40,21 @@ public:
     // Keylock page: writes "Notify keylock position on keyboard reset." into
     // the keylock settings record. The Keyboard page has no options to store.
     void StorePageOptions();
+
+    // Told after each edit the page made to the image (the main window's
+    // undo history).
+    void SetEditListener(std::function<void(const EditStep&)> listener) { editListener_ = std::move(listener); }
+    // Shows key layer `layer` (0..3; the Keyboard page only).
+    void ShowLayer(int layer);
+
+    // The edits of a key's right-click menu and of Ctrl+C / Ctrl+V on a key
+    // (button index `index`). Paste and Clear redraw the page.
+    bool CopyKey(int index);
+    void PasteKey(int index);
+    void ClearKey(int index);
+    // Copies the shown layer over `layer`, asking first when that layer has
+    // key functions, and then shows it.
+    void CopyLayerTo(int layer);
 
     // What the page shows, for its tests.
     int CurrentLayer() const { return currentLayer_; }
@@ -80,6 +97,19 @@ private:
     void ClearCurrentLayer();
     void ShowFirmwareVersion(const std::wstring& text);
 
+    // Key edits beyond the key definition dialog (KeyPageEdits.cpp).
+    PageKind Kind() const;
+    void NotifyEdited(EditKind kind, int layer) const;
+    // Stores a whole record on the key of `index` in the shown layer (a
+    // keylock position in every set), a layer shift on every layer. False,
+    // after telling the user, when the key cannot hold the record's function.
+    bool StoreButtonRecord(int index, const KeyRecord& record, bool& changed);
+    // The key button of a window, or -1.
+    int ButtonIndexOf(HWND window) const;
+    void ShowEditMenu(HWND clicked, POINT screen);
+    void ShowCopyLayerMenu();
+    bool OnEditShortcut(const MSG& msg);
+
     KeyPageMode mode_;
     int currentLayer_ = 0;
     CDevConfig* image_ = nullptr;
@@ -95,6 +125,7 @@ private:
     win::CToolTip toolTip_;
     std::wstring toolTipText_;  // the text a showing tip points to
     int notifyKeylockOnReset_ = 0;
+    std::function<void(const EditStep&)> editListener_;
 };
 
 }  // namespace korvel::editor

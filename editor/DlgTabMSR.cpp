@@ -296,7 +296,9 @@ void CDlgTabMSR::OnEnterClicked(int track) {
     } else {
         RemoveEnterMarker(suffix);
     }
-    if (watch.MarkIfChanged(*image_)) sequencesEdited_ = true;
+    if (!watch.MarkIfChanged(*image_)) return;
+    sequencesEdited_ = true;
+    NotifyEdited(EditKind::PageSettings);
 }
 
 void CDlgTabMSR::OnOposModeClicked() {
@@ -304,9 +306,11 @@ void CDlgTabMSR::OnOposModeClicked() {
     if (values_.oposMode) values_.reverseReading = 0;
     // The rows of the tracks where OPOS mode was found come back empty.
     if (!values_.oposMode && image_ != nullptr && oposFromTrack_ < kMsrTrackCount) {
+        const ImageChangeWatch watch(*image_);
         ClearDetectedOposFraming(*image_, oposFromTrack_);
         oposFromTrack_ = kMsrTrackCount;
         sequencesEdited_ = true;
+        if (watch.MarkIfChanged(*image_)) NotifyEdited(EditKind::PageSettings);
     }
     Refresh();
 }
@@ -344,7 +348,13 @@ void CDlgTabMSR::EditSequence(int track, bool suffix) {
         RebuildCaptions();
     }
     if (enterMarker && values_.enterAfter[track]) AppendEnterMarker(buffer.bytes);
-    if (watch.MarkIfChanged(*image_)) sequencesEdited_ = true;
+    if (!watch.MarkIfChanged(*image_)) return;
+    sequencesEdited_ = true;
+    NotifyEdited(EditKind::KeyDefinition);
+}
+
+void CDlgTabMSR::NotifyEdited(EditKind kind) const {
+    if (editListener_) editListener_(EditStep{kind, EditPlace{PageKind::Msr, -1}});
 }
 
 bool CDlgTabMSR::OnCommand(int id, int code, HWND control) {

@@ -7,9 +7,11 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "Dialog.h"
+#include "EditHistory.h"
 #include "MsrSettings.h"
 
 namespace korvel::editor {
@@ -27,6 +29,9 @@ public:
     bool Apply();
 
     CDevConfig* PageImage() const { return image_; }
+    // Told after the page changed the image at once (a prefix, a suffix, an
+    // Enter marker, OPOS framing cleared); values reach it only on Apply.
+    void SetEditListener(std::function<void(const EditStep&)> listener) { editListener_ = std::move(listener); }
     const std::wstring& FirmwareVersionText() const { return firmwareVersion_; }
 
 protected:
@@ -51,6 +56,7 @@ private:
     // Opens the key definition dialog on a prefix (or suffix) of the image.
     void EditSequence(int track, bool suffix);
     MsrLayoutKind Layout() const;
+    void NotifyEdited(EditKind kind) const;
 
     CDevConfig* image_ = nullptr;
     bool redetect_ = false;
@@ -63,6 +69,7 @@ private:
     // rebuilds the track flags that depend on them.
     bool sequencesEdited_ = false;
     int oposFromTrack_ = kMsrTrackCount;
+    std::function<void(const EditStep&)> editListener_;
 };
 
 }  // namespace korvel::editor

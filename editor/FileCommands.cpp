@@ -140,6 +140,7 @@ void CKorvelDlg::SaveConfigurationFile() {
         ShowFileError(IDS_CANNOT_OPEN_FILE, path, error);
         return;
     }
+    history_.MarkSaved();
     Post(UM_RELOAD_CONFIG, 0, currentPageIndex_);
     currentFileName_ = path;
     AddLogLine(LoggedWithPath(IDS_CONFIG_STORED_TO_FILE, path));
@@ -179,6 +180,7 @@ void CKorvelDlg::MergeOldFormatData() {
     case MergeStatus::Merged:
     case MergeStatus::NothingImported: break;
     }
+    RecordEdit({EditKind::Merge, {CurrentPageKind(), -1}});
     Page(CurrentPageKind())->Post(UM_RELOAD_CONFIG, 0, part == OldFilePart::Msr ? 1 : 0);
 }
 

@@ -56,10 +56,7 @@ std::wstring Trimmed(const std::wstring& text) { return ToWide(TrimWhiteSpace(To
 
 }  // namespace
 
-std::wstring SaveKeyLegendsMenuText() {
-    if (auto text = win::LoadResString(IDS_SAVE_KEY_LEGENDS)) return *text;
-    return win::LoadResString(IDS_SAVE_KEY_LEGENDS, win::ProgramModule()).value_or(L"");
-}
+std::wstring SaveKeyLegendsMenuText() { return win::LoadStringOrProgramText(IDS_SAVE_KEY_LEGENDS); }
 
 void SaveKeyLegends(CKorvelDlg& window) {
     const CDevConfig* image = window.Image();

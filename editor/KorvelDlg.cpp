@@ -216,6 +216,9 @@ void CKorvelDlg::CreatePages() {
         page->Create(tab_);
         page->Move(5, 25, tabClient.right - 10, tabClient.bottom - 30);
     }
+    const auto record = [this](const EditStep& step) { RecordEdit(step); };
+    for (CDlgTabKbd* page : {&keyboardPage_, &keylockPage_}) page->SetEditListener(record);
+    msrPage_.SetEditListener(record);
 }
 
 void CKorvelDlg::SetButtonIcons() {
@@ -310,7 +313,7 @@ void CKorvelDlg::ShowSelectModelButton() {
 
 bool CKorvelDlg::PreTranslateMessage(MSG& msg) {
     toolTip_.RelayEvent(msg);
-    return IsEnterOrEscape(msg, true);
+    return OnEditShortcut(msg) || IsEnterOrEscape(msg, true);
 }
 
 bool CKorvelDlg::OnCommand(int id, int code, HWND control) {
@@ -333,6 +336,8 @@ bool CKorvelDlg::OnCommand(int id, int code, HWND control) {
         {IDC_WRITE, BN_CLICKED, &CKorvelDlg::OnWriteToDevice},
         {IDC_INFO, BN_CLICKED, &CKorvelDlg::OnInfo},
         {IDC_SAVE_AS_BINARY, BN_CLICKED, &CKorvelDlg::OnSaveAsBinary},
+        {IDM_UNDO, 0, &CKorvelDlg::Undo},
+        {IDM_REDO, 0, &CKorvelDlg::Redo},
     };
     for (const Command& command : kCommands) {
         if (command.id != id) continue;
@@ -598,6 +603,7 @@ bool CKorvelDlg::CreateConfiguration(int modelId) {
     if (model == nullptr) return false;
     image_.reset(new (std::nothrow) CDevConfig(*model));
     if (!image_) return false;
+    StartHistory();
     for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, true);
     EmptyStatusList();
     LogMessageById(IDS_CONFIG_CREATED);
@@ -615,15 +621,22 @@ bool CKorvelDlg::CreateConfiguration(const DevConfigData& record) {
 void CKorvelDlg::InstallConfiguration(std::unique_ptr<CDevConfig> image) {
     if (image_) ClearConfiguration();
     image_ = std::move(image);
+    StartHistory();
     for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, true);
 }
 
 bool CKorvelDlg::StorePagesIntoImage() {
     if (!image_) return false;
+    // Each page's values are a step of their own, undone on their page.
     const std::uint8_t functions = image_->Data().functions;
-    if (functions & FN_KEYBOARD) keyboardPage_.StorePageOptions();
-    if ((functions & FN_MSR) && !msrPage_.Apply()) return false;
-    if (functions & FN_KEYLOCK) keylockPage_.StorePageOptions();
+    if (functions & FN_MSR) {
+        if (!msrPage_.Apply()) return false;
+        RecordEdit({EditKind::PageSettings, {PageKind::Msr, -1}});
+    }
+    if (functions & FN_KEYLOCK) {
+        keylockPage_.StorePageOptions();
+        RecordEdit({EditKind::PageSettings, {PageKind::Keylock, -1}});
+    }
     return true;
 }
 
@@ -663,6 +676,7 @@ void CKorvelDlg::OnModelChanged() {
         // the model changes even when the MSR page refuses its values.
         StorePagesIntoImage();
         image_->SetModel(*chosen);
+        StartHistory();
         LogMessageById(IDS_MODEL_CHANGED);
         break;
     }

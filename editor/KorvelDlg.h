@@ -17,6 +17,7 @@
 #include "DlgTabKbd.h"
 #include "DlgTabMSR.h"
 #include "DlgTabTone.h"
+#include "EditHistory.h"
 #include "MainWindowLogic.h"
 #include "ModelCatalogue.h"
 
@@ -70,6 +71,17 @@ public:
     // Lets the pages of the image's functions store what their controls hold;
     // false when the MSR page refused its values (it has told the user why).
     bool StorePagesIntoImage();
+
+    // Undo and redo of the image's edits (EditCommands.cpp): Ctrl+Z, Ctrl+Y
+    // and Ctrl+Shift+Z, and the key pages' right-click menu. Values a page
+    // holds but has not yet stored become a step first. The page and layer
+    // of the step are shown and the log says what went back or came again.
+    void Undo();
+    void Redo();
+    // Records the image's change since the last step (no change: no step);
+    // the image's `modified` follows the history.
+    void RecordEdit(const EditStep& step);
+    const EditHistory& History() const { return history_; }
 
     // Runs a device transfer with all key input blocked; keys stay blocked
     // until half a second passes without one afterwards.
@@ -147,15 +159,20 @@ private:
     void OnReadFromDevice();
     void OnWriteToDevice();
     void TransferWithDevice(bool isRead);
-    // Lets the pages put their option controls into the image before a
-    // write; false when a page refuses its values.
-    bool StorePagesForWrite();
     void OnInfo();
     void OnSaveAsBinary();
     void PlaceDevicePresence();
     // Asks the library whether the image's keyboard is there and shows it.
     void UpdateDevicePresence();
     void ReloadPageAfterTransfer(int kind);
+
+    // Edit history (EditCommands.cpp).
+    // A new history from the current image (Open, model choice, device read).
+    void StartHistory();
+    void UndoOrRedo(bool undo);
+    // Shows the page and layer of a step and has every page show the image anew.
+    void ShowEditPlace(const EditPlace& place);
+    bool OnEditShortcut(const MSG& msg);
     static constexpr UINT_PTR kDevicePresenceTimer = 1001;
 
     const std::vector<ModelInfo>& models_;
@@ -183,6 +200,7 @@ private:
     win::CDialogBase* currentPage_ = nullptr;
     int currentPageIndex_ = -1;
     std::wstring currentFileName_;
+    EditHistory history_;
     Clock* deviceClock_;
     // While the transfer dialog runs, pages are not reloaded (a reload may
     // write the image the worker is using); the parts done wait here.

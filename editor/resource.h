@@ -26,6 +26,15 @@
 #define IDM_ABOUTBOX                16
 #define IDM_SAVE_KEY_LEGENDS        32
 
+// ---- Edit menus of the key pages (right click) and the main window's edit commands
+#define IDM_UNDO                    33
+#define IDM_REDO                    34
+#define IDM_KEY_COPY                35
+#define IDM_KEY_PASTE               36
+#define IDM_KEY_CLEAR               37
+// "Copy Layer To..." offers layer n as IDM_COPY_TO_LAYER_FIRST + n.
+#define IDM_COPY_TO_LAYER_FIRST     40
+
 // ---- Strings: application ----------------------------------------------------
 #define IDS_ABOUTBOX                101
 #define IDS_APP_TITLE               103
@@ -93,6 +102,27 @@
 #define IDS_VERIFY_FAILED           274
 #define IDS_CONFIG_VERIFIED         275
 
+// ---- Strings: undo, redo, copy and paste of keys (language libraries may lack them)
+#define IDS_MENU_UNDO               280
+#define IDS_MENU_REDO               281
+#define IDS_MENU_KEY_COPY           282
+#define IDS_MENU_KEY_PASTE          283
+#define IDS_MENU_KEY_CLEAR          284
+#define IDS_UNDONE                  285
+#define IDS_REDONE                  286
+#define IDS_PASTE_REFUSED           287
+#define IDS_COPY_LAYER_QUESTION     288
+// What an undone or redone step did, for the log.
+#define IDS_EDIT_OTHER              290
+#define IDS_EDIT_KEY_DEFINITION     291
+#define IDS_EDIT_CLEAR_LAYER        292
+#define IDS_EDIT_VOLUME             293
+#define IDS_EDIT_PAGE_SETTINGS      294
+#define IDS_EDIT_MERGE              295
+#define IDS_EDIT_PASTE_KEY          296
+#define IDS_EDIT_CLEAR_KEY          297
+#define IDS_EDIT_COPY_LAYER         298
+
 // ---- Strings: list selection and sequence list -------------------------------
 #define IDS_LIST_LAYER_GROUP        300
 #define IDS_LIST_LAYER_LABEL        301
@@ -151,6 +181,7 @@
 #define IDC_LAYER_COMBO             1050
 #define IDC_CLEAR_LAYER             1051
 #define IDC_NOTIFY_KEYLOCK          1198
+#define IDC_COPY_LAYER              1212
 
 // Key definition (144)
 #define IDC_TYPE_VIRTUAL_INPUT      1053

@@ -59,17 +59,17 @@ void CDialogBase::RunModalLoop() {
             result_ = IDCANCEL;
             break;
         }
-        if (PreTranslateChain(msg)) continue;
+        if (PreTranslateChain(msg, hwnd_)) continue;
         if (hwnd_ != nullptr && ::IsDialogMessageW(hwnd_, &msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
 }
 
-bool CDialogBase::PreTranslateChain(MSG& msg) {
+bool CDialogBase::PreTranslateChain(MSG& msg, HWND top) {
     for (HWND h = msg.hwnd; h != nullptr; h = ::GetParent(h)) {
         if (CDialogBase* dialog = FromHandle(h); dialog != nullptr && dialog->PreTranslateMessage(msg)) return true;
-        if (h == hwnd_) break;
+        if (h == top) break;
     }
     return false;
 }

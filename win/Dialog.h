@@ -29,6 +29,10 @@ public:
 
     // The dialog object behind a window made by this class, or nullptr.
     static CDialogBase* FromHandle(HWND hwnd);
+    // Offers a message to PreTranslateMessage of the dialogs from its target
+    // window up to `top` (null: through every parent and owner); true when one
+    // consumed it. Modal runs use it, and so can any other message loop.
+    static bool PreTranslateChain(MSG& msg, HWND top);
 
 protected:
     virtual BOOL OnInitDialog() { return TRUE; }
@@ -50,8 +54,6 @@ protected:
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     INT_PTR HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
-    // Offers the message to the dialogs from its target up to this one.
-    bool PreTranslateChain(MSG& msg);
     void RunModalLoop();
 
     UINT templateId_;

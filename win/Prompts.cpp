@@ -18,6 +18,11 @@ FileDialogHandler& CurrentFileDialogHandler() {
     return handler;
 }
 
+PopupMenuHandler& CurrentPopupMenuHandler() {
+    static PopupMenuHandler handler;
+    return handler;
+}
+
 ModalRunHook& CurrentModalRunHook() {
     static ModalRunHook hook;
     return hook;
@@ -77,6 +82,15 @@ std::wstring ShowFileDialog(const FileDialogRequest& request) {
 
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
     return std::exchange(CurrentFileDialogHandler(), std::move(handler));
+}
+
+int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner) {
+    if (const auto& handler = CurrentPopupMenuHandler()) return handler(PopupMenuRequest{menu, flags, x, y, owner});
+    return static_cast<int>(::TrackPopupMenu(menu, flags | TPM_RETURNCMD, x, y, 0, owner, nullptr));
+}
+
+PopupMenuHandler SetPopupMenuHandler(PopupMenuHandler handler) {
+    return std::exchange(CurrentPopupMenuHandler(), std::move(handler));
 }
 
 ModalRunHook SetModalRunHook(ModalRunHook hook) { return std::exchange(CurrentModalRunHook(), std::move(hook)); }

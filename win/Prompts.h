@@ -45,6 +45,19 @@ using FileDialogHandler = std::function<std::wstring(const FileDialogRequest&)>;
 std::wstring ShowFileDialog(const FileDialogRequest& request);
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
 
+// A popup menu shown with TPM_RETURNCMD: the chosen command, 0 when none.
+struct PopupMenuRequest {
+    HMENU menu = nullptr;
+    UINT flags = 0;
+    int x = 0;  // screen coordinates
+    int y = 0;
+    HWND owner = nullptr;
+};
+using PopupMenuHandler = std::function<int(const PopupMenuRequest&)>;
+
+int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner);
+PopupMenuHandler SetPopupMenuHandler(PopupMenuHandler handler);
+
 // Called with every modal dialog once its window is initialised and shown,
 // before its loop runs. A test's hook drives the dialog by messages; if it ends
 // the dialog, the loop does not run at all.

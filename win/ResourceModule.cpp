@@ -47,4 +47,9 @@ std::optional<std::wstring> LoadResString(UINT id) { return LoadResString(id, Re
 
 std::wstring LoadStringOrEmpty(UINT id) { return LoadResString(id).value_or(std::wstring()); }
 
+std::wstring LoadStringOrProgramText(UINT id) {
+    if (auto text = LoadResString(id)) return *text;
+    return LoadResString(id, ProgramModule()).value_or(std::wstring());
+}
+
 }  // namespace korvel::win

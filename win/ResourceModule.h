@@ -32,4 +32,8 @@ std::optional<std::wstring> LoadResString(UINT id);
 // The string, or an empty text when it is missing.
 std::wstring LoadStringOrEmpty(UINT id);
 
+// A string that language libraries made before it existed may lack: the
+// active module's, else the program's own (English) text.
+std::wstring LoadStringOrProgramText(UINT id);
+
 }  // namespace korvel::win

@@ -17,6 +17,7 @@ namespace {
 
 using testing::FileBytes;
 using testing::ListLines;
+using testing::OldFile;
 using testing::RecordBytes;
 using testing::StartsWith;
 using testing::TabTexts;
@@ -45,14 +46,6 @@ std::unique_ptr<DevConfigData> FilledRecord(const ModelInfo& model) {
     track.suffixBlock[0] = 5;
     track.readStart = 9;
     return record;
-}
-
-std::vector<std::uint8_t> OldFile(std::size_t dataBytes, std::uint8_t header16 = 0, std::uint8_t header17 = 0) {
-    std::vector<std::uint8_t> bytes(kOldFileHeaderSize + dataBytes);
-    for (std::size_t i = kOldFileHeaderSize; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 % 91);
-    bytes[16] = header16;
-    bytes[17] = header17;
-    return bytes;
 }
 
 class FileCommands : public testing::KorvelWindowTest {

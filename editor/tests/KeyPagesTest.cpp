@@ -16,6 +16,7 @@
 #include "DlgKeyDefine.h"
 #include "DlgTabKbd.h"
 #include "KeyCodes.h"
+#include "KeyDefineScript.h"
 #include "KorvelDlg.h"
 #include "Messages.h"
 #include "ModelCatalogue.h"
@@ -33,6 +34,8 @@ using win::CWindow;
 using win::testing::PumpMessages;
 using win::testing::ScopedModalRunHook;
 using win::testing::ScriptedMessageBoxes;
+using testing::ChooseListItem;
+using testing::DefineKey;
 
 HICON VolumeIcon(UINT id) {
     return static_cast<HICON>(
@@ -92,30 +95,6 @@ protected:
         PumpMessages();
         return page.KeyToolTipText(index);
     }
-    // Clicks a key and lets `drive` work the key definition dialog.
-    void DefineKey(CDlgTabKbd& page, int index, const std::function<int(CDlgKeyDefine&)>& drive) {
-        ScopedModalRunHook hook([&](CDialogBase& dialog) {
-            PumpMessages();
-            auto& define = static_cast<CDlgKeyDefine&>(dialog);
-            const int button = drive(define);
-            PumpMessages();
-            CButton(dialog.Item(button)).Click();
-        });
-        CButton(page.KeyButtonWindow(index)).Click();
-        PumpMessages();
-    }
-    static void ChooseListItem(CDlgKeyDefine& dialog, int radioId, int data) {
-        for (int id : {IDC_TYPE_VIRTUAL_INPUT, IDC_TYPE_LAYER, IDC_TYPE_OPOS_KEY}) {
-            CButton(dialog.Item(id)).SetCheck(id == radioId);
-        }
-        dialog.Send(WM_COMMAND, MAKEWPARAM(radioId, BN_CLICKED), reinterpret_cast<LPARAM>(dialog.Item(radioId)));
-        PumpMessages();
-        const CComboBox combo(dialog.ListPane().Item(IDC_LIST_COMBO));
-        for (int item = 0; item < combo.GetCount(); ++item) {
-            if (combo.GetItemData(item) == data) combo.SetCurSel(item);
-        }
-    }
-
     CModelCatalogue catalogue_{u"VANTOREL"};
     ScriptedMessageBoxes boxes_;
     std::unique_ptr<CKorvelDlg> window_;

@@ -14,6 +14,7 @@
 
 #include "KorvelDlg.h"
 #include "Messages.h"
+#include "OldFormatImport.h"
 #include "ResourceModule.h"
 #include "ScriptedPrompts.h"
 #include "TempFolder.h"
@@ -29,6 +30,17 @@ inline std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
 inline std::vector<std::uint8_t> RecordBytes(const DevConfigData& record) {
     const auto bytes = BytesOf(record);
     return {bytes.begin(), bytes.end()};
+}
+
+// An old version format file: its header with bytes 16 and 17 given, then
+// `dataBytes` of a pattern.
+inline std::vector<std::uint8_t> OldFile(std::size_t dataBytes, std::uint8_t header16 = 0,
+                                         std::uint8_t header17 = 0) {
+    std::vector<std::uint8_t> bytes(kOldFileHeaderSize + dataBytes);
+    for (std::size_t i = kOldFileHeaderSize; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 % 91);
+    bytes[16] = header16;
+    bytes[17] = header17;
+    return bytes;
 }
 
 inline bool StartsWith(const std::wstring& text, const std::wstring& prefix) { return text.rfind(prefix, 0) == 0; }

@@ -51,6 +51,29 @@ private:
     FileDialogHandler previous_;
 };
 
+// The same for popup menus: each takes the next scripted command (0: the user
+// clicks beside the menu). What each menu offered is kept.
+struct ShownMenuItem {
+    UINT id = 0;  // 0 for a separator
+    std::wstring text;
+    bool enabled = true;
+};
+class ScriptedPopupMenus {
+public:
+    ScriptedPopupMenus();
+    ~ScriptedPopupMenus();
+    ScriptedPopupMenus(const ScriptedPopupMenus&) = delete;
+    ScriptedPopupMenus& operator=(const ScriptedPopupMenus&) = delete;
+
+    void Answer(int command) { answers_.push_back(command); }
+    const std::vector<std::vector<ShownMenuItem>>& Shown() const { return shown_; }
+
+private:
+    std::deque<int> answers_;
+    std::vector<std::vector<ShownMenuItem>> shown_;
+    PopupMenuHandler previous_;
+};
+
 // Runs `hook` on every modal dialog while it lives.
 class ScopedModalRunHook {
 public:

@@ -1,0 +1,177 @@
+// The key pages' edits beside the key definition dialog: copy, paste and
+// clear of one key (right-click menu, Ctrl+C, Ctrl+V), Copy Layer To..., and
+// the undo/redo entries of the menu, which the main window carries out.
+#include <cstring>
+
+#include "DeviceMessages.h"
+#include "DlgTabKbd.h"
+#include "KeyClipboardAccess.h"
+#include "KeyEdit.h"
+#include "Localize.h"
+#include "Messages.h"
+#include "Prompts.h"
+#include "ResourceModule.h"
+#include "TextUtf16.h"
+#include "WideText.h"
+#include "resource.h"
+
+namespace korvel::editor {
+
+namespace {
+
+std::wstring LayerName(int layer) { return win::LoadStringOrEmpty(IDS_LAYER) + L" " + std::to_wstring(layer + 1); }
+
+bool ControlKeyDown() { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+void AppendMenuText(HMENU menu, UINT id, UINT textId, bool enabled) {
+    ::AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED), id, win::LoadStringOrProgramText(textId).c_str());
+}
+
+}  // namespace
+
+PageKind CDlgTabKbd::Kind() const { return mode_ == KeyPageMode::Keylock ? PageKind::Keylock : PageKind::Keyboard; }
+
+void CDlgTabKbd::NotifyEdited(EditKind kind, int layer) const {
+    if (!editListener_) return;
+    editListener_(EditStep{kind, EditPlace{Kind(), mode_ == KeyPageMode::Keylock ? -1 : layer}});
+}
+
+void CDlgTabKbd::ShowLayer(int layer) {
+    if (mode_ != KeyPageMode::Keyboard || layer < 0 || layer >= kLayerCount || hwnd_ == nullptr) return;
+    win::CComboBox layers(Item(IDC_LAYER_COMBO));
+    for (int item = 0; item < layers.GetCount(); ++item) {
+        if (static_cast<int>(layers.GetItemData(item)) == layer) layers.SetCurSel(item);
+    }
+    RefreshKeyLabels(-1);
+}
+
+int CDlgTabKbd::ButtonIndexOf(HWND window) const {
+    if (window == nullptr) return -1;
+    const int index = ::GetDlgCtrlID(window) - KeyButtonId;
+    return KeyButtonWindow(index) == window ? index : -1;
+}
+
+bool CDlgTabKbd::StoreButtonRecord(int index, const KeyRecord& record, bool& changed) {
+    changed = false;
+    const KeyRecord* current = ButtonRecord(index, currentLayer_);
+    if (current == nullptr) return false;
+    // The same bytes again are no edit, even where the key holds a function
+    // the page would not offer (an old file may have put one there).
+    if (std::memcmp(current, &record, sizeof(KeyRecord)) == 0) return true;
+    const KeyFunctionError error =
+        mode_ == KeyPageMode::Keylock
+            ? StoreKeylockRecord(*image_, index, record, &changed)
+            : StoreKeyRecord(*image_, currentLayer_, KeyTableIndex(GridModel(), index), record, &changed);
+    if (error == KeyFunctionError::None) return true;
+    const std::u16string text =
+        FormatWithText(ToU16(win::LoadStringOrProgramText(IDS_PASTE_REFUSED)), FromUtf8(KeyFunctionErrorText(error)));
+    win::ShowMessageBox(hwnd_, ToWide(text), ApplicationTitle(), MB_ICONWARNING | MB_OK);
+    return false;
+}
+
+bool CDlgTabKbd::CopyKey(int index) {
+    const KeyRecord* record = ButtonRecord(index, currentLayer_);
+    if (record == nullptr || KeyButtonWindow(index) == nullptr) return false;
+    const ClipboardKey key{*record, mode_ == KeyPageMode::Keylock ? RecordKind::Keylock : RecordKind::Key};
+    KeyTextWords words;
+    words.layer = ToU16(win::LoadStringOrEmpty(IDS_LAYER));
+    words.keyboardLock = ToU16(win::LoadStringOrEmpty(IDS_KEYBOARD_LOCK));
+    const std::u16string text = KeyClipboardText(key, image_->Data().keyNameLanguage, words);
+    return PutKeyOnClipboard(hwnd_, key, ToWide(text));
+}
+
+void CDlgTabKbd::PasteKey(int index) {
+    if (image_ == nullptr || KeyButtonWindow(index) == nullptr) return;
+    const std::optional<ClipboardKey> key = KeyOnClipboard(hwnd_);
+    if (!key) {
+        ::MessageBeep(MB_ICONWARNING);
+        return;
+    }
+    bool changed = false;
+    if (!StoreButtonRecord(index, key->record, changed) || !changed) return;
+    NotifyEdited(EditKind::PasteKey, currentLayer_);
+    RefreshKeyLabels(-1);
+}
+
+void CDlgTabKbd::ClearKey(int index) {
+    if (image_ == nullptr || KeyButtonWindow(index) == nullptr) return;
+    bool changed = false;
+    if (!StoreButtonRecord(index, KeyRecord{}, changed) || !changed) return;
+    NotifyEdited(EditKind::ClearKey, currentLayer_);
+    RefreshKeyLabels(-1);
+}
+
+void CDlgTabKbd::CopyLayerTo(int layer) {
+    if (image_ == nullptr || mode_ != KeyPageMode::Keyboard || layer == currentLayer_) return;
+    if (LayerHasFunctions(*image_, layer)) {
+        const std::u16string question =
+            FormatWithText(ToU16(win::LoadStringOrProgramText(IDS_COPY_LAYER_QUESTION)), ToU16(LayerName(layer)));
+        if (win::ShowMessageBox(hwnd_, ToWide(question), ApplicationTitle(), MB_ICONQUESTION | MB_YESNO) != IDYES) {
+            return;
+        }
+    }
+    if (!CopyKeyLayer(*image_, currentLayer_, layer)) return;
+    NotifyEdited(EditKind::CopyLayer, layer);
+    ShowLayer(layer);
+}
+
+// ---- Menus and shortcuts ------------------------------------------------------------
+
+void CDlgTabKbd::ShowEditMenu(HWND clicked, POINT screen) {
+    if (image_ == nullptr) return;
+    const int index = ButtonIndexOf(clicked);
+    if (screen.x == -1 && screen.y == -1) {
+        // From the keyboard: below the clicked window.
+        RECT rect{};
+        ::GetWindowRect(clicked, &rect);
+        screen = POINT{rect.left, rect.bottom};
+    }
+    HMENU menu = ::CreatePopupMenu();
+    if (index >= 0) {
+        AppendMenuText(menu, IDM_KEY_COPY, IDS_MENU_KEY_COPY, true);
+        AppendMenuText(menu, IDM_KEY_PASTE, IDS_MENU_KEY_PASTE, KeyOnClipboard(hwnd_).has_value());
+        AppendMenuText(menu, IDM_KEY_CLEAR, IDS_MENU_KEY_CLEAR, true);
+        ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    AppendMenuText(menu, IDM_UNDO, IDS_MENU_UNDO, true);
+    AppendMenuText(menu, IDM_REDO, IDS_MENU_REDO, true);
+    const UINT command = static_cast<UINT>(
+        win::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, hwnd_));
+    ::DestroyMenu(menu);
+    switch (command) {
+    case IDM_KEY_COPY: CopyKey(index); break;
+    case IDM_KEY_PASTE: PasteKey(index); break;
+    case IDM_KEY_CLEAR: ClearKey(index); break;
+    case IDM_UNDO:
+    case IDM_REDO: ::SendMessageW(Owner(), WM_COMMAND, MAKEWPARAM(command, 0), 0); break;
+    default: break;
+    }
+}
+
+void CDlgTabKbd::ShowCopyLayerMenu() {
+    if (image_ == nullptr) return;
+    HMENU menu = ::CreatePopupMenu();
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        if (layer == currentLayer_) continue;
+        ::AppendMenuW(menu, MF_STRING, IDM_COPY_TO_LAYER_FIRST + layer, LayerName(layer).c_str());
+    }
+    const RECT button = win::CWindow(Item(IDC_COPY_LAYER)).WindowRect();
+    const int command = win::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, button.left, button.bottom, hwnd_);
+    ::DestroyMenu(menu);
+    if (command >= IDM_COPY_TO_LAYER_FIRST && command < IDM_COPY_TO_LAYER_FIRST + kLayerCount) {
+        CopyLayerTo(command - IDM_COPY_TO_LAYER_FIRST);
+    }
+}
+
+bool CDlgTabKbd::OnEditShortcut(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || !ControlKeyDown() || image_ == nullptr) return false;
+    const int index = ButtonIndexOf(msg.hwnd);
+    if (index < 0) return false;
+    switch (msg.wParam) {
+    case 'C': CopyKey(index); return true;
+    case 'V': PasteKey(index); return true;
+    default: return false;
+    }
+}
+
+}  // namespace korvel::editor

@@ -1,0 +1,390 @@
+// Undo and redo, copy and paste of keys and Copy Layer To... on the real main
+// window: every kind of edit goes back to the exact bytes and comes again,
+// with `modified` right at each step.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DevConfig.h"
+#include "KeyClipboard.h"
+#include "KeyDefineScript.h"
+#include "KorvelWindowFixture.h"
+#include "ScriptedPrompts.h"
+
+namespace korvel::editor {
+namespace {
+
+using testing::ChooseListItem;
+using testing::DefineKey;
+using testing::OldFile;
+using testing::RecordBytes;
+using win::testing::PumpMessages;
+
+constexpr int kFullModel = 13;  // "  Maple (PS/2)": keyboard, MSR, keylock; 84 keys
+constexpr int kKeyboardTab = 0;
+constexpr int kMsrTab = 1;
+constexpr int kKeylockTab = 2;
+
+void SetCodes(KeyRecord& record, std::initializer_list<std::uint8_t> codes, std::uint8_t options = 1) {
+    record = KeyRecord{};
+    record.options = options;
+    std::copy(codes.begin(), codes.end(), record.codes);
+}
+
+class UndoRedo : public testing::KorvelWindowTest {
+protected:
+    // Model 13 with a sequence on key 0 of layers 1 and 2, a layer shift on
+    // key 1 of every layer and an OPOS key on key 2 of layer 1; `tab` shown.
+    void Start(int tab) {
+        const auto blank = std::make_unique<CDevConfig>(*Catalogue().FindById(kFullModel));
+        auto record = std::make_unique<DevConfigData>(blank->Data());
+        SetCodes(record->keys[0][0].record, {4, 5}, 0x02);
+        SetCodes(record->keys[1][0].record, {6});
+        for (auto& layer : record->keys) SetCodes(layer[1].record, {CODE_LAYER1});
+        SetCodes(record->keys[0][2].record, {106, 1, 2, 3, 4, 5, 6, 7, 8});
+        UseRecord(*record);
+        Reload(tab);
+    }
+
+    CDlgTabKbd& Keyboard() { return Dialog().KeyboardPage(); }
+    CDlgTabKbd& Keylock() { return Dialog().KeylockPage(); }
+    CDevConfig& Image() { return *Dialog().Image(); }
+    std::vector<std::uint8_t> Bytes() { return RecordBytes(Image().Data()); }
+    int ShownLayer() {
+        const win::CComboBox layers(Keyboard().Item(IDC_LAYER_COMBO));
+        return static_cast<int>(layers.GetItemData(layers.GetCurSel()));
+    }
+    void ShowLayer(int layer) {
+        win::CComboBox layers(Keyboard().Item(IDC_LAYER_COMBO));
+        layers.SetCurSel(layer);
+        Keyboard().Send(WM_COMMAND, MAKEWPARAM(IDC_LAYER_COMBO, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(layers.Handle()));
+    }
+    std::wstring Label(CDlgTabKbd& page, int index) { return win::CWindow(page.KeyButtonWindow(index)).Text(); }
+    std::wstring TopLogLine() {
+        const win::CListBox log(Dialog().Item(IDC_STATUS_LIST));
+        return log.GetCount() > 0 ? log.GetText(0) : L"";
+    }
+    // Right-clicks `window` of `page` and picks `command` from the menu.
+    void MenuCommand(win::CDialogBase& page, HWND window, int command) {
+        menus_.Answer(command);
+        RECT rect{};
+        ::GetWindowRect(window, &rect);
+        page.Send(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(rect.left + 2, rect.top + 2));
+        PumpMessages();
+    }
+    // A key-down of `key` with Ctrl (and Shift) held, on `target`, through the
+    // dialogs' message filters as the message loop offers it; true when taken.
+    bool PressWithControl(HWND target, WPARAM key, bool shift = false) {
+        BYTE saved[256];
+        ::GetKeyboardState(saved);
+        BYTE held[256];
+        std::memcpy(held, saved, sizeof(held));
+        held[VK_CONTROL] = 0x80;
+        held[VK_SHIFT] = shift ? 0x80 : 0;
+        ::SetKeyboardState(held);
+        MSG msg{target, WM_KEYDOWN, key, 0, 0, {}};
+        const bool taken = win::CDialogBase::PreTranslateChain(msg, nullptr);
+        ::SetKeyboardState(saved);
+        PumpMessages();
+        return taken;
+    }
+    void DefineLayerShift(CDlgTabKbd& page, int index, int layer) {
+        DefineKey(page, index, [layer](CDlgKeyDefine& dialog) {
+            ChooseListItem(dialog, IDC_TYPE_LAYER, layer);
+            return IDOK;
+        });
+    }
+    static std::wstring ClipboardText() {
+        std::wstring text;
+        if (!::OpenClipboard(nullptr)) return text;
+        if (HANDLE block = ::GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* units = static_cast<const wchar_t*>(::GlobalLock(block))) {
+                text = units;
+                ::GlobalUnlock(block);
+            }
+        }
+        ::CloseClipboard();
+        return text;
+    }
+
+    win::testing::ScriptedPopupMenus menus_;
+};
+
+struct EditCase {
+    const char* name;
+    int tab;
+    std::function<void(UndoRedo&)> edit;
+};
+
+// Each kind of edit, undone back to the exact bytes and redone, with
+// `modified` following; the log names the step.
+TEST_F(UndoRedo, EveryKindOfEditGoesBackAndComesAgainByteForByte) {
+    const EditCase cases[] = {
+        {"key definition", kKeyboardTab, [](UndoRedo& t) { t.DefineLayerShift(t.Keyboard(), 5, 2); }},
+        {"keylock definition", kKeylockTab,
+         [](UndoRedo& t) {
+             DefineKey(t.Keylock(), 3, [](CDlgKeyDefine& dialog) {
+                 ChooseListItem(dialog, IDC_TYPE_LAYER, kKeyboardLockChoice);
+                 return IDOK;
+             });
+         }},
+        {"Clear Current Layer", kKeyboardTab,
+         [](UndoRedo& t) {
+             t.boxes_.Answer(IDYES);
+             t.Click(t.Keyboard(), IDC_CLEAR_LAYER);
+         }},
+        {"global volume", kKeyboardTab,
+         [](UndoRedo& t) {
+             win::testing::ScopedModalRunHook hook([](win::CDialogBase& volume) {
+                 win::CButton(volume.Item(IDC_USE_GLOBAL_SOUND)).SetCheck(true);
+                 ::CheckRadioButton(volume, IDC_VOLUME_MUTE, IDC_VOLUME_HIGH, IDC_VOLUME_HIGH);
+                 win::CButton(volume.Item(IDOK)).Click();
+             });
+             t.Click(t.Keyboard(), IDC_VOLUME_BUTTON);
+         }},
+        {"MSR page values applied", kMsrTab,
+         [](UndoRedo& t) {
+             win::CComboBox level(t.Dialog().MsrPage().Item(IDC_MSR_SOUND_LEVEL));
+             level.SetCurSel(0);
+             t.Dialog().MsrPage().Send(WM_COMMAND, MAKEWPARAM(IDC_MSR_SOUND_LEVEL, CBN_SELCHANGE),
+                                       reinterpret_cast<LPARAM>(level.Handle()));
+             ASSERT_TRUE(t.Dialog().StorePagesIntoImage());
+         }},
+        {"keylock notify option applied", kKeylockTab,
+         [](UndoRedo& t) {
+             t.Click(t.Keylock(), IDC_NOTIFY_KEYLOCK);
+             ASSERT_TRUE(t.Dialog().StorePagesIntoImage());
+         }},
+        {"merge of an old keyboard file", kKeyboardTab,
+         [](UndoRedo& t) {
+             t.files_.Answer(t.folder_.Write("old.kbd", OldFile(16384)).wstring());
+             t.ClickCommand(IDC_MERGE);
+         }},
+        {"paste on another layer", kKeyboardTab,
+         [](UndoRedo& t) {
+             ASSERT_TRUE(t.Keyboard().CopyKey(0));
+             t.ShowLayer(3);
+             t.Keyboard().PasteKey(7);
+         }},
+        {"clear from the key's menu", kKeyboardTab,
+         [](UndoRedo& t) { t.MenuCommand(t.Keyboard(), t.Keyboard().KeyButtonWindow(0), IDM_KEY_CLEAR); }},
+        {"copy layer", kKeyboardTab,
+         [](UndoRedo& t) {
+             t.boxes_.Answer(IDYES);  // layer 2 has a function
+             t.menus_.Answer(IDM_COPY_TO_LAYER_FIRST + 1);
+             t.Click(t.Keyboard(), IDC_COPY_LAYER);
+         }},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.tab);
+        ASSERT_FALSE(Image().modified);
+        const std::vector<std::uint8_t> before = Bytes();
+        c.edit(*this);
+        const std::vector<std::uint8_t> after = Bytes();
+        ASSERT_NE(after, before);
+        EXPECT_TRUE(Image().modified);
+        EXPECT_EQ(boxes_.Unanswered(), 0);
+
+        Dialog().Undo();
+        EXPECT_EQ(Bytes(), before);
+        EXPECT_FALSE(Image().modified);
+        EXPECT_TRUE(StartsWith(TopLogLine().substr(TopLogLine().find(L' ', 11) + 1), L"Undone: ")) << TopLogLine();
+        Dialog().Redo();
+        EXPECT_EQ(Bytes(), after);
+        EXPECT_TRUE(Image().modified);
+        EXPECT_NE(TopLogLine().find(L"Redone: "), std::wstring::npos) << TopLogLine();
+        // Nothing more to redo: the image stays.
+        Dialog().Redo();
+        EXPECT_EQ(Bytes(), after);
+    }
+}
+
+TEST_F(UndoRedo, UndoShowsThePageAndLayerOfTheStepAndTheirLabels) {
+    Start(kKeyboardTab);
+    ShowLayer(2);
+    DefineLayerShift(Keyboard(), 9, 3);
+    EXPECT_EQ(Label(Keyboard(), 9), L"[L 4]");
+    ShowLayer(0);
+    Reload(kMsrTab);
+    ASSERT_EQ(Dialog().CurrentPageKind(), PageKind::Msr);
+
+    Dialog().Undo();
+    EXPECT_EQ(Dialog().CurrentPageKind(), PageKind::Keyboard);
+    EXPECT_EQ(ShownLayer(), 2);
+    EXPECT_EQ(Label(Keyboard(), 9), L"");
+    EXPECT_NE(TopLogLine().find(L"Undone: Key definition (Layer 3)"), std::wstring::npos) << TopLogLine();
+}
+
+TEST_F(UndoRedo, TheSavedStateIsNotModifiedWhereverUndoAndRedoReachIt) {
+    Start(kKeyboardTab);
+    DefineLayerShift(Keyboard(), 5, 2);
+    files_.Answer((folder_.Path() / L"saved.qkbd").wstring());
+    ClickCommand(IDC_SAVE);
+    ASSERT_FALSE(Image().modified);
+    const std::vector<std::uint8_t> saved = Bytes();
+
+    Keyboard().ClearKey(0);
+    EXPECT_TRUE(Image().modified);
+    Dialog().Undo();
+    EXPECT_EQ(Bytes(), saved);
+    EXPECT_FALSE(Image().modified);
+    Dialog().Undo();  // before the save
+    EXPECT_TRUE(Image().modified);
+    Dialog().Redo();
+    EXPECT_FALSE(Image().modified);
+    // A new edit from an earlier state leaves the saved state unreachable.
+    Dialog().Undo();
+    Keyboard().ClearKey(0);
+    EXPECT_TRUE(Image().modified);
+    EXPECT_FALSE(Dialog().History().CanRedo());
+}
+
+TEST_F(UndoRedo, OpenAndModelChoiceStartANewHistory) {
+    Start(kKeyboardTab);
+    const auto path = folder_.Write("other.qkbd", RecordBytes(Image().Data()));
+    Keyboard().ClearKey(0);
+    files_.Answer(path.wstring());
+    boxes_.Answer(IDOK);  // the modified image is not saved
+    ClickCommand(IDC_OPEN);
+    const std::vector<std::uint8_t> opened = Bytes();
+    Dialog().Undo();
+    EXPECT_EQ(Bytes(), opened);
+    EXPECT_FALSE(Dialog().History().CanUndo());
+
+    Keyboard().ClearKey(0);
+    Dialog().CreateConfiguration(kFullModel);
+    EXPECT_FALSE(Dialog().History().CanUndo());
+}
+
+TEST_F(UndoRedo, ShortcutsUndoAndRedoButTextBoxesKeepTheirOwnCtrlZ) {
+    Start(kKeyboardTab);
+    const std::vector<std::uint8_t> before = Bytes();
+    Keyboard().ClearKey(0);
+    const std::vector<std::uint8_t> cleared = Bytes();
+    const HWND key = Keyboard().KeyButtonWindow(3);
+    EXPECT_TRUE(PressWithControl(key, 'Z'));
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_TRUE(PressWithControl(key, 'Y'));
+    EXPECT_EQ(Bytes(), cleared);
+    EXPECT_TRUE(PressWithControl(key, 'Z'));
+    EXPECT_TRUE(PressWithControl(key, 'Z', true));
+    EXPECT_EQ(Bytes(), cleared);
+
+    Reload(kMsrTab);
+    const HWND start = Dialog().MsrPage().Item(IDC_TRACK1_START);
+    EXPECT_FALSE(PressWithControl(start, 'Z'));
+    EXPECT_EQ(Bytes(), cleared);
+}
+
+TEST_F(UndoRedo, UndoTakesBackValuesTypedIntoTheMsrPageFirst) {
+    Start(kMsrTab);
+    CDlgTabMSR& page = Dialog().MsrPage();
+    Click(page, IDC_CHANGE_FILTERING);
+    const std::vector<std::uint8_t> before = Bytes();
+    win::CWindow(page.Item(IDC_TRACK2_START)).SetText(L"17");
+    Dialog().Undo();
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_NE(win::CWindow(page.Item(IDC_TRACK2_START)).Text(), L"17");
+    Dialog().Redo();
+    EXPECT_EQ(Image().Data().tracks[1].readStart, 17);
+
+    // A value the page refuses stops the undo, after the page said why.
+    win::CWindow(page.Item(IDC_TRACK2_START)).SetText(L"0");
+    const std::vector<std::uint8_t> refused = Bytes();
+    boxes_.Answer(IDOK);
+    Dialog().Undo();
+    EXPECT_EQ(Bytes(), refused);
+    EXPECT_EQ(boxes_.Shown().size(), 1u);
+}
+
+TEST_F(UndoRedo, KeysPasteAcrossLayersAndPagesAsTheirBytesAndAsText) {
+    Start(kKeyboardTab);
+    EXPECT_TRUE(PressWithControl(Keyboard().KeyButtonWindow(0), 'C'));
+    EXPECT_EQ(ClipboardText(), ToWide(KeyText(Image().Data().keys[0][0].record, KeyTextForm::Long, 0)));
+    EXPECT_FALSE(ClipboardText().empty());
+
+    ShowLayer(3);
+    EXPECT_TRUE(PressWithControl(Keyboard().KeyButtonWindow(20), 'V'));
+    const int slot = KeyTableIndex(GridModelOf(Image()), 20);
+    EXPECT_EQ(std::memcmp(&Image().Data().keys[3][slot].record, &Image().Data().keys[0][0].record,
+                          sizeof(KeyRecord)),
+              0);
+    EXPECT_EQ(Label(Keyboard(), 20), Label(Keyboard(), 20).empty() ? L"x" : Label(Keyboard(), 20));
+    EXPECT_FALSE(Label(Keyboard(), 20).empty());
+
+    // A sequence goes onto a keylock position, in every set.
+    Reload(kKeylockTab);
+    MenuCommand(Keylock(), Keylock().KeyButtonWindow(4), IDM_KEY_PASTE);
+    for (int set = 0; set < kKeylockSetCount; ++set) {
+        EXPECT_EQ(std::memcmp(Image().GetKeylockRecord(4, nullptr, set), &Image().Data().keys[0][0].record,
+                              sizeof(KeyRecord)),
+                  0)
+            << set;
+    }
+    ASSERT_FALSE(menus_.Shown().empty());
+    const std::vector<win::testing::ShownMenuItem>& offered = menus_.Shown().back();
+    ASSERT_GE(offered.size(), 6u);
+    EXPECT_EQ(offered[1].id, static_cast<UINT>(IDM_KEY_PASTE));
+    EXPECT_TRUE(offered[1].enabled);
+
+    // An OPOS key cannot go onto a keylock position: refused, nothing changes.
+    Reload(kKeyboardTab);
+    ASSERT_TRUE(Keyboard().CopyKey(2));
+    Reload(kKeylockTab);
+    const std::vector<std::uint8_t> before = Bytes();
+    const std::size_t steps = Dialog().History().UndoCount();
+    boxes_.Answer(IDOK);
+    Keylock().PasteKey(5);
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(Dialog().History().UndoCount(), steps);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_NE(boxes_.Shown()[0].text.find(L"cannot hold"), std::wstring::npos) << boxes_.Shown()[0].text;
+}
+
+TEST_F(UndoRedo, APastedLayerShiftShiftsOnEveryLayer) {
+    Start(kKeyboardTab);
+    ASSERT_TRUE(Keyboard().CopyKey(1));
+    ShowLayer(2);
+    Keyboard().PasteKey(30);
+    const int slot = KeyTableIndex(GridModelOf(Image()), 30);
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        EXPECT_EQ(Image().Data().keys[layer][slot].record.codes[0], CODE_LAYER1) << layer;
+    }
+    Dialog().Undo();
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        EXPECT_EQ(Image().Data().keys[layer][slot].record.codes[0], 0) << layer;
+    }
+}
+
+TEST_F(UndoRedo, CopyLayerAsksOnlyBeforeOverwritingFunctions) {
+    Start(kKeyboardTab);
+    // Layer 3 holds only the layer shift: no question.
+    menus_.Answer(IDM_COPY_TO_LAYER_FIRST + 2);
+    Click(Keyboard(), IDC_COPY_LAYER);
+    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_EQ(std::memcmp(Image().Data().keys[2], Image().Data().keys[0], sizeof(Image().Data().keys[0])), 0);
+    EXPECT_EQ(ShownLayer(), 2);
+    // The menu offers the other three layers.
+    ASSERT_EQ(menus_.Shown().size(), 1u);
+    EXPECT_EQ(menus_.Shown()[0].size(), 3u);
+
+    // Layer 2 has a sequence: a No keeps it.
+    ShowLayer(0);
+    const std::vector<std::uint8_t> before = Bytes();
+    boxes_.Answer(IDNO);
+    menus_.Answer(IDM_COPY_TO_LAYER_FIRST + 1);
+    Click(Keyboard(), IDC_COPY_LAYER);
+    EXPECT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(Bytes(), before);
+}
+
+}  // namespace
+}  // namespace korvel::editor
