@@ -44,6 +44,16 @@ void WriteRuns(const std::vector<Run>& runs, std::vector<std::uint8_t> Run::*sid
     }
 }
 
+// Moves the newest step of `from` onto `to` and writes its `side` into both images.
+template <typename Step, typename Run>
+EditStep MoveNewestStep(std::deque<Step>& from, std::deque<Step>& to, std::vector<std::uint8_t> Run::*side,
+                        DevConfigData& image, DevConfigData& recorded) {
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    WriteRuns(to.back().runs, side, image, recorded);
+    return to.back().what;
+}
+
 }  // namespace
 
 EditHistory::EditHistory(EditHistoryLimits limits) : limits_(limits) {}
@@ -85,26 +95,16 @@ std::optional<EditStep> EditHistory::Undo(DevConfigData& image) {
     if (!recorded_) return std::nullopt;
     Record(image, {});
     if (undo_.empty()) return std::nullopt;
-    Step step = std::move(undo_.back());
-    undo_.pop_back();
-    WriteRuns(step.runs, &Run::before, image, *recorded_);
-    currentState_ = step.stateBefore;
-    const EditStep undone = step.what;
-    redo_.push_back(std::move(step));
-    return undone;
+    currentState_ = undo_.back().stateBefore;
+    return MoveNewestStep(undo_, redo_, &Run::before, image, *recorded_);
 }
 
 std::optional<EditStep> EditHistory::Redo(DevConfigData& image) {
     if (!recorded_) return std::nullopt;
     Record(image, {});
     if (redo_.empty()) return std::nullopt;
-    Step step = std::move(redo_.back());
-    redo_.pop_back();
-    WriteRuns(step.runs, &Run::after, image, *recorded_);
-    currentState_ = step.stateAfter;
-    const EditStep redone = step.what;
-    undo_.push_back(std::move(step));
-    return redone;
+    currentState_ = redo_.back().stateAfter;
+    return MoveNewestStep(redo_, undo_, &Run::after, image, *recorded_);
 }
 
 void EditHistory::MarkSaved() { savedState_ = currentState_; }

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "KeyRecords.h"
 #include "ModelCatalogue.h"
 
 namespace korvel {
@@ -20,13 +19,7 @@ std::unique_ptr<CDevConfig> NewImage() {
     return std::make_unique<CDevConfig>(*catalogue.FindById(18));
 }
 
-KeyRecord RecordOf(std::initializer_list<std::uint8_t> codes, std::uint8_t options = 0, std::uint8_t reserved = 0) {
-    KeyRecord record{};
-    record.options = options;
-    record.reserved = reserved;
-    std::copy(codes.begin(), codes.end(), record.codes);
-    return record;
-}
+using test::RecordOf;
 
 bool SameBytes(const KeyRecord& a, const KeyRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 

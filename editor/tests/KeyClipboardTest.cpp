@@ -2,22 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "KeyRecords.h"
 
 namespace korvel::editor {
 namespace {
 
-KeyRecord RecordOf(std::initializer_list<std::uint8_t> codes, std::uint8_t options = 0, std::uint8_t reserved = 0) {
-    KeyRecord record{};
-    record.options = options;
-    record.reserved = reserved;
-    std::copy(codes.begin(), codes.end(), record.codes);
-    return record;
-}
+using test::RecordOf;
 
 TEST(KeyClipboard, BothKindsComeBackExactToTheByte) {
     // Options, reserved byte and bytes after the terminator all travel.
