@@ -178,10 +178,10 @@ TEST(EditHistory, TheSavedStateIsAStateNotItsBytes) {
         {"", false, true},
         {"E", true, true},
         {"SEU", true, false},
-        {"ESU", true, true},     // undo past the save
-        {"ESUR", true, false},   // redo back to it
-        {"EU", false, true},     // a fresh image stays modified
-        {"ESUE", true, true},    // the saved state was in the redo steps the edit ended
+        {"ESU", true, true},    // undo past the save
+        {"ESUR", true, false},  // redo back to it
+        {"EU", false, true},    // a fresh image stays modified
+        {"ESUE", true, true},   // the saved state was in the redo steps the edit ended
         {"ESUEU", true, true},
         {"ESUEUR", true, true},
         {"ESUES", true, false},
