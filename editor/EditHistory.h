@@ -57,6 +57,9 @@ public:
 
     // Forgets every step. `image` is the state edits count from; `saved`
     // says whether it is what the file holds (the image is not modified).
+    // Before the first Reset there is no such state: Record takes its image
+    // as one (as Reset(image, false) would) and records nothing, Undo and Redo
+    // give nothing and leave the image alone, and the image counts as modified.
     void Reset(const DevConfigData& image, bool saved);
 
     // Records the change from the last recorded state to `image` as one step

@@ -4,7 +4,11 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "KeyRecords.h"
 #include "ModelCatalogue.h"
 
 namespace korvel {
@@ -14,6 +18,10 @@ std::unique_ptr<CDevConfig> NewImage() {
     static const CModelCatalogue catalogue(kDefaultEditionName);
     return std::make_unique<CDevConfig>(*catalogue.FindById(18));
 }
+
+using test::RecordOf;
+
+bool SameBytes(const KeyRecord& a, const KeyRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(KeyEdit, ALayerShiftShiftsOnEveryLayerAndKeepsTheirOtherBytes) {
     const auto image = NewImage();
@@ -61,6 +69,166 @@ TEST(KeyEdit, RefusedEditsChangeNothing) {
     EXPECT_EQ(ApplyKeyEdit(*image, 0, 128, {KeyFunction::Lock(), 3}), KeyFunctionError::LayerOutOfRange);
     EXPECT_EQ(std::memcmp(before.get(), &image->Data(), sizeof(DevConfigData)), 0);
     EXPECT_FALSE(image->modified);
+}
+
+TEST(KeyEdit, AStoredRecordKeepsEveryByteAndTouchesNoOtherLayer) {
+    const auto image = NewImage();
+    const KeyRecord otherLayer = *image->GetKeyRecord(1, 10);
+    // Options, reserved byte and the codes after the terminator all as in the source.
+    const KeyRecord pasted = RecordOf({4, 5, 0, 99, 98}, OPT_AUTO_REPEAT | OPT_PROTECT | 2, 7);
+    bool changed = false;
+    ASSERT_EQ(StoreKeyRecord(*image, 2, 10, pasted, &changed), KeyFunctionError::None);
+    EXPECT_TRUE(SameBytes(*image->GetKeyRecord(2, 10), pasted));
+    EXPECT_TRUE(SameBytes(*image->GetKeyRecord(1, 10), otherLayer));
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(image->modified);
+}
+
+TEST(KeyEdit, AStoredLayerShiftShiftsOnEveryLayerAndKeepsTheirOtherBytes) {
+    const auto image = NewImage();
+    *image->GetKeyRecord(3, 9) = RecordOf({4, 5, 6, 7, 77}, 2, 5);
+    const KeyRecord layer3Before = *image->GetKeyRecord(3, 9);
+    const KeyRecord pasted = RecordOf({209, 0, 55}, OPT_AUTO_REPEAT | 1, 3);
+    ASSERT_EQ(StoreKeyRecord(*image, 1, 9, pasted), KeyFunctionError::None);
+    EXPECT_TRUE(SameBytes(*image->GetKeyRecord(1, 9), pasted));
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        EXPECT_EQ(image->GetKeyRecord(layer, 9)->codes[0], 209) << layer;
+        EXPECT_EQ(image->GetKeyRecord(layer, 9)->codes[1], 0) << layer;
+    }
+    KeyRecord layer3Expected = layer3Before;
+    layer3Expected.codes[0] = 209;
+    layer3Expected.codes[1] = 0;
+    EXPECT_TRUE(SameBytes(*image->GetKeyRecord(3, 9), layer3Expected));
+}
+
+TEST(KeyEdit, AStoredKeylockRecordGoesToAllFourSets) {
+    const auto image = NewImage();
+    const KeyRecord pasted = RecordOf({105, 33, 0, 12}, 3, 9);
+    ASSERT_EQ(StoreKeylockRecord(*image, 4, pasted), KeyFunctionError::None);
+    for (int set = 0; set < kKeylockSetCount; ++set) {
+        EXPECT_TRUE(SameBytes(*image->GetKeylockRecord(4, nullptr, set), pasted)) << set;
+    }
+    EXPECT_TRUE(image->modified);
+
+    // An empty record is a Clear on either kind.
+    EXPECT_EQ(StoreKeylockRecord(*image, 4, KeyRecord{}), KeyFunctionError::None);
+    EXPECT_EQ(image->GetKeylockRecord(4, nullptr, 2)->codes[0], 0);
+    EXPECT_EQ(StoreKeyRecord(*image, 0, 0, RecordOf({0, 4}, 1)), KeyFunctionError::None);
+    EXPECT_TRUE(SameBytes(*image->GetKeyRecord(0, 0), RecordOf({0, 4}, 1)));
+}
+
+TEST(KeyEdit, RefusedStoresChangeNothing) {
+    struct Case {
+        std::string name;
+        RecordKind target;
+        int layer;  // keys only
+        int index;  // slot or keylock position
+        KeyRecord record;
+        KeyFunctionError error;
+    };
+    const Case cases[] = {
+        {"OPOS key on a keylock position", RecordKind::Keylock, 0, 1, RecordOf({106, 39, 39, 39, 39, 39, 39, 39, 34}),
+         KeyFunctionError::WrongRecordKind},
+        {"keylock position on a key", RecordKind::Key, 0, 1, RecordOf({105, 30}), KeyFunctionError::WrongRecordKind},
+        {"keyboard lock on a key", RecordKind::Key, 2, 1, RecordOf({223}), KeyFunctionError::WrongRecordKind},
+        {"keylock position 8 on a keylock", RecordKind::Keylock, 0, 1, RecordOf({105, 37}),
+         KeyFunctionError::PositionOutOfRange},
+        {"sequence of 30 codes", RecordKind::Key, 0, 1,
+         RecordOf({4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}),
+         KeyFunctionError::SequenceTooLong},
+        {"slot 128", RecordKind::Key, 0, 128, RecordOf({4}), KeyFunctionError::LayerOutOfRange},
+        {"slot -1", RecordKind::Key, 0, -1, RecordOf({4}), KeyFunctionError::LayerOutOfRange},
+        {"layer 4", RecordKind::Key, 4, 0, RecordOf({4}), KeyFunctionError::LayerOutOfRange},
+        {"keylock position 7 (the settings)", RecordKind::Keylock, 0, 7, RecordOf({4}),
+         KeyFunctionError::PositionOutOfRange},
+        {"keylock position -1", RecordKind::Keylock, 0, -1, RecordOf({4}), KeyFunctionError::PositionOutOfRange},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = NewImage();
+        const auto before = std::make_unique<DevConfigData>(image->Data());
+        const KeyFunctionError error = c.target == RecordKind::Key
+                                           ? StoreKeyRecord(*image, c.layer, c.index, c.record)
+                                           : StoreKeylockRecord(*image, c.index, c.record);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(std::memcmp(before.get(), &image->Data(), sizeof(DevConfigData)), 0);
+        EXPECT_FALSE(image->modified);
+    }
+}
+
+TEST(KeyEdit, StoringTheSameRecordAgainChangesNothing) {
+    const auto image = NewImage();
+    const KeyRecord shift = RecordOf({208, 0, 1}, 2);
+    const KeyRecord position = RecordOf({105, 31}, 1);
+    ASSERT_EQ(StoreKeyRecord(*image, 3, 20, shift), KeyFunctionError::None);
+    ASSERT_EQ(StoreKeylockRecord(*image, 6, position), KeyFunctionError::None);
+    image->modified = false;
+    bool keyChanged = true;
+    bool keylockChanged = true;
+    EXPECT_EQ(StoreKeyRecord(*image, 3, 20, shift, &keyChanged), KeyFunctionError::None);
+    EXPECT_EQ(StoreKeylockRecord(*image, 6, position, &keylockChanged), KeyFunctionError::None);
+    EXPECT_FALSE(keyChanged);
+    EXPECT_FALSE(keylockChanged);
+    EXPECT_FALSE(image->modified);
+}
+
+TEST(KeyEdit, CopyKeyLayerCopiesAll128SlotsExactly) {
+    const auto image = NewImage();
+    for (int slot = 0; slot < kSlotsPerLayer; ++slot) {
+        const auto byte = static_cast<std::uint8_t>(slot);
+        *image->GetKeyRecord(1, slot) = RecordOf({static_cast<std::uint8_t>(4 + slot % 50), 0, byte}, byte, byte);
+    }
+    const auto before = std::make_unique<DevConfigData>(image->Data());
+    ASSERT_TRUE(CopyKeyLayer(*image, 1, 3));
+    for (int slot = 0; slot < kSlotsPerLayer; ++slot) {
+        EXPECT_TRUE(SameBytes(*image->GetKeyRecord(3, slot), *image->GetKeyRecord(1, slot))) << slot;
+        EXPECT_TRUE(SameBytes(*image->GetKeyRecord(0, slot), before->keys[0][slot].record)) << slot;
+        EXPECT_TRUE(SameBytes(*image->GetKeyRecord(2, slot), before->keys[2][slot].record)) << slot;
+    }
+    EXPECT_TRUE(image->modified);
+
+    image->modified = false;
+    EXPECT_TRUE(CopyKeyLayer(*image, 3, 1));  // the same bytes: nothing changed
+    EXPECT_FALSE(image->modified);
+}
+
+TEST(KeyEdit, CopyKeyLayerRefusesTheSameLayerAndLayersOutOfRange) {
+    const auto image = NewImage();
+    image->GetKeyRecord(0, 0)->codes[0] = 4;
+    const auto before = std::make_unique<DevConfigData>(image->Data());
+    for (const auto& [from, to] : {std::pair{1, 1}, {-1, 0}, {0, 4}, {4, 0}, {0, -1}}) {
+        EXPECT_FALSE(CopyKeyLayer(*image, from, to)) << from << " to " << to;
+    }
+    EXPECT_EQ(std::memcmp(before.get(), &image->Data(), sizeof(DevConfigData)), 0);
+    EXPECT_FALSE(image->modified);
+}
+
+TEST(KeyEdit, LayerHasFunctionsCountsOnlyFunctionsOfTheModelsKeys) {
+    struct Case {
+        std::string name;
+        std::vector<std::pair<int, KeyRecord>> keys;  // slot, record on layer 2
+        bool hasFunctions;
+    };
+    const Case cases[] = {
+        {"empty layer", {}, false},
+        {"only layer shifts and the keyboard lock", {{0, RecordOf({208})}, {5, RecordOf({211})}, {7, RecordOf({223})}},
+         false},
+        {"a cleared key with bytes after its terminator", {{3, RecordOf({0, 4, 5}, 3)}}, false},
+        {"one sequence key", {{0, RecordOf({208})}, {40, RecordOf({4, 5})}}, true},
+        {"one OPOS key", {{111, RecordOf({106, 39, 39, 39, 39, 39, 39, 39, 34})}}, true},
+        {"a function beyond the model's keys", {{112, RecordOf({4})}, {127, RecordOf({4})}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = NewImage();
+        ASSERT_EQ(image->Data().keyCount, 112);
+        for (const auto& [slot, record] : c.keys) *image->GetKeyRecord(2, slot) = record;
+        EXPECT_EQ(LayerHasFunctions(*image, 2), c.hasFunctions);
+        EXPECT_FALSE(LayerHasFunctions(*image, 1));  // other layers are not looked at
+    }
+    const auto image = NewImage();
+    image->GetKeyRecord(0, 0)->codes[0] = 4;
+    for (const int layer : {-1, 4}) EXPECT_FALSE(LayerHasFunctions(*image, layer)) << layer;
 }
 
 }  // namespace

@@ -5,15 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KeyRecords.h"
+
 namespace korvel {
 namespace {
 
-KeyRecord RecordOf(std::initializer_list<std::uint8_t> codes, std::uint8_t options = 0) {
-    KeyRecord record{};
-    record.options = options;
-    std::copy(codes.begin(), codes.end(), record.codes);
-    return record;
-}
+using test::RecordOf;
 
 struct RoundTripCase {
     const char* name;
