@@ -49,9 +49,8 @@ void CKorvelDlg::StartHistory() {
 }
 
 void CKorvelDlg::RecordEdit(const EditStep& step) {
-    if (!image_) return;
-    history_.Record(image_->Data(), step);
-    image_->modified = history_.IsModified();
+    // Only undo and redo clear `modified`; an edit may only set it.
+    if (image_ && history_.Record(image_->Data(), step)) image_->modified = true;
 }
 
 void CKorvelDlg::Undo() { UndoOrRedo(true); }

@@ -78,8 +78,8 @@ public:
     // of the step are shown and the log says what went back or came again.
     void Undo();
     void Redo();
-    // Records the image's change since the last step (no change: no step);
-    // the image's `modified` follows the history.
+    // Records the image's change since the last step (no change: no step)
+    // and marks the image modified when there was one.
     void RecordEdit(const EditStep& step);
     const EditHistory& History() const { return history_; }
 

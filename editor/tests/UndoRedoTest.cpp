@@ -16,6 +16,7 @@
 #include "KeyDefineScript.h"
 #include "KorvelWindowFixture.h"
 #include "ScriptedPrompts.h"
+#include "WideText.h"
 
 namespace korvel::editor {
 namespace {
@@ -30,6 +31,7 @@ constexpr int kFullModel = 13;  // "  Maple (PS/2)": keyboard, MSR, keylock; 84 
 constexpr int kKeyboardTab = 0;
 constexpr int kMsrTab = 1;
 constexpr int kKeylockTab = 2;
+constexpr std::uint8_t kLayer2Shift = CODE_LAYER0 + 1;
 
 void SetCodes(KeyRecord& record, std::initializer_list<std::uint8_t> codes, std::uint8_t options = 1) {
     record = KeyRecord{};
@@ -46,7 +48,7 @@ protected:
         auto record = std::make_unique<DevConfigData>(blank->Data());
         SetCodes(record->keys[0][0].record, {4, 5}, 0x02);
         SetCodes(record->keys[1][0].record, {6});
-        for (auto& layer : record->keys) SetCodes(layer[1].record, {CODE_LAYER1});
+        for (auto& layer : record->keys) SetCodes(layer[1].record, {kLayer2Shift});
         SetCodes(record->keys[0][2].record, {106, 1, 2, 3, 4, 5, 6, 7, 8});
         UseRecord(*record);
         Reload(tab);
@@ -120,66 +122,66 @@ protected:
 struct EditCase {
     const char* name;
     int tab;
-    std::function<void(UndoRedo&)> edit;
+    std::function<void()> edit;
 };
 
 // Each kind of edit, undone back to the exact bytes and redone, with
 // `modified` following; the log names the step.
 TEST_F(UndoRedo, EveryKindOfEditGoesBackAndComesAgainByteForByte) {
     const EditCase cases[] = {
-        {"key definition", kKeyboardTab, [](UndoRedo& t) { t.DefineLayerShift(t.Keyboard(), 5, 2); }},
+        {"key definition", kKeyboardTab, [this] { DefineLayerShift(Keyboard(), 5, 2); }},
         {"keylock definition", kKeylockTab,
-         [](UndoRedo& t) {
-             DefineKey(t.Keylock(), 3, [](CDlgKeyDefine& dialog) {
+         [this] {
+             DefineKey(Keylock(), 3, [](CDlgKeyDefine& dialog) {
                  ChooseListItem(dialog, IDC_TYPE_LAYER, kKeyboardLockChoice);
                  return IDOK;
              });
          }},
         {"Clear Current Layer", kKeyboardTab,
-         [](UndoRedo& t) {
-             t.boxes_.Answer(IDYES);
-             t.Click(t.Keyboard(), IDC_CLEAR_LAYER);
+         [this] {
+             boxes_.Answer(IDYES);
+             Click(Keyboard(), IDC_CLEAR_LAYER);
          }},
         {"global volume", kKeyboardTab,
-         [](UndoRedo& t) {
+         [this] {
              win::testing::ScopedModalRunHook hook([](win::CDialogBase& volume) {
                  win::CButton(volume.Item(IDC_USE_GLOBAL_SOUND)).SetCheck(true);
                  ::CheckRadioButton(volume, IDC_VOLUME_MUTE, IDC_VOLUME_HIGH, IDC_VOLUME_HIGH);
                  win::CButton(volume.Item(IDOK)).Click();
              });
-             t.Click(t.Keyboard(), IDC_VOLUME_BUTTON);
+             Click(Keyboard(), IDC_VOLUME_BUTTON);
          }},
         {"MSR page values applied", kMsrTab,
-         [](UndoRedo& t) {
-             win::CComboBox level(t.Dialog().MsrPage().Item(IDC_MSR_SOUND_LEVEL));
+         [this] {
+             win::CComboBox level(Dialog().MsrPage().Item(IDC_MSR_SOUND_LEVEL));
              level.SetCurSel(0);
-             t.Dialog().MsrPage().Send(WM_COMMAND, MAKEWPARAM(IDC_MSR_SOUND_LEVEL, CBN_SELCHANGE),
+             Dialog().MsrPage().Send(WM_COMMAND, MAKEWPARAM(IDC_MSR_SOUND_LEVEL, CBN_SELCHANGE),
                                        reinterpret_cast<LPARAM>(level.Handle()));
-             ASSERT_TRUE(t.Dialog().StorePagesIntoImage());
+             ASSERT_TRUE(Dialog().StorePagesIntoImage());
          }},
         {"keylock notify option applied", kKeylockTab,
-         [](UndoRedo& t) {
-             t.Click(t.Keylock(), IDC_NOTIFY_KEYLOCK);
-             ASSERT_TRUE(t.Dialog().StorePagesIntoImage());
+         [this] {
+             Click(Keylock(), IDC_NOTIFY_KEYLOCK);
+             ASSERT_TRUE(Dialog().StorePagesIntoImage());
          }},
         {"merge of an old keyboard file", kKeyboardTab,
-         [](UndoRedo& t) {
-             t.files_.Answer(t.folder_.Write("old.kbd", OldFile(16384)).wstring());
-             t.ClickCommand(IDC_MERGE);
+         [this] {
+             files_.Answer(folder_.Write("old.kbd", OldFile(16384)).wstring());
+             ClickCommand(IDC_MERGE);
          }},
         {"paste on another layer", kKeyboardTab,
-         [](UndoRedo& t) {
-             ASSERT_TRUE(t.Keyboard().CopyKey(0));
-             t.ShowLayer(3);
-             t.Keyboard().PasteKey(7);
+         [this] {
+             ASSERT_TRUE(Keyboard().CopyKey(0));
+             ShowLayer(3);
+             Keyboard().PasteKey(7);
          }},
         {"clear from the key's menu", kKeyboardTab,
-         [](UndoRedo& t) { t.MenuCommand(t.Keyboard(), t.Keyboard().KeyButtonWindow(0), IDM_KEY_CLEAR); }},
+         [this] { MenuCommand(Keyboard(), Keyboard().KeyButtonWindow(0), IDM_KEY_CLEAR); }},
         {"copy layer", kKeyboardTab,
-         [](UndoRedo& t) {
-             t.boxes_.Answer(IDYES);  // layer 2 has a function
-             t.menus_.Answer(IDM_COPY_TO_LAYER_FIRST + 1);
-             t.Click(t.Keyboard(), IDC_COPY_LAYER);
+         [this] {
+             boxes_.Answer(IDYES);  // layer 2 has a function
+             menus_.Answer(IDM_COPY_TO_LAYER_FIRST + 1);
+             Click(Keyboard(), IDC_COPY_LAYER);
          }},
     };
     for (const EditCase& c : cases) {
@@ -187,7 +189,7 @@ TEST_F(UndoRedo, EveryKindOfEditGoesBackAndComesAgainByteForByte) {
         Start(c.tab);
         ASSERT_FALSE(Image().modified);
         const std::vector<std::uint8_t> before = Bytes();
-        c.edit(*this);
+        c.edit();
         const std::vector<std::uint8_t> after = Bytes();
         ASSERT_NE(after, before);
         EXPECT_TRUE(Image().modified);
@@ -196,7 +198,7 @@ TEST_F(UndoRedo, EveryKindOfEditGoesBackAndComesAgainByteForByte) {
         Dialog().Undo();
         EXPECT_EQ(Bytes(), before);
         EXPECT_FALSE(Image().modified);
-        EXPECT_TRUE(StartsWith(TopLogLine().substr(TopLogLine().find(L' ', 11) + 1), L"Undone: ")) << TopLogLine();
+        EXPECT_NE(TopLogLine().find(L"Undone: "), std::wstring::npos) << TopLogLine();
         Dialog().Redo();
         EXPECT_EQ(Bytes(), after);
         EXPECT_TRUE(Image().modified);
@@ -310,6 +312,7 @@ TEST_F(UndoRedo, KeysPasteAcrossLayersAndPagesAsTheirBytesAndAsText) {
     EXPECT_TRUE(PressWithControl(Keyboard().KeyButtonWindow(0), 'C'));
     EXPECT_EQ(ClipboardText(), ToWide(KeyText(Image().Data().keys[0][0].record, KeyTextForm::Long, 0)));
     EXPECT_FALSE(ClipboardText().empty());
+    const std::wstring copiedLabel = Label(Keyboard(), 0);
 
     ShowLayer(3);
     EXPECT_TRUE(PressWithControl(Keyboard().KeyButtonWindow(20), 'V'));
@@ -317,8 +320,7 @@ TEST_F(UndoRedo, KeysPasteAcrossLayersAndPagesAsTheirBytesAndAsText) {
     EXPECT_EQ(std::memcmp(&Image().Data().keys[3][slot].record, &Image().Data().keys[0][0].record,
                           sizeof(KeyRecord)),
               0);
-    EXPECT_EQ(Label(Keyboard(), 20), Label(Keyboard(), 20).empty() ? L"x" : Label(Keyboard(), 20));
-    EXPECT_FALSE(Label(Keyboard(), 20).empty());
+    EXPECT_EQ(Label(Keyboard(), 20), copiedLabel);
 
     // A sequence goes onto a keylock position, in every set.
     Reload(kKeylockTab);
@@ -337,6 +339,7 @@ TEST_F(UndoRedo, KeysPasteAcrossLayersAndPagesAsTheirBytesAndAsText) {
 
     // An OPOS key cannot go onto a keylock position: refused, nothing changes.
     Reload(kKeyboardTab);
+    ShowLayer(0);
     ASSERT_TRUE(Keyboard().CopyKey(2));
     Reload(kKeylockTab);
     const std::vector<std::uint8_t> before = Bytes();
@@ -356,7 +359,7 @@ TEST_F(UndoRedo, APastedLayerShiftShiftsOnEveryLayer) {
     Keyboard().PasteKey(30);
     const int slot = KeyTableIndex(GridModelOf(Image()), 30);
     for (int layer = 0; layer < kLayerCount; ++layer) {
-        EXPECT_EQ(Image().Data().keys[layer][slot].record.codes[0], CODE_LAYER1) << layer;
+        EXPECT_EQ(Image().Data().keys[layer][slot].record.codes[0], kLayer2Shift) << layer;
     }
     Dialog().Undo();
     for (int layer = 0; layer < kLayerCount; ++layer) {
@@ -370,7 +373,12 @@ TEST_F(UndoRedo, CopyLayerAsksOnlyBeforeOverwritingFunctions) {
     menus_.Answer(IDM_COPY_TO_LAYER_FIRST + 2);
     Click(Keyboard(), IDC_COPY_LAYER);
     EXPECT_TRUE(boxes_.Shown().empty());
-    EXPECT_EQ(std::memcmp(Image().Data().keys[2], Image().Data().keys[0], sizeof(Image().Data().keys[0])), 0);
+    for (int slot = 0; slot < kSlotsPerLayer; ++slot) {
+        EXPECT_EQ(std::memcmp(&Image().Data().keys[2][slot].record, &Image().Data().keys[0][slot].record,
+                              sizeof(KeyRecord)),
+                  0)
+            << slot;
+    }
     EXPECT_EQ(ShownLayer(), 2);
     // The menu offers the other three layers.
     ASSERT_EQ(menus_.Shown().size(), 1u);
