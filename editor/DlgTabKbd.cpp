@@ -269,9 +269,12 @@ std::u16string CDlgTabKbd::ButtonText(int index, bool longForm) const {
     return KeyText(*record, form, language);
 }
 
-void CDlgTabKbd::SetKeyLabel(int index, const std::u16string& text) {
-    const HWND button = KeyButtonWindow(index);
-    if (button != nullptr) win::CWindow(button).SetText(ToWide(KeyLabelText(text)));
+bool CDlgTabKbd::SetKeyLabel(int index, const std::u16string& text) {
+    const win::CWindow button(KeyButtonWindow(index));
+    const std::wstring label = ToWide(KeyLabelText(text));
+    if (button.Handle() == nullptr || button.Text() == label) return false;
+    button.SetText(label);
+    return true;
 }
 
 void CDlgTabKbd::RefreshKeyLabels(int index) {
@@ -284,10 +287,20 @@ void CDlgTabKbd::RefreshKeyLabels(int index) {
     }
     std::vector<std::uint8_t> options;
     const int count = std::min(buttonCount_, kMaxKeyButtons);
+    // A button repaints at once when its text changes; the changed ones
+    // repaint together afterwards instead. Redraw stays untouched on a hidden
+    // page, as in the grid.
+    const bool shown = HasVisibleStyle();
+    if (shown) Send(WM_SETREDRAW, FALSE);
+    std::vector<HWND> changed;
     for (int button = 0; button < count; ++button) {
         if (KeyButtonWindow(button) == nullptr) continue;
-        SetKeyLabel(button, ButtonText(button, false));
+        if (SetKeyLabel(button, ButtonText(button, false))) changed.push_back(KeyButtonWindow(button));
         if (const KeyRecord* record = ButtonRecord(button, currentLayer_)) options.push_back(record->options);
+    }
+    if (shown) {
+        Send(WM_SETREDRAW, TRUE);
+        for (HWND button : changed) ::InvalidateRect(button, nullptr, TRUE);
     }
     commonVolume_ = CommonSoundLevel(options);
     if (mode_ == KeyPageMode::Keylock) {

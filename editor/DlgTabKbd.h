@@ -85,7 +85,8 @@ private:
     void DeleteKeyButton(std::size_t index);
     // A button index, or -1 for all.
     void RefreshKeyLabels(int index);
-    void SetKeyLabel(int index, const std::u16string& text);
+    // False when the button has no window or already shows the text.
+    bool SetKeyLabel(int index, const std::u16string& text);
     // The record a button edits in the current layer (keylock set), or null.
     KeyRecord* ButtonRecord(int index, int layer) const;
     std::u16string ButtonText(int index, bool longForm) const;

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include <cstring>
+#include "GlobalMemory.h"
 
 namespace korvel::editor {
 
@@ -14,7 +14,6 @@ constexpr Gdiplus::ARGB kPictureBackdrop = 0xFFE6E6E6;
 
 CImageFrame::Picture::~Picture() {
     image_.reset();
-    ::GlobalUnlock(block_);
     ::GlobalFree(block_);
 }
 
@@ -38,18 +37,9 @@ bool CImageFrame::AddPicture(int id, HMODULE module) {
     const void* bytes = size == 0 ? nullptr : ::LockResource(::LoadResource(module, info));
     if (bytes == nullptr) return false;
 
-    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    HGLOBAL block = win::CopyToMovableBlock(bytes, size);
     if (block == nullptr) return false;
-    void* copy = ::GlobalLock(block);
-    if (copy == nullptr) {
-        ::GlobalFree(block);
-        return false;
-    }
-    std::memcpy(copy, bytes, size);
-    auto releaseBlock = [block] {
-        ::GlobalUnlock(block);
-        ::GlobalFree(block);
-    };
+    auto releaseBlock = [block] { ::GlobalFree(block); };
     IStream* stream = nullptr;
     if (::CreateStreamOnHGlobal(block, FALSE, &stream) != S_OK) {
         releaseBlock();

@@ -1,10 +1,10 @@
 #include "KeyClipboardAccess.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 #include <vector>
 
+#include "GlobalMemory.h"
 #include "WideText.h"
 
 namespace korvel::editor {
@@ -18,15 +18,8 @@ UINT KeyFormat() {
 
 // Hands a copy of `bytes` to the clipboard, which then owns the block.
 bool SetClipboardBytes(UINT format, const void* bytes, std::size_t size) {
-    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    HGLOBAL block = win::CopyToMovableBlock(bytes, size);
     if (block == nullptr) return false;
-    void* target = ::GlobalLock(block);
-    if (target == nullptr) {
-        ::GlobalFree(block);
-        return false;
-    }
-    std::memcpy(target, bytes, size);
-    ::GlobalUnlock(block);
     if (::SetClipboardData(format, block) == nullptr) {
         ::GlobalFree(block);
         return false;

@@ -1,7 +1,9 @@
 // Time of the key pages' heavy steps under the real window system: the grid of
 // the 112-key model with its labels (goal: one frame, 16 ms), and opening the
 // key definition dialog with the list pane or the virtual input editor (goal:
-// 100 ms each). Run by hand: key_pages_benchmark [rounds]   (default 30)
+// 100 ms each), and an undo and a redo of a cleared layer on the main window
+// with every page shown again (goal: 16 ms each).
+// Run by hand: key_pages_benchmark [rounds]   (default 30)
 #include <windows.h>
 #include <commctrl.h>
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "DevConfig.h"
@@ -115,5 +118,31 @@ int main(int argc, char** argv) {
     }
     Report("key definition dialog, layer list shown", list, 100.0);
     Report("key definition dialog, editor with 29 codes", editor, 100.0);
+
+    // The fullest image in the window, layer 1 cleared as one step.
+    window.CreateConfiguration(image.Data());
+    window.Send(UM_RELOAD_CONFIG, 0, -1);
+    win::testing::PumpMessages();
+    for (int slot = 0; slot < kSlotsPerLayer; ++slot) *window.Image()->GetKeyRecord(0, slot) = KeyRecord{};
+    window.RecordEdit({EditKind::ClearLayer, {PageKind::Keyboard, 0}});
+    // Until the call returns (image and page texts), and until the changed
+    // keys have also been painted.
+    std::vector<double> undo, undoPainted, redo, redoPainted;
+    for (int round = 0; round < rounds; ++round) {
+        for (auto [times, painted, goBack] :
+             {std::tuple{&undo, &undoPainted, true}, std::tuple{&redo, &redoPainted, false}}) {
+            const SteadyClock::time_point start = SteadyClock::now();
+            goBack ? window.Undo() : window.Redo();
+            times->push_back(Milliseconds(SteadyClock::now() - start));
+            ::UpdateWindow(window);
+            ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            win::testing::PumpMessages();
+            painted->push_back(Milliseconds(SteadyClock::now() - start));
+        }
+    }
+    Report("undo of a cleared layer, 112 labels", undo, 16.0);
+    Report("  the same until painted", undoPainted, 16.0);
+    Report("redo of a cleared layer, 112 labels", redo, 16.0);
+    Report("  the same until painted", redoPainted, 16.0);
     return 0;
 }

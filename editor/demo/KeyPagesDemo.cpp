@@ -1,6 +1,8 @@
 // Shows the key pages and the key definition dialog with a sample image, for
 // a person to look at (scripts/run with KORVEL_DEMO):
-//   key_pages_demo keyboard|msr|keylock|keydefine|editor [key-name language id]
+//   key_pages_demo keyboard|msr|keylock|keydefine|editor|keymenu|copylayer [key-name language id]
+// keymenu and copylayer leave the right-click menu of a key or the menu of
+// Copy Layer To... open.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -16,6 +18,7 @@
 #include "Messages.h"
 #include "ModelCatalogue.h"
 #include "Prompts.h"
+#include "resource.h"
 
 namespace {
 
@@ -84,6 +87,18 @@ int main(int argc, char** argv) {
         if (screen == "keydefine" || screen == "editor") {
             const int button = screen == "editor" ? kSequenceButton : kLayerShiftButton;
             window.KeyboardPage().Post(UM_KEY_BUTTON_CLICKED, static_cast<WPARAM>(KeyButtonId + button), 0);
+        }
+        if (screen == "keymenu") {
+            const HWND key = window.KeyboardPage().KeyButtonWindow(kSequenceButton);
+            RECT rect{};
+            ::GetWindowRect(key, &rect);
+            window.KeyboardPage().Post(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(key),
+                                       MAKELPARAM(rect.left + 10, rect.top + 10));
+        }
+        if (screen == "copylayer") {
+            const HWND button = window.KeyboardPage().Item(IDC_COPY_LAYER);
+            window.KeyboardPage().Post(WM_COMMAND, MAKEWPARAM(IDC_COPY_LAYER, BN_CLICKED),
+                                       reinterpret_cast<LPARAM>(button));
         }
     });
     window.DoModal(nullptr);
