@@ -383,6 +383,24 @@ TEST_F(DeviceCommands, AbsentDeviceIsTriedThreeTimesAndNothingChanges) {
     EXPECT_EQ(ControlText(IDC_DEVICE_PRESENCE), Text(IDS_DEVICE_ABSENT));
 }
 
+TEST_F(DeviceCommands, AReadStartsANewHistoryAndAFailedOneKeepsIt) {
+    NewImage(MODEL_ROWAN_USB);
+    RunCommand(IDC_WRITE);
+    Image().GetKeyRecord(0, 0)->codes[0] = 4;
+    Window().RecordEdit({EditKind::PasteKey, {PageKind::Keyboard, 0}});
+    {
+        ScopedVariable absent(L"QEMPMAN_CONNECTED", L"0");
+        boxes_.Answer(IDOK);
+        RunCommand(IDC_READ);
+    }
+    EXPECT_TRUE(Window().History().CanUndo());
+    RunCommand(IDC_READ);
+    EXPECT_EQ(Image().GetKeyRecord(0, 0)->codes[0], 0);
+    EXPECT_FALSE(Window().History().CanUndo());
+    Window().Undo();
+    EXPECT_EQ(Image().GetKeyRecord(0, 0)->codes[0], 0);
+}
+
 TEST_F(DeviceCommands, AtATwentyPercentFaultRateATransferSucceedsExactlyOrSaysItFailed) {
     NewImage(MODEL_ROWAN_USB);
     FillCompletely(Image());
