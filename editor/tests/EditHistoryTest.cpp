@@ -138,6 +138,23 @@ TEST(EditHistory, TheOldestStepsGoWhenALimitIsReached) {
     }
 }
 
+TEST(EditHistory, TheDefaultLimitsKeepAHundredStepsThatEachRewriteTheWholeImage) {
+    auto image = PatternImage();
+    const std::vector<std::uint8_t> start = Snapshot(*image);
+    EditHistory history;
+    history.Reset(*image, true);
+    for (int step = 0; step < 100; ++step) {
+        FlipRange(*image, 0, kDevConfigSize);
+        BytesOf(*image)[0] = static_cast<std::uint8_t>(step);
+        ASSERT_TRUE(history.Record(*image, kMergeStep));
+    }
+    EXPECT_EQ(history.UndoCount(), 100u);
+    while (history.Undo(*image)) {
+    }
+    EXPECT_EQ(Snapshot(*image), start);
+    EXPECT_FALSE(history.IsModified());
+}
+
 TEST(EditHistory, ANewEditEndsTheRedoStepsAndARecordOfNoChangeKeepsThem) {
     const auto image = PatternImage();
     EditHistory history;
