@@ -165,6 +165,13 @@ bool CDlgTabMSR::Apply() {
     return true;
 }
 
+bool CDlgTabMSR::ApplyIfValid() {
+    if (image_ == nullptr) return false;
+    if (hwnd_ != nullptr) ControlsToValues();
+    if (values_.changeFiltering && ValidateMsrFiltering(values_)) return false;
+    return Apply();
+}
+
 bool CDlgTabMSR::ValidateFiltering() {
     const std::optional<MsrRangeError> error = ValidateMsrFiltering(values_);
     if (!error) return true;

@@ -27,6 +27,9 @@ public:
     // Writes the settings into the image. False (after telling the user) when a
     // filtering value is out of range, and when no image is attached.
     bool Apply();
+    // Apply without a word: false, and nothing written, when a filtering
+    // value is out of range.
+    bool ApplyIfValid();
 
     CDevConfig* PageImage() const { return image_; }
     // Told after the page changed the image at once (a prefix, a suffix, an

@@ -91,6 +91,19 @@ void CKorvelDlg::ShowEditPlace(const EditPlace& place) {
     }
 }
 
+void CKorvelDlg::StoreLeftPage() {
+    switch (CurrentPageKind()) {
+    case PageKind::Msr:
+        if (msrPage_.ApplyIfValid()) RecordEdit({EditKind::PageSettings, {PageKind::Msr, -1}});
+        break;
+    case PageKind::Keylock:
+        keylockPage_.StorePageOptions();
+        RecordEdit({EditKind::PageSettings, {PageKind::Keylock, -1}});
+        break;
+    default: break;
+    }
+}
+
 bool CKorvelDlg::OnEditShortcut(const MSG& msg) {
     if (msg.message != WM_KEYDOWN || (::GetKeyState(VK_CONTROL) & 0x8000) == 0 || !image_) return false;
     // Text boxes keep their own Ctrl+Z.

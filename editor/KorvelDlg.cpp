@@ -348,8 +348,12 @@ bool CKorvelDlg::OnCommand(int id, int code, HWND control) {
 }
 
 bool CKorvelDlg::OnNotify(NMHDR& header, LRESULT& result) {
-    if (header.idFrom != IDC_TAB || header.code != TCN_SELCHANGE) return false;
-    OnTabChanged();
+    if (header.idFrom != IDC_TAB || (header.code != TCN_SELCHANGE && header.code != TCN_SELCHANGING)) return false;
+    if (header.code == TCN_SELCHANGING) {
+        StoreLeftPage();
+    } else {
+        OnTabChanged();
+    }
     result = 0;
     return true;
 }

@@ -135,6 +135,10 @@ private:
     void OnClose();
     void OnSelectModel();
     void OnTabChanged();
+    // The values of the page the user leaves become a step now, so that
+    // undo meets them in the order they were made; values the MSR page
+    // would refuse stay in its boxes until a save or write says why.
+    void StoreLeftPage();
     // Shows the page at tab index `index` (-1 or an empty slot: none).
     void SelectPage(int index);
     void OnStatusListDoubleClick();

@@ -68,6 +68,16 @@ protected:
         Keyboard().Send(WM_COMMAND, MAKEWPARAM(IDC_LAYER_COMBO, CBN_SELCHANGE),
                         reinterpret_cast<LPARAM>(layers.Handle()));
     }
+    // What a click on a tab does: the tab asks, changes, then says so.
+    void ClickTab(int index) {
+        const HWND tab = Dialog().Item(IDC_TAB);
+        NMHDR header{tab, static_cast<UINT_PTR>(IDC_TAB), static_cast<UINT>(TCN_SELCHANGING)};
+        Dialog().Send(WM_NOTIFY, IDC_TAB, reinterpret_cast<LPARAM>(&header));
+        win::CTabCtrl(tab).SetCurSel(index);
+        header.code = static_cast<UINT>(TCN_SELCHANGE);
+        Dialog().Send(WM_NOTIFY, IDC_TAB, reinterpret_cast<LPARAM>(&header));
+        PumpMessages();
+    }
     std::wstring Label(CDlgTabKbd& page, int index) { return win::CWindow(page.KeyButtonWindow(index)).Text(); }
     std::wstring TopLogLine() {
         const win::CListBox log(Dialog().Item(IDC_STATUS_LIST));
@@ -305,6 +315,36 @@ TEST_F(UndoRedo, UndoTakesBackValuesTypedIntoTheMsrPageFirst) {
     Dialog().Undo();
     EXPECT_EQ(Bytes(), refused);
     EXPECT_EQ(boxes_.Shown().size(), 1u);
+}
+
+TEST_F(UndoRedo, ValuesOfAPageBecomeAStepWhenTheUserLeavesIt) {
+    Start(kMsrTab);
+    CDlgTabMSR& page = Dialog().MsrPage();
+    Click(page, IDC_CHANGE_FILTERING);
+    const std::uint8_t startBefore = Image().Data().tracks[1].readStart;
+    win::CWindow(page.Item(IDC_TRACK2_START)).SetText(L"17");
+    ClickTab(kKeyboardTab);
+    EXPECT_EQ(Image().Data().tracks[1].readStart, 17);
+    const std::vector<std::uint8_t> withValue = Bytes();
+    Keyboard().ClearKey(0);
+
+    // The key goes back first, then the value.
+    Dialog().Undo();
+    EXPECT_EQ(Bytes(), withValue);
+    EXPECT_EQ(Dialog().CurrentPageKind(), PageKind::Keyboard);
+    Dialog().Undo();
+    EXPECT_EQ(Image().Data().tracks[1].readStart, startBefore);
+    EXPECT_EQ(Dialog().CurrentPageKind(), PageKind::Msr);
+
+    // A value the page would refuse stays in its box, without a word.
+    ASSERT_TRUE(win::CButton(page.Item(IDC_CHANGE_FILTERING)).IsChecked());
+    win::CWindow(page.Item(IDC_TRACK2_START)).SetText(L"0");
+    const std::vector<std::uint8_t> before = Bytes();
+    ClickTab(kKeyboardTab);
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_TRUE(boxes_.Shown().empty());
+    ClickTab(kMsrTab);
+    EXPECT_EQ(win::CWindow(page.Item(IDC_TRACK2_START)).Text(), L"0");
 }
 
 TEST_F(UndoRedo, KeysPasteAcrossLayersAndPagesAsTheirBytesAndAsText) {
