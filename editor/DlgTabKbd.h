@@ -42,8 +42,11 @@ public:
     void StorePageOptions();
 
     // Told after each edit the page made to the image (the main window's
-    // undo history).
-    void SetEditListener(std::function<void(const EditStep&)> listener) { editListener_ = std::move(listener); }
+    // undo history). The key menu offers Undo and Redo as `history` can.
+    void SetEditListener(std::function<void(const EditStep&)> listener, const EditHistory& history) {
+        editListener_ = std::move(listener);
+        history_ = &history;
+    }
     // Shows key layer `layer` (0..3; the Keyboard page only).
     void ShowLayer(int layer);
 
@@ -127,6 +130,7 @@ private:
     std::wstring toolTipText_;  // the text a showing tip points to
     int notifyKeylockOnReset_ = 0;
     std::function<void(const EditStep&)> editListener_;
+    const EditHistory* history_ = nullptr;
 };
 
 }  // namespace korvel::editor

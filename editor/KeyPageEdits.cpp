@@ -133,8 +133,8 @@ void CDlgTabKbd::ShowEditMenu(HWND clicked, POINT screen) {
         AppendMenuText(menu, IDM_KEY_CLEAR, IDS_MENU_KEY_CLEAR, true);
         ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     }
-    AppendMenuText(menu, IDM_UNDO, IDS_MENU_UNDO, true);
-    AppendMenuText(menu, IDM_REDO, IDS_MENU_REDO, true);
+    AppendMenuText(menu, IDM_UNDO, IDS_MENU_UNDO, history_ == nullptr || history_->CanUndo());
+    AppendMenuText(menu, IDM_REDO, IDS_MENU_REDO, history_ == nullptr || history_->CanRedo());
     const UINT command = static_cast<UINT>(
         win::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, hwnd_));
     ::DestroyMenu(menu);

@@ -217,7 +217,7 @@ void CKorvelDlg::CreatePages() {
         page->Move(5, 25, tabClient.right - 10, tabClient.bottom - 30);
     }
     const auto record = [this](const EditStep& step) { RecordEdit(step); };
-    for (CDlgTabKbd* page : {&keyboardPage_, &keylockPage_}) page->SetEditListener(record);
+    for (CDlgTabKbd* page : {&keyboardPage_, &keylockPage_}) page->SetEditListener(record, history_);
     msrPage_.SetEditListener(record);
 }
 

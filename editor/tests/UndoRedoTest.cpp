@@ -373,9 +373,13 @@ TEST_F(UndoRedo, KeysPasteAcrossLayersAndPagesAsTheirBytesAndAsText) {
     }
     ASSERT_FALSE(menus_.Shown().empty());
     const std::vector<win::testing::ShownMenuItem>& offered = menus_.Shown().back();
-    ASSERT_GE(offered.size(), 6u);
+    ASSERT_EQ(offered.size(), 6u);
     EXPECT_EQ(offered[1].id, static_cast<UINT>(IDM_KEY_PASTE));
     EXPECT_TRUE(offered[1].enabled);
+    EXPECT_EQ(offered[4].id, static_cast<UINT>(IDM_UNDO));
+    EXPECT_TRUE(offered[4].enabled);
+    EXPECT_EQ(offered[5].id, static_cast<UINT>(IDM_REDO));
+    EXPECT_FALSE(offered[5].enabled);
 
     // An OPOS key cannot go onto a keylock position: refused, nothing changes.
     Reload(kKeyboardTab);
