@@ -51,13 +51,6 @@ bool CopyRecord(const KeyRecord& source, KeyRecord& target) {
     return changed;
 }
 
-KeyTextWords LocalKeyTextWords() {
-    KeyTextWords words;
-    words.layer = ToU16(win::LoadStringOrEmpty(IDS_LAYER));
-    words.keyboardLock = ToU16(win::LoadStringOrEmpty(IDS_KEYBOARD_LOCK));
-    return words;
-}
-
 }  // namespace
 
 CDlgTabKbd::CDlgTabKbd(KeyPageMode mode) : win::CDialogBase(IDD_TAB_KBD), mode_(mode) {}

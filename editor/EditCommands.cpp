@@ -3,6 +3,7 @@
 // image again afterwards.
 #include "DeviceMessages.h"
 #include "KorvelDlg.h"
+#include "Localize.h"
 #include "Messages.h"
 #include "ResourceModule.h"
 #include "WideText.h"
@@ -31,7 +32,7 @@ UINT EditKindTextId(EditKind kind) {
 std::wstring DescribeStep(const EditStep& step) {
     std::wstring text = win::LoadStringOrProgramText(EditKindTextId(step.kind));
     if (step.place.layer >= 0) {
-        text += L" (" + win::LoadStringOrEmpty(IDS_LAYER) + L" " + std::to_wstring(step.place.layer + 1) + L")";
+        text += L" (" + LayerName(step.place.layer) + L")";
     }
     return text;
 }

@@ -13,7 +13,7 @@ constexpr std::uint8_t kKindKey = 0;
 constexpr std::uint8_t kKindKeylock = 1;
 constexpr std::size_t kKindAt = kMarker.size();
 constexpr std::size_t kRecordAt = kKindAt + 1;
-constexpr std::size_t kFormatSize = kRecordAt + sizeof(KeyRecord);
+static_assert(kRecordAt + sizeof(KeyRecord) == kKeyClipboardSize);
 
 }  // namespace
 
@@ -26,7 +26,7 @@ std::vector<std::uint8_t> KeyClipboardBytes(const ClipboardKey& key) {
 }
 
 std::optional<ClipboardKey> ParseKeyClipboardBytes(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() != kFormatSize || !std::ranges::equal(bytes.first(kMarker.size()), kMarker)) {
+    if (bytes.size() != kKeyClipboardSize || !std::ranges::equal(bytes.first(kMarker.size()), kMarker)) {
         return std::nullopt;
     }
     ClipboardKey key;

@@ -4,6 +4,7 @@
 // window's; this is only what the bytes are.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,7 +24,9 @@ struct ClipboardKey {
     RecordKind kind = RecordKind::Key;  // where it was copied from
 };
 
-// The bytes of the format: a marker, the record kind, then the 32-byte record.
+// The bytes of the format: an 8-byte marker, the record kind, then the 32-byte
+// record.
+inline constexpr std::size_t kKeyClipboardSize = 8 + 1 + sizeof(KeyRecord);
 std::vector<std::uint8_t> KeyClipboardBytes(const ClipboardKey& key);
 // Nothing unless `bytes` are exactly what KeyClipboardBytes makes of some key
 // (a clipboard may hold anything under any name).

@@ -19,8 +19,6 @@ namespace korvel::editor {
 
 namespace {
 
-std::wstring LayerName(int layer) { return win::LoadStringOrEmpty(IDS_LAYER) + L" " + std::to_wstring(layer + 1); }
-
 bool ControlKeyDown() { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 void AppendMenuText(HMENU menu, UINT id, UINT textId, bool enabled) {
@@ -73,10 +71,7 @@ bool CDlgTabKbd::CopyKey(int index) {
     const KeyRecord* record = ButtonRecord(index, currentLayer_);
     if (record == nullptr || KeyButtonWindow(index) == nullptr) return false;
     const ClipboardKey key{*record, mode_ == KeyPageMode::Keylock ? RecordKind::Keylock : RecordKind::Key};
-    KeyTextWords words;
-    words.layer = ToU16(win::LoadStringOrEmpty(IDS_LAYER));
-    words.keyboardLock = ToU16(win::LoadStringOrEmpty(IDS_KEYBOARD_LOCK));
-    const std::u16string text = KeyClipboardText(key, image_->Data().keyNameLanguage, words);
+    const std::u16string text = KeyClipboardText(key, image_->Data().keyNameLanguage, LocalKeyTextWords());
     return PutKeyOnClipboard(hwnd_, key, ToWide(text));
 }
 

@@ -63,4 +63,13 @@ std::wstring BuildVersionText() {
     return ToWide(editor::BuildVersionText(ToU16(ApplicationTitle()), ToU16(ApplicationVersion())));
 }
 
+std::wstring LayerName(int layer) { return win::LoadStringOrEmpty(IDS_LAYER) + L" " + std::to_wstring(layer + 1); }
+
+KeyTextWords LocalKeyTextWords() {
+    KeyTextWords words;
+    words.layer = ToU16(win::LoadStringOrEmpty(IDS_LAYER));
+    words.keyboardLock = ToU16(win::LoadStringOrEmpty(IDS_KEYBOARD_LOCK));
+    return words;
+}
+
 }  // namespace korvel::editor

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "KeyFunction.h"
+
 namespace korvel::editor {
 
 // String 103 and 104 of the active resources, read at start-up by
@@ -32,5 +34,10 @@ int MessageBoxById(const wchar_t* detail, UINT id, int code);
 
 // "<title>  Ver. <version>" of the application.
 std::wstring BuildVersionText();
+
+// "Layer 3" for key layer index 2, in the active language.
+std::wstring LayerName(int layer);
+// The words of key texts in the active language.
+KeyTextWords LocalKeyTextWords();
 
 }  // namespace korvel::editor
