@@ -40,6 +40,10 @@ public:
     virtual int GetVersion(std::uint8_t* version) = 0;
     virtual int HandlerSetKeyboard(KeyEventHandler callback, int mode, void* window) = 0;
     virtual int HandlerRemoveKeyboard() = 0;
+
+    // True for our simulated keyboard: the tools say so wherever a user
+    // could take it for a real one. No device's own library is.
+    virtual bool IsSimulated() const { return false; }
 };
 
 }  // namespace korvel

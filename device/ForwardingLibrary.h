@@ -21,6 +21,7 @@ public:
         return inner_.HandlerSetKeyboard(handler, mode, window);
     }
     int HandlerRemoveKeyboard() override { return inner_.HandlerRemoveKeyboard(); }
+    bool IsSimulated() const override { return inner_.IsSimulated(); }
 
 private:
     DeviceLibrary& inner_;

@@ -114,9 +114,17 @@ void CKorvelDlg::UpdateDevicePresence() {
     if (transferRunning_ || !IsEnabled()) return;
     CPOSDevice channel(*library_, *deviceClock_);
     channel.Attach(image_.get());
+    // Our simulated keyboard never passes for a real one.
+    const bool simulated = library_->IsSimulated();
     switch (ProbeDevicePresence(channel)) {
-    case DevicePresence::Present: presence.SetText(win::LoadStringOrEmpty(IDS_DEVICE_PRESENT)); break;
-    case DevicePresence::Absent: presence.SetText(win::LoadStringOrEmpty(IDS_DEVICE_ABSENT)); break;
+    case DevicePresence::Present:
+        presence.SetText(simulated ? win::LoadStringOrProgramText(IDS_SIMULATED_PRESENT)
+                                   : win::LoadStringOrEmpty(IDS_DEVICE_PRESENT));
+        break;
+    case DevicePresence::Absent:
+        presence.SetText(simulated ? win::LoadStringOrProgramText(IDS_SIMULATED_ABSENT)
+                                   : win::LoadStringOrEmpty(IDS_DEVICE_ABSENT));
+        break;
     case DevicePresence::Unknown: presence.SetText(L""); break;
     }
     presence.Show(true);

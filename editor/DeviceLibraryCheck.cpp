@@ -36,6 +36,9 @@ std::wstring FillPlaceholders(std::wstring text, std::initializer_list<std::wstr
     return text;
 }
 
+// The maker's library must be built for the same kind of program as Korvel.
+constexpr const wchar_t* kProgramKind = sizeof(void*) == 8 ? L"64-bit" : L"32-bit";
+
 }  // namespace
 
 bool CheckDeviceLibrary(const LibraryBinding& binding) {
@@ -46,7 +49,8 @@ bool CheckDeviceLibrary(const LibraryBinding& binding) {
                                {binding.fileName,
                                 std::to_wstring(binding.systemError),
                                 binding.fileName,
-                                ProgramFolder()})
+                                ProgramFolder(),
+                                kProgramKind})
             : FillPlaceholders(MessageTextOrNotFound(IDS_DEVICE_LIBRARY_INCOMPLETE),
                                {binding.fileName, binding.missingCall});
     win::ShowMessageBox(nullptr, text, ApplicationTitle(), MB_ICONERROR | MB_OK);

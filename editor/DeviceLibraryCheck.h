@@ -1,5 +1,6 @@
-// Korvel cannot work without its device library. When the library or one of
-// its calls is missing, the user is told which file it is and what to do.
+// Korvel cannot work without its device library, the keyboard maker's. When
+// the library or one of its calls is missing, the user is told which file it
+// is, where the maker's library belongs, and how to try Korvel without one.
 #pragma once
 
 namespace korvel {

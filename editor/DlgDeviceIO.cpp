@@ -8,6 +8,7 @@
 #include "DevConfig.h"
 #include "DeviceMessages.h"
 #include "DeviceWindowMessages.h"
+#include "LibraryVersion.h"
 #include "Localize.h"
 #include "Messages.h"
 #include "Prompts.h"
@@ -87,7 +88,7 @@ BOOL CDlgDeviceIO::OnInitDialog() {
     progress_ = std::make_unique<WindowProgressSink>(hwnd_);
     channel_.Attach(config_);
     channel_.progressWindow = progress_.get();
-    SetText(isRead_ ? L"Read from device..." : L"Write to device...");
+    SetText(WithSimulatedMark(isRead_ ? L"Read from device..." : L"Write to device...", &channel_.Library()));
     for (int part = 0; part < kPartCount; ++part) {
         const auto k = static_cast<size_t>(part);
         if (parts_.available[k]) continue;

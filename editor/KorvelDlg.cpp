@@ -485,8 +485,9 @@ const ModelInfo* CKorvelDlg::FindModel(int id) const {
 
 void CKorvelDlg::UpdateCaption() {
     const std::u16string modelName = image_ ? image_->Data().ModelName() : std::u16string();
-    SetText(ToWide(
-        FormatCaption(ToU16(currentFileName_), modelName, ToU16(ApplicationTitle()), ToU16(ApplicationVersion()))));
+    SetText(WithSimulatedMark(
+        ToWide(FormatCaption(ToU16(currentFileName_), modelName, ToU16(ApplicationTitle()), ToU16(ApplicationVersion()))),
+        library_));
 }
 
 void CKorvelDlg::SyncModelSelection() {

@@ -101,6 +101,10 @@
 #define IDS_DEVICE_ABSENT           273
 #define IDS_VERIFY_FAILED           274
 #define IDS_CONFIG_VERIFIED         275
+// Our simulated keyboard, named wherever a user could take it for a real one.
+#define IDS_SIMULATED_PRESENT       276
+#define IDS_SIMULATED_ABSENT        277
+#define IDS_SIMULATED_KEYBOARD      278
 
 // ---- Strings: undo, redo, copy and paste of keys (language libraries may lack them)
 #define IDS_MENU_UNDO               280

@@ -1,5 +1,5 @@
-// Commands over a device: write, read and info through the simulated device
-// of a state file ("--device sim:<state-file>"), and the firmware export.
+// Commands over a device: write, read and info through the device of
+// --device (DeviceConnection.h), and the firmware export.
 // Transfers run as the transfer dialog runs them (DeviceTransfer.h).
 #include <charconv>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "DeviceCommands.h"
 #include "ConfigArguments.h"
 #include "ConfigMessages.h"
+#include "DeviceConnection.h"
 #include "DeviceMessages.h"
 #include "DeviceProgress.h"
 #include "DeviceTransfer.h"
@@ -18,13 +19,6 @@
 #include "FirmwareExport.h"
 #include "PacketTrace.h"
 #include "TextUtf16.h"
-
-#ifdef _WIN32
-#include "QEMPManLibrary.h"
-#include "SimulatedDeviceControl.h"
-#else
-#include "SimulatedDeviceLibrary.h"
-#endif
 
 namespace korvel::ctl {
 
@@ -39,45 +33,13 @@ void SetDeviceCommandClock(Clock* clock) { deviceClock = clock; }
 
 namespace {
 
-constexpr OptionRule kDeviceOption{"--device", true};
 constexpr OptionRule kPartsOption{"--parts"};
 constexpr OptionRule kTraceOption{"--trace"};
 constexpr OptionRule kSourceOption{"--source", true};
 constexpr OptionRule kFunctionsOption{"--functions"};
 constexpr OptionRule kVerifyOption{"--verify", false, false};
-constexpr std::string_view kSimulatedDevicePrefix = "sim:";
 // The firmware export's failure names its caption and the "bad format" code.
 constexpr std::string_view kExportFailureDetail = "Binay Update, Error Code: 11";
-
-// The simulated device of a state file: QEMPMan.dll on Windows, as Korvel
-// binds it; the same simulator in process elsewhere.
-class SimulatedDeviceConnection {
-public:
-    explicit SimulatedDeviceConnection(const std::filesystem::path& stateFile) {
-#ifdef _WIN32
-        if (!stateFile.empty()) UseSimulatedDeviceFile(stateFile);
-#else
-        library_ = std::make_unique<sim::SimulatedDeviceLibrary>(
-            [stateFile] {
-                sim::SimulatorSettings settings = sim::SettingsFromEnvironment(sim::ProcessEnvironment());
-                settings.deviceFile = stateFile;
-                return settings;
-            },
-            DeviceCommandClock());
-#endif
-    }
-
-#ifdef _WIN32
-    DeviceLibrary& Library() { return TheQEMPManLibrary(); }
-    std::string LastError() const { return SimulatedDeviceLastError(); }
-#else
-    DeviceLibrary& Library() { return *library_; }
-    std::string LastError() const { return library_->LastError(); }
-
-private:
-    std::unique_ptr<sim::SimulatedDeviceLibrary> library_;
-#endif
-};
 
 // A message of the program's own texts on one line.
 std::string TextLine(int messageId) {
@@ -144,16 +106,6 @@ int SelectedParts(const CommandContext& context, const CDevConfig& image) {
         }
     }
     return mask;
-}
-
-// The state file of --device sim:<state-file>; empty (after printing why) otherwise.
-std::filesystem::path StateFileOf(const CommandContext& context) {
-    const std::string_view device = *context.args.Value(kDeviceOption.name);
-    if (!device.starts_with(kSimulatedDevicePrefix) || device.size() == kSimulatedDevicePrefix.size()) {
-        Fail(context, "unknown device " + std::string(device) + " (sim:<state-file>)");
-        return {};
-    }
-    return PathFromArgument(device.substr(kSimulatedDevicePrefix.size()));
 }
 
 struct DeviceImage {
@@ -249,11 +201,10 @@ int RunTransfer(const CommandContext& context, bool isRead) {
     if (!loaded.image) return loaded.exitCode;
     const int parts = SelectedParts(context, *loaded.image);
     if (parts < 0) return kExitError;
-    const std::filesystem::path stateFile = StateFileOf(context);
-    if (stateFile.empty()) return kExitError;
+    const auto connection = ConnectDevice(context);
+    if (!connection) return kExitError;
 
-    SimulatedDeviceConnection connection(stateFile);
-    PacketTraceLibrary trace(connection.Library());
+    PacketTraceLibrary trace(connection->Library());
     SilentProgressSink progress;
     CPOSDevice channel(trace, DeviceCommandClock());
     channel.Attach(loaded.image.get());
@@ -264,7 +215,7 @@ int RunTransfer(const CommandContext& context, bool isRead) {
 
     if (context.args.Has(kTraceOption.name) && !SaveTrace(context, trace)) return kExitError;
     if (report.outcome != TransferOutcome::Succeeded) {
-        return ReportTransferFailure(context, report, isRead, connection.LastError());
+        return ReportTransferFailure(context, report, isRead, connection->LastError());
     }
     if (isRead && !SaveImage(context, *loaded.image, *context.args.Value(kOutputOption.name))) return kExitError;
     if (report.verified) context.out << "verified\n";
@@ -279,15 +230,14 @@ int RunRead(const CommandContext& context) { return RunTransfer(context, true); 
 int RunInfo(const CommandContext& context) {
     const DeviceImage loaded = LoadDeviceImage(context);
     if (!loaded.image) return loaded.exitCode;
-    const std::filesystem::path stateFile = StateFileOf(context);
-    if (stateFile.empty()) return kExitError;
+    const auto connection = ConnectDevice(context);
+    if (!connection) return kExitError;
 
-    SimulatedDeviceConnection connection(stateFile);
-    CPOSDevice channel(connection.Library(), DeviceCommandClock());
+    CPOSDevice channel(connection->Library(), DeviceCommandClock());
     channel.Attach(loaded.image.get());
     const DeviceResult result = channel.Open();
     if (result != DR_SUCCESS) {
-        ReportOpenFailure(context, TextLine(ResultMessageId(result)), connection.LastError());
+        ReportOpenFailure(context, TextLine(ResultMessageId(result)), connection->LastError());
         return kExitRefused;
     }
     std::u16string version = channel.GetFirmwareVersion();
@@ -335,8 +285,8 @@ int RunExportFirmware(const CommandContext& context) {
                      (mask & (1 << PART_KEYLOCK)) != 0};
 
     // The builders need a channel but no device.
-    SimulatedDeviceConnection connection({});
-    CPOSDevice channel(connection.Library(), DeviceCommandClock());
+    const auto connection = ConnectSimulatedDevice({});
+    CPOSDevice channel(connection->Library(), DeviceCommandClock());
     channel.Attach(loaded.image.get());
     const FirmwareExportResult result = ExportFirmwareImage(channel, request);
     if (result.succeeded) {
@@ -352,18 +302,24 @@ int RunExportFirmware(const CommandContext& context) {
     return kExitRefused;
 }
 
-constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kTraceOption, kVerifyOption};
-constexpr OptionRule kReadOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kTraceOption, kOutputOption};
-constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption};
+constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption, kLibraryOption, kPartsOption, kTraceOption,
+                                        kVerifyOption};
+constexpr OptionRule kReadOptions[] = {kEditionOption, kDeviceOption, kLibraryOption, kPartsOption, kTraceOption,
+                                       kOutputOption};
+constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption, kLibraryOption};
 constexpr OptionRule kExportOptions[] = {kEditionOption, kSourceOption, kOutputOption, kPartsOption,
                                          kFunctionsOption};
 
 constexpr Command kDeviceCommands[] = {
-    {"write", "write <file> --device sim:<state-file> [--parts keyboard,msr,keylock] [--trace <log>] [--verify]", 1,
-     kWriteOptions, RunWrite},
-    {"read", "read <file> --device sim:<state-file> [--parts keyboard,msr,keylock] [--trace <log>] -o <out>", 1,
-     kReadOptions, RunRead},
-    {"info", "info <file> --device sim:<state-file>", 1, kInfoOptions, RunInfo},
+    {"write",
+     "write <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] "
+     "[--trace <log>] [--verify]",
+     1, kWriteOptions, RunWrite},
+    {"read",
+     "read <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] "
+     "[--trace <log>] -o <out>",
+     1, kReadOptions, RunRead},
+    {"info", "info <file> [--device qempman|sim:<state-file>] [--library <dll>]", 1, kInfoOptions, RunInfo},
     {"export-firmware",
      "export-firmware <file> --source <fw.bin> -o <target.bin> [--parts keyboard,msr,keylock] [--functions 0xNN]", 1,
      kExportOptions, RunExportFirmware},

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "Command.h"
+#include "DeviceConnection.h"
 
 namespace korvel::ctl {
 
@@ -37,6 +38,7 @@ void PrintUsage(std::ostream& stream) {
     for (const auto group : kCommandGroups) {
         for (const auto& command : group) stream << "  korvelctl " << command.synopsis << '\n';
     }
+    stream << DeviceHelp();
 }
 
 }  // namespace

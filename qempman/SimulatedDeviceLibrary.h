@@ -35,6 +35,7 @@ public:
     int GetVersion(std::uint8_t* version) override;
     int HandlerSetKeyboard(KeyEventHandler callback, int mode, void* window) override;
     int HandlerRemoveKeyboard() override;
+    bool IsSimulated() const override { return true; }
 
     // Plays key events (KeyEventScript.h) to the installed handler on the
     // calling thread. Returns the number played, -1 for a script that cannot

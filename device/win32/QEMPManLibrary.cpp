@@ -1,10 +1,26 @@
 #include "QEMPManLibrary.h"
 
+#include <cwchar>
+#include <vector>
+
 #include "DeviceResult.h"
 
 namespace korvel {
 
 namespace {
+
+// Only our simulator has calls of its own; the maker's library never does.
+constexpr char SIMULATOR_LAST_ERROR_CALL[] = "QEMPMan_Sim_LastError";
+
+std::wstring ModulePath(HMODULE module) {
+    std::vector<wchar_t> path(MAX_PATH);
+    while (true) {
+        const DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) return std::wstring(path.data(), length);
+        path.resize(path.size() * 2);
+    }
+}
 
 // Looks up one call; the first one missing is remembered.
 template <typename Call>
@@ -20,11 +36,17 @@ void BindCall(HMODULE module, const char* name, Call& call, LibraryBinding& bind
 
 QEMPManLibrary::QEMPManLibrary(const wchar_t* fileName) {
     binding_.fileName = fileName;
-    module_ = ::LoadLibraryW(fileName);
+    // Never from the current folder: it may be the folder of our simulator,
+    // which would then stand in for the maker's library on the PATH.
+    ::SetDllDirectoryW(L"");
+    const bool isPath = std::wcspbrk(fileName, L"\\/") != nullptr;
+    // A library given by path finds the files it needs beside it.
+    module_ = ::LoadLibraryExW(fileName, nullptr, isPath ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
     if (module_ == nullptr) {
         binding_.systemError = ::GetLastError();
         return;
     }
+    if (std::wstring path = ModulePath(module_); !path.empty()) binding_.fileName = std::move(path);
     BindCall(module_, "QEMPMan_Init", init_, binding_);
     BindCall(module_, "QEMPMan_Unload", unload_, binding_);
     BindCall(module_, "QEMPMan_WriteEx", writeEx_, binding_);
@@ -33,12 +55,24 @@ QEMPManLibrary::QEMPManLibrary(const wchar_t* fileName) {
     BindCall(module_, "QEMPMan_Handler_Set_Keyboard", handlerSet_, binding_);
     BindCall(module_, "QEMPMan_Handler_Remove_Keyboard", handlerRemove_, binding_);
     binding_.bound = binding_.missingCall.empty();
+    lastError_ = reinterpret_cast<LastErrorCall>(
+        reinterpret_cast<void*>(::GetProcAddress(module_, SIMULATOR_LAST_ERROR_CALL)));
+    binding_.simulated = lastError_ != nullptr;
 }
 
 QEMPManLibrary::~QEMPManLibrary() {
     // The process-wide binding stays until the process ends: the library's
     // own clean-up (saving an open session) runs at its unload then.
     if (module_ != nullptr && !binding_.bound) ::FreeLibrary(module_);
+}
+
+std::string QEMPManLibrary::SimulatorLastError() const {
+    if (lastError_ == nullptr) return {};
+    const int length = lastError_(nullptr, 0);
+    if (length <= 0) return {};
+    std::vector<char> text(static_cast<std::size_t>(length) + 1);
+    lastError_(text.data(), static_cast<int>(text.size()));
+    return std::string(text.data());
 }
 
 int QEMPManLibrary::Init(int deviceType, int deviceCode) {

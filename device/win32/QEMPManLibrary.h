@@ -1,7 +1,8 @@
 #pragma once
-// The device library as Korvel uses it: QEMPMan.dll, bound when the program
-// starts. The binding is looked up by name (not by the loader), so that a
-// program without the library can still tell the user what is missing.
+// The device library as Korvel and korvelctl use it: QEMPMan.dll, bound when
+// the program starts. The binding is looked up by name (not by the loader), so
+// that a program without the library can still tell the user what is missing,
+// and only the seven calls are required: on a terminal it is the maker's.
 #include <windows.h>
 
 #include <string>
@@ -15,6 +16,10 @@ inline constexpr wchar_t QEMPMAN_FILE_NAME[] = L"QEMPMan.dll";
 // What binding the library found.
 struct LibraryBinding {
     bool bound = false;
+    // Our simulated keyboard rather than the maker's library: it has the
+    // simulator's own call.
+    bool simulated = false;
+    // The name asked for; once loaded, the path of the file the system found.
     std::wstring fileName;
     // Empty when the library itself could not be loaded; else the first call
     // it lacks.
@@ -24,15 +29,18 @@ struct LibraryBinding {
 
 class QEMPManLibrary final : public DeviceLibrary {
 public:
-    // Loads `fileName` by the system's search order (the program's folder
-    // first) and looks up the seven calls; an unbound library answers every
-    // call with DR_FAILED.
+    // Loads `fileName` (a name alone by the system's search order, the
+    // program's folder first; a path as it stands) and looks up the seven
+    // calls; an unbound library answers every call with DR_FAILED.
     explicit QEMPManLibrary(const wchar_t* fileName = QEMPMAN_FILE_NAME);
     ~QEMPManLibrary() override;
     QEMPManLibrary(const QEMPManLibrary&) = delete;
     QEMPManLibrary& operator=(const QEMPManLibrary&) = delete;
 
     const LibraryBinding& Binding() const { return binding_; }
+    // Why the simulator's last Init, Unload or transfer failed; empty for
+    // any other library.
+    std::string SimulatorLastError() const;
 
     int Init(int deviceType, int deviceCode) override;
     int Unload(int deviceType, int deviceCode) override;
@@ -42,6 +50,7 @@ public:
     int GetVersion(std::uint8_t* version) override;
     int HandlerSetKeyboard(KeyEventHandler callback, int mode, void* window) override;
     int HandlerRemoveKeyboard() override;
+    bool IsSimulated() const override { return binding_.simulated; }
 
 private:
     using InitCall = int(QEMPMAN_CALL*)(int, int);
@@ -50,6 +59,7 @@ private:
     using GetVersionCall = int(QEMPMAN_CALL*)(std::uint8_t*);
     using HandlerSetCall = int(QEMPMAN_CALL*)(KeyEventHandler, int, void*);
     using HandlerRemoveCall = int(QEMPMAN_CALL*)();
+    using LastErrorCall = int(QEMPMAN_CALL*)(char* text, int capacity);
 
     HMODULE module_ = nullptr;
     LibraryBinding binding_;
@@ -60,9 +70,10 @@ private:
     GetVersionCall getVersion_ = nullptr;
     HandlerSetCall handlerSet_ = nullptr;
     HandlerRemoveCall handlerRemove_ = nullptr;
+    LastErrorCall lastError_ = nullptr;
 };
 
-// The one binding of the process, to QEMPMan.dll.
+// The one binding of the process, to QEMPMan.dll by the system's search order.
 QEMPManLibrary& TheQEMPManLibrary();
 
 }  // namespace korvel

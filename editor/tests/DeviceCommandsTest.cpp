@@ -1,6 +1,8 @@
 // Read, Write and Info of the main window, the transfer dialog and the
 // firmware export dialog, end to end through QEMPMan.dll and its simulated
-// device; prompts and file dialogs are answered by script.
+// device, and through a stand-in of the maker's library (the seven calls
+// over the same simulated device); prompts and file dialogs are answered by
+// script.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "FileIO.h"
 #include "ForwardingLibrary.h"
 #include "KorvelDlg.h"
+#include "LibraryVersion.h"
 #include "LosingDeviceClock.h"
 #include "ManualClock.h"
 #include "Messages.h"
@@ -72,6 +75,20 @@ public:
 private:
     const wchar_t* name_;
 };
+
+// The stand-in of the maker's library, in its folder beside the test: the
+// seven calls and nothing of our simulator's own. Bound after our QEMPMan.dll
+// (every test's window binds that first), so that the name finds ours.
+std::wstring MakerLibraryPath() {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return (std::filesystem::path(self).parent_path() / "maker-library" / "QEMPMan.dll").wstring();
+}
+
+QEMPManLibrary& MakerLibrary() {
+    static QEMPManLibrary library(MakerLibraryPath().c_str());
+    return library;
+}
 
 // Runs `action` once, on this thread, when the transfer dialog receives a
 // progress position of at least `position` (sent by the worker): a user who
@@ -205,29 +222,63 @@ protected:
     std::wstring lastPrompt_;
 };
 
-TEST_F(DeviceCommands, WriteAllPartsThenReadThemIntoAFreshImageGivesTheSameBytes) {
-    NewImage(MODEL_ROWAN_USB);
-    FillCompletely(Image());
-    const DevConfigData expected = ExpectedReadBack(Image());
-    RunCommand(IDC_WRITE);
-    EXPECT_EQ(lastState_, TransferState::Finished);
-    EXPECT_EQ(lastPrompt_, Text(IDS_CONFIG_STORED_TO_DEVICE));
-    for (const wchar_t* part : {L"(Keyboard)", L"(MSR)", L"(Keylock)"}) {
-        EXPECT_EQ(LogCount(Text(IDS_CONFIG_STORED_TO_DEVICE) + L" " + part), 1) << part;
-    }
-    EXPECT_EQ(LogCount(Text(IDS_CONFIG_VERIFIED)), 1);
-    EXPECT_TRUE(boxes_.Shown().empty());
+// The maker's library and our simulator serve every command alike; only ours
+// is called simulated, in the caption, the transfer dialog, the presence text
+// and the About box's library line.
+struct LibraryCase {
+    const char* name;
+    QEMPManLibrary& (*library)();
+    UINT presentId;
+    UINT absentId;
+    std::wstring mark;
+};
+const LibraryCase kLibraries[] = {
+    {"the maker's library", MakerLibrary, IDS_DEVICE_PRESENT, IDS_DEVICE_ABSENT, L""},
+    {"our simulator", TheQEMPManLibrary, IDS_SIMULATED_PRESENT, IDS_SIMULATED_ABSENT, L" (simulated keyboard)"},
+};
 
-    NewImage(MODEL_ROWAN_USB);
-    RunCommand(IDC_READ);
-    EXPECT_EQ(lastPrompt_, Text(IDS_CONFIG_LOADED_FROM_DEVICE));
-    EXPECT_EQ(LogCount(Text(IDS_CONFIG_LOADED_FROM_DEVICE)), 3);
-    EXPECT_EQ(BytesOf(Image()), BytesOfData(expected));
-    EXPECT_TRUE(Contains(ControlText(IDC_FW_VERSION), L"F/W Version: KBD V2.14"));
-    EXPECT_EQ(ControlText(IDC_DEVICE_PRESENCE), Text(IDS_DEVICE_PRESENT));
-    // The pages were reloaded only after the transfer: the keys stay blocked
-    // until half a second passes without one.
-    EXPECT_TRUE(Window().KeyBlocker().BlocksKeys());
+TEST_F(DeviceCommands, WriteAllPartsThenReadThemIntoAFreshImageGivesTheSameBytes) {
+    for (const LibraryCase& c : kLibraries) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.library().Binding().bound);
+        ASSERT_EQ(c.library().IsSimulated(), !c.mark.empty());
+        MakeWindow(c.library());
+        NewImage(MODEL_ROWAN_USB);
+        FillCompletely(Image());
+        const DevConfigData expected = ExpectedReadBack(Image());
+        std::wstring caption;
+        RunCommand(IDC_WRITE, [&](CDlgDeviceIO& dialog) {
+            caption = dialog.Text();
+            CButton(dialog.Item(IDC_START)).Click();
+        });
+        EXPECT_EQ(caption, L"Write to device..." + c.mark);
+        EXPECT_EQ(lastState_, TransferState::Finished);
+        EXPECT_EQ(lastPrompt_, Text(IDS_CONFIG_STORED_TO_DEVICE));
+        for (const wchar_t* part : {L"(Keyboard)", L"(MSR)", L"(Keylock)"}) {
+            EXPECT_EQ(LogCount(Text(IDS_CONFIG_STORED_TO_DEVICE) + L" " + part), 1) << part;
+        }
+        EXPECT_EQ(LogCount(Text(IDS_CONFIG_VERIFIED)), 1);
+        EXPECT_TRUE(boxes_.Shown().empty());
+
+        NewImage(MODEL_ROWAN_USB);
+        RunCommand(IDC_READ);
+        EXPECT_EQ(lastPrompt_, Text(IDS_CONFIG_LOADED_FROM_DEVICE));
+        EXPECT_EQ(LogCount(Text(IDS_CONFIG_LOADED_FROM_DEVICE)), 3);
+        EXPECT_EQ(BytesOf(Image()), BytesOfData(expected));
+        EXPECT_TRUE(Contains(ControlText(IDC_FW_VERSION), L"F/W Version: KBD V2.14"));
+        EXPECT_EQ(ControlText(IDC_DEVICE_PRESENCE), Text(c.presentId));
+        // The pages were reloaded only after the transfer: the keys stay blocked
+        // until half a second passes without one.
+        EXPECT_TRUE(Window().KeyBlocker().BlocksKeys());
+
+        boxes_.Answer(IDOK);
+        CButton(Window().Item(IDC_INFO)).Click();
+        ASSERT_EQ(boxes_.Shown().size(), 1u);
+        EXPECT_TRUE(Contains(boxes_.Shown()[0].text, L"F/W Version: KBD V2.14")) << boxes_.Shown()[0].text;
+        boxes_.Clear();
+        EXPECT_EQ(Window().Text(), L"  Rowan (USB) - Korvel 1.0.1.0" + c.mark);
+        EXPECT_EQ(BuildLibraryVersionText(&c.library()), L"(QEMP Manager Ver. 1.0.0.0)" + c.mark);
+    }
 }
 
 TEST_F(DeviceCommands, WithoutAllDevicesOnlyThePartOfThePageOnDisplayTravels) {
@@ -380,7 +431,7 @@ TEST_F(DeviceCommands, AbsentDeviceIsTriedThreeTimesAndNothingChanges) {
     EXPECT_EQ(clock_.Sleeps(), (std::vector<Clock::Duration>{Clock::Duration(300), Clock::Duration(300)}));
     EXPECT_EQ(BytesOf(Image()), before);
     EXPECT_EQ(LogCount(Text(IDS_CONFIG_LOADED_FROM_DEVICE)), 0);
-    EXPECT_EQ(ControlText(IDC_DEVICE_PRESENCE), Text(IDS_DEVICE_ABSENT));
+    EXPECT_EQ(ControlText(IDC_DEVICE_PRESENCE), Text(IDS_SIMULATED_ABSENT));
 }
 
 TEST_F(DeviceCommands, AReadStartsANewHistoryAndAFailedOneKeepsIt) {
@@ -461,20 +512,24 @@ TEST_F(DeviceCommands, InfoShowsTheVersionOrSaysWhatFailed) {
 }
 
 TEST_F(DeviceCommands, PresenceFollowsDevicesArrivingAndLeaving) {
-    EXPECT_FALSE(IsWindowVisible(Window().Item(IDC_DEVICE_PRESENCE)));
-    NewImage(MODEL_ROWAN_USB);
-    EXPECT_TRUE(IsWindowVisible(Window().Item(IDC_DEVICE_PRESENCE)));
-    EXPECT_EQ(ControlText(IDC_DEVICE_PRESENCE), Text(IDS_DEVICE_PRESENT));
-    {
-        ScopedVariable absent(L"QEMPMAN_CONNECTED", L"0");
-        Window().Send(WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0);
-        EXPECT_EQ(ControlText(IDC_DEVICE_PRESENCE), Text(IDS_DEVICE_ABSENT));
+    for (const LibraryCase& c : kLibraries) {
+        SCOPED_TRACE(c.name);
+        MakeWindow(c.library());
+        EXPECT_FALSE(IsWindowVisible(Window().Item(IDC_DEVICE_PRESENCE)));
+        NewImage(MODEL_ROWAN_USB);
+        EXPECT_TRUE(IsWindowVisible(Window().Item(IDC_DEVICE_PRESENCE)));
+        EXPECT_EQ(ControlText(IDC_DEVICE_PRESENCE), Text(c.presentId));
+        {
+            ScopedVariable absent(L"QEMPMAN_CONNECTED", L"0");
+            Window().Send(WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0);
+            EXPECT_EQ(ControlText(IDC_DEVICE_PRESENCE), Text(c.absentId));
+        }
+        Window().Send(WM_TIMER, 1001, 0);
+        EXPECT_EQ(ControlText(IDC_DEVICE_PRESENCE), Text(c.presentId));
     }
-    Window().Send(WM_TIMER, 1001, 0);
-    EXPECT_EQ(ControlText(IDC_DEVICE_PRESENCE), Text(IDS_DEVICE_PRESENT));
 }
 
-// ---- The transfer dialog on its own ---------------------------------------------------
+// ---- The transfer dialog on its own, through the maker's library -------------------------
 
 class TransferDialog : public DeviceCommands {
 protected:
@@ -485,7 +540,7 @@ protected:
             drive(dynamic_cast<CDlgDeviceIO&>(dialog));
             if (dialog.IsModalRunning()) dialog.Send(WM_COMMAND, IDC_TRANSFER_CANCEL);
         });
-        CDlgDeviceIO dialog(nullptr, image_.get(), isRead, mask, TheQEMPManLibrary(), clock_);
+        CDlgDeviceIO dialog(nullptr, image_.get(), isRead, mask, MakerLibrary(), clock_);
         result_ = dialog.DoModal(nullptr);
     }
     static bool Visible(const CDlgDeviceIO& dialog, int id) { return IsWindowVisible(dialog.Item(id)) != FALSE; }
@@ -625,6 +680,7 @@ TEST(TransferDialogLogic, CancelRequestedChangesNoControl) {
 TEST(DeviceLibraryBinding, AMissingLibraryOrCallIsExplainedByName) {
     ScriptedMessageBoxes boxes;
     EXPECT_TRUE(CheckDeviceLibrary(TheQEMPManLibrary().Binding()));
+    EXPECT_TRUE(CheckDeviceLibrary(MakerLibrary().Binding()));
     EXPECT_TRUE(boxes.Shown().empty());
 
     QEMPManLibrary missing(L"QEMPManMissing.dll");
@@ -633,9 +689,17 @@ TEST(DeviceLibraryBinding, AMissingLibraryOrCallIsExplainedByName) {
     QEMPManLibrary incomplete(L"kernel32.dll");
     EXPECT_FALSE(CheckDeviceLibrary(incomplete.Binding()));
     ASSERT_EQ(boxes.Shown().size(), 2u);
-    EXPECT_TRUE(Contains(boxes.Shown()[0].text, L"QEMPManMissing.dll could not be loaded")) << boxes.Shown()[0].text;
-    EXPECT_TRUE(Contains(boxes.Shown()[0].text, L"program's folder")) << boxes.Shown()[0].text;
-    EXPECT_TRUE(Contains(boxes.Shown()[1].text, L"has no function QEMPMan_Init")) << boxes.Shown()[1].text;
+    const std::wstring& missingText = boxes.Shown()[0].text;
+    EXPECT_TRUE(Contains(missingText, L"QEMPManMissing.dll could not be loaded")) << missingText;
+    // Where the maker's library belongs, which kind, and how to do without one.
+    for (const wchar_t* part : {L"keyboard maker's library", L"Windows system folder", L"Korvel's folder (",
+                                sizeof(void*) == 8 ? L"the 64-bit library" : L"the 32-bit library",
+                                L"\"Korvel (simulated keyboard)\""}) {
+        EXPECT_TRUE(Contains(missingText, part)) << part << L" in " << missingText;
+    }
+    // The file found is named by its path.
+    EXPECT_TRUE(Contains(boxes.Shown()[1].text, L".dll has no function QEMPMan_Init")) << boxes.Shown()[1].text;
+    EXPECT_TRUE(Contains(boxes.Shown()[1].text, L":\\")) << boxes.Shown()[1].text;
     EXPECT_EQ(boxes.Shown()[1].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
 }
 

@@ -19,10 +19,10 @@
 #include "KeyCaptureLibrary.h"
 #include "KeyCodes.h"
 #include "Messages.h"
-#include "QEMPManApi.h"
 #include "QEMPManLibrary.h"
 #include "ResourceModule.h"
 #include "ScriptedPrompts.h"
+#include "SimulatorCalls.h"
 #include "resource.h"
 
 namespace korvel::editor {
@@ -523,12 +523,12 @@ TEST(VirtualInputEditor, KeysPressedOnTheSimulatedDeviceAreCaptured) {
     CDlgKeyDefine dialog(nullptr, kKeyKind, 1, 1, buffer.data(), 32, 0, -1, kAllTypes);
     RunDialog(dialog, [&](CDlgKeyDefine& d) {
         // A held A repeats; Shift reports down and up; a release adds nothing.
-        EXPECT_EQ(QEMPMan_Sim_PlayKeyEvents("1E 1E 1E -1E 2A -2A 1E -1E"), 8);
+        EXPECT_EQ(test::PlaySimulatedKeyEvents("1E 1E 1E -1E 2A -2A 1E -1E"), 8);
         PumpMessages();
         EXPECT_EQ(d.Editor().Codes(), (std::vector<std::uint8_t>{4, 232, 233, 4}));
         // With the list shown, capture is off.
         ChooseType(d, IDC_TYPE_LAYER);
-        QEMPMan_Sim_PlayKeyEvents("1F -1F");
+        test::PlaySimulatedKeyEvents("1F -1F");
         PumpMessages();
         ChooseType(d, IDC_TYPE_VIRTUAL_INPUT);
         EXPECT_EQ(d.Editor().Codes().size(), 4u);
@@ -536,7 +536,7 @@ TEST(VirtualInputEditor, KeysPressedOnTheSimulatedDeviceAreCaptured) {
     });
     EXPECT_EQ(buffer, Record({4, 232, 233, 4}, 0x42));
     // The window is gone: the device's keys reach nobody.
-    EXPECT_EQ(QEMPMan_Sim_PlayKeyEvents("1E"), 0);
+    EXPECT_EQ(test::PlaySimulatedKeyEvents("1E"), 0);
     SetKeyCaptureLibrary(nullptr);
 }
 

@@ -1,21 +1,34 @@
 #!/usr/bin/env bash
-# The setup program in a Wine prefix of its own, as a user would meet it:
-# a silent install puts every program where it belongs with Start-menu
-# shortcuts and an uninstall entry, the installed Korvel starts and shows its
-# window; a silent uninstall removes all of that and leaves the user's
-# configuration file and the simulated keyboard's state alone.
+# The setup program in a Wine prefix of its own, as a user would meet it.
+#  - A plain silent install puts the programs where they belong with Start-menu
+#    shortcuts and an uninstall entry, and no QEMPMan.dll: the device library
+#    is the keyboard maker's.
+#  - /SIMULATOR adds the simulated keyboard in a folder of its own with the
+#    shortcut "Korvel (simulated keyboard)", whose Korvel says it is simulated,
+#    while the plain Korvel still finds no library.
+#  - A maker's library placed in the program folder before the install stays
+#    byte for byte through install and uninstall, and the plain Korvel binds it.
+#  - An upgrade over the old layout (our simulator in the program folder)
+#    removes that file only when it is ours.
+#  - A silent uninstall removes what the setup wrote and leaves the user's
+#    configuration file and the simulated keyboard's state alone.
 # Usage: install-test.sh Korvel-Setup-<version>-x64.exe
 set -euo pipefail
 
 setup=$(realpath "$1")
+bin=$(dirname "$setup")
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 wineserver=/usr/lib/wine/wineserver
 
 work=$(mktemp -d)
 korvel_pid=""
-cleanup() {
+stop_programs() {
   [[ -z $korvel_pid ]] || kill "$korvel_pid" 2>/dev/null || true
+  korvel_pid=""
   "$wineserver" -k 2>/dev/null || true
+}
+cleanup() {
+  stop_programs
   stop_virtual_display
   rm -rf "$work"
 }
@@ -33,18 +46,53 @@ pass() { echo "ok: $*"; }
 # Windows paths of the prefix as Linux paths.
 drive_c=$WINEPREFIX/drive_c
 install_dir="$drive_c/Program Files/Korvel"
+simulator_dir=$install_dir/Simulator
 start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Korvel"
+simulated_shortcut="Korvel (simulated keyboard).lnk"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvel'
-programs=(Korvel.exe QEMPCN.exe Kelvane.dll QEMPMan.dll korvelctl.exe)
+programs=(Korvel.exe QEMPCN.exe Kelvane.dll korvelctl.exe)
+
+uninstall() {
+  # The uninstaller copies itself aside and returns at once: wait until it is done.
+  wine "$install_dir/Uninstall.exe" /S
+  for _ in $(seq 1 120); do
+    [[ -e $install_dir/Uninstall.exe ]] || break
+    sleep 0.5
+  done
+  "$wineserver" -w
+}
+
+# Starts a program (or a shortcut) and waits until a top-level window whose
+# title matches the pattern is shown; the window titles are left in $titles.
+show_window() {  # show_window <title pattern> <program or .lnk> [args]
+  local pattern=$1; shift
+  if [[ $1 == *.lnk ]]; then
+    wine start /unix "$1" &
+  else
+    wine "$@" &
+  fi
+  korvel_pid=$!
+  for _ in $(seq 1 120); do
+    titles=$(xwininfo -root -tree 2>/dev/null | grep -o '"[^"]*"' || true)
+    grep -Eq "$pattern" <<<"$titles" && return 0
+    sleep 0.5
+  done
+  fail "no window like $pattern within 60 s; windows: $titles"
+}
+
+# ---- A plain install, then the simulated keyboard added -------------------------
 
 wine "$setup" /S
 for program in "${programs[@]}" Uninstall.exe; do
   [[ -f $install_dir/$program ]] || fail "$program is not in Program Files\\Korvel"
 done
-pass "programs installed: ${programs[*]} Uninstall.exe"
+[[ ! -e $install_dir/QEMPMan.dll ]] || fail "the plain install put a QEMPMan.dll into the program folder"
+[[ ! -e $simulator_dir ]] || fail "the plain install made the Simulator folder"
+pass "plain install: ${programs[*]} Uninstall.exe, and no QEMPMan.dll"
 for shortcut in Korvel.lnk "Uninstall Korvel.lnk"; do
   [[ -f $start_menu/$shortcut ]] || fail "Start menu shortcut $shortcut missing"
 done
+[[ ! -e $start_menu/$simulated_shortcut ]] || fail "the plain install made the simulated shortcut"
 pass "Start menu shortcuts"
 entry=$(wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r') || fail "no uninstall entry"
 for value in DisplayName DisplayVersion Publisher UninstallString QuietUninstallString; do
@@ -55,42 +103,89 @@ grep -Eq "DisplayVersion[[:space:]]+REG_SZ[[:space:]]+$version\$" <<<"$entry" \
   || fail "uninstall entry does not carry version $version: $entry"
 pass "uninstall entry with version $version"
 
+wine "$setup" /S /SIMULATOR
+for program in Korvel.exe korvelctl.exe QEMPMan.dll; do
+  [[ -f $simulator_dir/$program ]] || fail "$program is not in Program Files\\Korvel\\Simulator"
+done
+[[ ! -e $install_dir/QEMPMan.dll ]] || fail "/SIMULATOR put a QEMPMan.dll into the program folder"
+[[ -f $start_menu/$simulated_shortcut ]] || fail "no shortcut $simulated_shortcut"
+pass "/SIMULATOR: the simulated keyboard in its own folder with its shortcut"
+
 # The user's own files: a configuration made with the installed korvelctl in
 # the documents folder, and the simulated keyboard's state file.
 user_dir=$(ls -d "$drive_c"/users/*/ | grep -v /Public/ | head -n1)
 documents=$user_dir/Documents
 mkdir -p "$documents"
-wine "$install_dir/korvelctl.exe" new 18 -o 'C:\users\'"$(basename "$user_dir")"'\Documents\till.qkbd' >/dev/null
+till='C:\users\'"$(basename "$user_dir")"'\Documents\till.qkbd'
+wine "$install_dir/korvelctl.exe" new 18 -o "$till" >/dev/null
 [[ -f $documents/till.qkbd ]] || fail "installed korvelctl did not write the configuration file"
 state=$user_dir/AppData/Local/QEMPMan/device.bin
+code=0
+wine "$install_dir/korvelctl.exe" info "$till" >/dev/null 2>"$work/err" || code=$?
+[[ $code == 2 ]] && grep -q 'cannot load the device library QEMPMan.dll' "$work/err" \
+  || fail "the plain korvelctl found a device library (exit $code): $(cat "$work/err")"
+wine "$simulator_dir/korvelctl.exe" info "$till" >/dev/null 2>"$work/err" \
+  || fail "the simulator's korvelctl failed: $(cat "$work/err")"
+grep -q 'note: the keyboard is simulated' "$work/err" || fail "the simulator's korvelctl did not say so"
+pass "the plain korvelctl finds no library; the simulator's says it is simulated"
 mkdir -p "$(dirname "$state")"
 printf 'state' >"$state"
 
-# The installed program starts and shows its main window.
-wine "$install_dir/Korvel.exe" &
-korvel_pid=$!
-for _ in $(seq 1 120); do
-  xwininfo -root -tree 2>/dev/null | grep -q '"Korvel' && break
-  kill -0 "$korvel_pid" 2>/dev/null || fail "the installed Korvel.exe ended before its window appeared"
-  sleep 0.5
-done
-xwininfo -root -tree | grep -q '"Korvel' || fail "the installed Korvel.exe showed no window within 60 s"
-pass "installed Korvel.exe shows its window"
-kill "$korvel_pid" 2>/dev/null || true
-"$wineserver" -k 2>/dev/null || true
-korvel_pid=""
+show_window '"Korvel [0-9.]+ \(simulated keyboard\)"' "$start_menu/$simulated_shortcut"
+pass "the simulated shortcut's Korvel shows \"(simulated keyboard)\" in its title"
+stop_programs
+# Without the maker's library the plain Korvel says where it belongs and does
+# not start: it must not have found the simulator beside it.
+show_window '^"Korvel"$' "$install_dir/Korvel.exe"
+! grep -Eq '"Korvel [0-9.]+' <<<"$titles" || fail "the plain Korvel started without a device library"
+pass "the plain Korvel finds no library (the missing-library message), not the simulator"
+stop_programs
 
-# The uninstaller copies itself aside and returns at once: wait until it is done.
-wine "$install_dir/Uninstall.exe" /S
-for _ in $(seq 1 120); do
-  [[ -e $install_dir ]] || break
-  sleep 0.5
-done
-"$wineserver" -w
-[[ ! -e $install_dir ]] || fail "Program Files\\Korvel still holds: $(ls "$install_dir")"
+uninstall
+[[ ! -e $install_dir ]] || fail "Program Files\\Korvel still holds: $(ls -R "$install_dir")"
 [[ ! -e $start_menu ]] || fail "the Start menu folder is still there"
 if wine reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
-pass "uninstall removed the programs, the shortcuts and the entry"
+pass "uninstall removed the programs, the simulated keyboard, the shortcuts and the entry"
 [[ -f $documents/till.qkbd ]] || fail "uninstall removed the user's configuration file"
 [[ -f $state ]] || fail "uninstall removed the simulated keyboard's state"
 pass "the user's configuration file and the device state stay"
+
+# ---- The maker's library in the program folder before the install --------------
+
+mkdir -p "$install_dir"
+cp "$bin/maker-library/QEMPMan.dll" "$install_dir/QEMPMan.dll"
+wine "$setup" /S
+cmp -s "$bin/maker-library/QEMPMan.dll" "$install_dir/QEMPMan.dll" || fail "the install changed the maker's library"
+show_window '"Korvel [0-9.]+' "$install_dir/Korvel.exe"
+! grep -q 'simulated' <<<"$titles" || fail "Korvel with the maker's library says simulated: $titles"
+pass "the maker's library stays through the install, and Korvel binds it as a keyboard"
+stop_programs
+uninstall
+cmp -s "$bin/maker-library/QEMPMan.dll" "$install_dir/QEMPMan.dll" || fail "the uninstall changed the maker's library"
+[[ $(ls "$install_dir") == QEMPMan.dll ]] || fail "the uninstall left: $(ls "$install_dir")"
+pass "the uninstall leaves the maker's library byte for byte"
+rm -rf "$install_dir"
+
+# ---- Upgrade over the old layout: a QEMPMan.dll beside the programs --------------
+
+upgrade_cases=(
+  "$bin/QEMPMan.dll|removed|our simulator"
+  "$bin/old-simulator/QEMPMan.dll|removed|our simulator of setups before its version resource"
+  "$bin/maker-library/QEMPMan.dll|kept|the maker's library (no version resource, the seven calls)"
+  "$bin/Korvel.exe|kept|a file whose version resource names another product"
+)
+for upgrade_case in "${upgrade_cases[@]}"; do
+  IFS='|' read -r library expected what <<<"$upgrade_case"
+  mkdir -p "$install_dir"
+  for program in "${programs[@]}"; do cp "$bin/$program" "$install_dir/"; done
+  cp "$library" "$install_dir/QEMPMan.dll"
+  wine "$setup" /S
+  if [[ $expected == removed ]]; then
+    [[ ! -e $install_dir/QEMPMan.dll ]] || fail "upgrade kept $what"
+  else
+    cmp -s "$library" "$install_dir/QEMPMan.dll" || fail "upgrade changed $what"
+  fi
+  pass "upgrade over the old layout: $what $expected"
+  uninstall
+  rm -rf "$install_dir"
+done

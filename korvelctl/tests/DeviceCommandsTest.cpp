@@ -126,6 +126,10 @@ TEST_F(DeviceCommandsTest, PartsAndDeviceOptionsAreChecked) {
         {{"write", file, "--device", "usb:1"}, "unknown device usb:1"},
         {{"info", file, "--device", "sim:"}, "unknown device sim:"},
         {{"read", file, "--device", Device()}, "usage"},
+        {{"info", file, "--device", Device(), "--library", "QEMPMan.dll"}, "--library goes with --device qempman"},
+#ifndef _WIN32
+        {{"info", file, "--device", "qempman"}, "there is no device library on this system"},
+#endif
     };
     for (const Case& c : cases) {
         const Outcome outcome = Korvelctl(c.args);
@@ -134,6 +138,28 @@ TEST_F(DeviceCommandsTest, PartsAndDeviceOptionsAreChecked) {
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "device.bin"));
 }
+
+#ifndef _WIN32
+// There is no device library here: without --device the simulated keyboard
+// of QEMPMAN_DEVICE_FILE serves, and every command says so once.
+TEST_F(DeviceCommandsTest, TheDefaultDeviceHereIsTheSimulatedKeyboardAndSaysSo) {
+    auto image = test::NewImage(test::MODEL_ROWAN_PS2);
+    const std::string file = SaveImage(*image, "rowan.qkbd");
+    const std::string state = (folder / "default.bin").string();
+    const ScopedVariable deviceFile("QEMPMAN_DEVICE_FILE", state.c_str());
+    const std::string note =
+        "korvelctl: note: the keyboard is simulated, its state in " + state + " (there is no device library on this system)\n";
+    const Outcome write = Korvelctl({"write", file, "--verify"});
+    EXPECT_EQ(write.code, 0) << write.err;
+    EXPECT_EQ(write.err, note);
+    EXPECT_TRUE(std::filesystem::exists(state));
+    const Outcome info = Korvelctl({"info", file});
+    EXPECT_EQ(info.code, 0) << info.err;
+    EXPECT_EQ(info.err, note);
+    // Asked for by name, it needs no note.
+    EXPECT_EQ(Korvelctl({"info", file, "--device", "sim:" + state}).err, "");
+}
+#endif
 
 TEST_F(DeviceCommandsTest, DisconnectedDeviceFailsWithTheTransferWording) {
     auto image = test::NewImage(test::MODEL_ROWAN_PS2);

@@ -1,6 +1,6 @@
 #pragma once
-// The exports of QEMPMan.dll: the seven calls that Korvel binds at load time,
-// and two of the stand-in's own for tests and tools.
+// The exports of QEMPMan.dll: the seven calls that Korvel and korvelctl bind
+// at run time, and two of the simulator's own, which they look up there too.
 //
 // Calling convention: __stdcall, the Windows API convention, so that the
 // library serves any binder; the exports carry the plain names
@@ -10,28 +10,22 @@
 
 #include "DeviceLibrary.h"
 
-#if defined(QEMPMAN_BUILDING_DLL)
-#define QEMPMAN_API
-#else
-#define QEMPMAN_API __declspec(dllimport)
-#endif
-
 extern "C" {
 
-QEMPMAN_API int QEMPMAN_CALL QEMPMan_Init(int deviceType, int deviceCode);
-QEMPMAN_API int QEMPMAN_CALL QEMPMan_Unload(int deviceType, int deviceCode);
-QEMPMAN_API int QEMPMAN_CALL QEMPMan_WriteEx(int deviceType, const std::uint8_t* command, int commandLength,
-                                             std::uint8_t* answer, int* answerLength, int timeoutMs);
-QEMPMAN_API int QEMPMAN_CALL QEMPMan_Property_Set(int property, int value);
-QEMPMAN_API int QEMPMAN_CALL QEMPMan_GetVersion(std::uint8_t* version);
-QEMPMAN_API int QEMPMAN_CALL QEMPMan_Handler_Set_Keyboard(korvel::KeyEventHandler callback, int mode, void* window);
-QEMPMAN_API int QEMPMAN_CALL QEMPMan_Handler_Remove_Keyboard();
+int QEMPMAN_CALL QEMPMan_Init(int deviceType, int deviceCode);
+int QEMPMAN_CALL QEMPMan_Unload(int deviceType, int deviceCode);
+int QEMPMAN_CALL QEMPMan_WriteEx(int deviceType, const std::uint8_t* command, int commandLength,
+                                 std::uint8_t* answer, int* answerLength, int timeoutMs);
+int QEMPMAN_CALL QEMPMan_Property_Set(int property, int value);
+int QEMPMAN_CALL QEMPMan_GetVersion(std::uint8_t* version);
+int QEMPMAN_CALL QEMPMan_Handler_Set_Keyboard(korvel::KeyEventHandler callback, int mode, void* window);
+int QEMPMAN_CALL QEMPMan_Handler_Remove_Keyboard();
 
-// The stand-in's own: plays key events (see KeyEventScript.h) to the installed
+// The simulator's own: plays key events (see KeyEventScript.h) to the installed
 // handler on the calling thread; the number played, -1 for an unreadable script.
-QEMPMAN_API int QEMPMAN_CALL QEMPMan_Sim_PlayKeyEvents(const char* script);
-// Copies why the last Init or Unload failed (UTF-8, zero-terminated, cut to
+int QEMPMAN_CALL QEMPMan_Sim_PlayKeyEvents(const char* script);
+// Copies why the last Init, Unload or transfer failed (UTF-8, zero-terminated, cut to
 // the capacity); returns the full length.
-QEMPMAN_API int QEMPMAN_CALL QEMPMan_Sim_LastError(char* text, int capacity);
+int QEMPMAN_CALL QEMPMan_Sim_LastError(char* text, int capacity);
 
 }  // extern "C"

@@ -12,8 +12,8 @@
 #include "DeviceWindowMessages.h"
 #include "FileIO.h"
 #include "KeyEventCallback.h"
-#include "QEMPManApi.h"
 #include "QEMPManLibrary.h"
+#include "SimulatorCalls.h"
 #include "TempFolder.h"
 #include "TestImages.h"
 #include "WindowProgressSink.h"
@@ -119,9 +119,9 @@ TEST_F(Win32DeviceTest, KeyEventCallbackPostsOnlyWhileCaptureIsOn) {
 TEST_F(Win32DeviceTest, DeviceKeyEventsReachTheEditorWindowThroughTheLibrary) {
     captureEnabled = true;
     ASSERT_EQ(TheQEMPManLibrary().HandlerSetKeyboard(KeyEventCallback, 1, window), 0);
-    EXPECT_EQ(QEMPMan_Sim_PlayKeyEvents("1E -1E E048"), 3);
+    EXPECT_EQ(PlaySimulatedKeyEvents("1E -1E E048"), 3);
     TheQEMPManLibrary().HandlerRemoveKeyboard();
-    EXPECT_EQ(QEMPMan_Sim_PlayKeyEvents("1E"), 0);
+    EXPECT_EQ(PlaySimulatedKeyEvents("1E"), 0);
     EXPECT_EQ(PostedKeys(), (std::vector<LPARAM>{0x1E, 0x1E | 1 << 16, 0x48 | 1 << 24}));
 }
 
@@ -134,9 +134,7 @@ TEST_F(Win32DeviceTest, LibraryHonoursTheEnvironmentOfTheProgram) {
     std::fputs("damaged", damaged);
     std::fclose(damaged);
     EXPECT_EQ(TheQEMPManLibrary().Init(0, 0x2104), 2);
-    char text[256];
-    EXPECT_GT(QEMPMan_Sim_LastError(text, sizeof(text)), 0);
-    EXPECT_NE(std::strstr(text, "device.bin"), nullptr);
+    EXPECT_NE(TheQEMPManLibrary().SimulatorLastError().find("device.bin"), std::string::npos);
     std::uint8_t version[4] = {};
     TheQEMPManLibrary().GetVersion(version);
     EXPECT_EQ(version[0], 1);

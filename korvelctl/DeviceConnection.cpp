@@ -1,0 +1,86 @@
+#include "DeviceConnection.h"
+
+#include "ConfigArguments.h"
+#include "DeviceCommands.h"
+#include "SimulatedDeviceLibrary.h"
+
+namespace korvel::ctl {
+
+namespace {
+
+constexpr std::string_view kLibraryDevice = "qempman";
+constexpr std::string_view kSimulatedDevicePrefix = "sim:";
+
+#ifdef _WIN32
+// A terminal's keyboard is reached through the maker's library.
+constexpr bool kLibraryIsDefault = true;
+#else
+// There is no device library here: only the simulated keyboard.
+constexpr bool kLibraryIsDefault = false;
+#endif
+
+class SimulatedConnection final : public DeviceConnection {
+public:
+    explicit SimulatedConnection(const std::filesystem::path& stateFile)
+        : library_(
+              [stateFile] {
+                  sim::SimulatorSettings settings = sim::SettingsFromEnvironment(sim::ProcessEnvironment());
+                  settings.deviceFile = stateFile;
+                  return settings;
+              },
+              DeviceCommandClock()) {}
+
+    DeviceLibrary& Library() override { return library_; }
+    std::string LastError() const override { return library_.LastError(); }
+
+private:
+    sim::SimulatedDeviceLibrary library_;
+};
+
+}  // namespace
+
+std::unique_ptr<DeviceConnection> ConnectSimulatedDevice(const std::filesystem::path& stateFile) {
+    return std::make_unique<SimulatedConnection>(stateFile);
+}
+
+std::unique_ptr<DeviceConnection> ConnectDevice(const CommandContext& context) {
+    const auto device = context.args.Value(kDeviceOption.name);
+    const auto library = context.args.Value(kLibraryOption.name);
+    if (device ? *device == kLibraryDevice : kLibraryIsDefault) {
+#ifdef _WIN32
+        return ConnectLibrary(context, library.value_or(std::string_view()));
+#else
+        Fail(context, "there is no device library on this system; use --device sim:<state-file>");
+        return nullptr;
+#endif
+    }
+    if (library) {
+        Fail(context, "--library goes with --device qempman");
+        return nullptr;
+    }
+    if (!device) {
+        const std::filesystem::path stateFile = sim::SettingsFromEnvironment(sim::ProcessEnvironment()).deviceFile;
+        context.err << "korvelctl: note: the keyboard is simulated, its state in " << stateFile.string()
+                    << " (there is no device library on this system)\n";
+        return ConnectSimulatedDevice(stateFile);
+    }
+    if (!device->starts_with(kSimulatedDevicePrefix) || device->size() == kSimulatedDevicePrefix.size()) {
+        Fail(context, "unknown device " + std::string(*device) + " (qempman or sim:<state-file>)");
+        return nullptr;
+    }
+    return ConnectSimulatedDevice(PathFromArgument(device->substr(kSimulatedDevicePrefix.size())));
+}
+
+std::string_view DeviceHelp() {
+    return "devices of write, read and info (--device):\n"
+           "  qempman           the keyboard through QEMPMan.dll, the keyboard maker's device library, found\n"
+           "                    as Korvel finds it (the program's folder, the Windows system folders, PATH)\n"
+           "                    or given with --library <path>; Windows only\n"
+           "  sim:<state-file>  our simulated keyboard, its memory kept in the state file\n"
+           "The default on Windows is qempman: a terminal's keyboard is there. The default on Linux, which\n"
+           "has no device library, is the simulated keyboard in QEMPMAN_DEVICE_FILE or\n"
+           "~/.local/share/QEMPMan/device.bin. A simulated keyboard that was not asked for with sim: is\n"
+           "named on standard error.\n";
+}
+
+}  // namespace korvel::ctl
