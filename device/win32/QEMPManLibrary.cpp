@@ -1,6 +1,9 @@
 #include "QEMPManLibrary.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "DeviceResult.h"
@@ -32,16 +35,47 @@ void BindCall(HMODULE module, const char* name, Call& call, LibraryBinding& bind
     }
 }
 
+// The system's search order for a library given by name, less the current
+// folder: the program's folder, the system folders, then the PATH. The
+// current folder may be our simulator's, which must never stand in for the
+// maker's library (and Wine searches it even after SetDllDirectory("")).
+HMODULE LoadByName(const wchar_t* name) {
+    HMODULE module =
+        ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module != nullptr) return module;
+    const DWORD notFound = ::GetLastError();
+    std::vector<std::filesystem::path> folders;
+    wchar_t windows[MAX_PATH] = {};
+    if (::GetWindowsDirectoryW(windows, MAX_PATH) != 0) folders.emplace_back(windows);
+    std::vector<wchar_t> path(::GetEnvironmentVariableW(L"PATH", nullptr, 0) + 1);
+    ::GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()));
+    std::wstring_view rest(path.data());
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(L';'), rest.size());
+        std::wstring_view entry = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"') entry = entry.substr(1, entry.size() - 2);
+        // A relative entry would be found from the current folder.
+        if (std::filesystem::path folder(entry); folder.is_absolute()) folders.push_back(std::move(folder));
+    }
+    for (const std::filesystem::path& folder : folders) {
+        const std::filesystem::path candidate = folder / name;
+        const DWORD attributes = ::GetFileAttributesW(candidate.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        // The first one found is the one: when it cannot be loaded, that is the answer.
+        return ::LoadLibraryExW(candidate.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
+    ::SetLastError(notFound);
+    return nullptr;
+}
+
 }  // namespace
 
 QEMPManLibrary::QEMPManLibrary(const wchar_t* fileName) {
     binding_.fileName = fileName;
-    // Never from the current folder: it may be the folder of our simulator,
-    // which would then stand in for the maker's library on the PATH.
-    ::SetDllDirectoryW(L"");
     const bool isPath = std::wcspbrk(fileName, L"\\/") != nullptr;
     // A library given by path finds the files it needs beside it.
-    module_ = ::LoadLibraryExW(fileName, nullptr, isPath ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
+    module_ = isPath ? ::LoadLibraryExW(fileName, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) : LoadByName(fileName);
     if (module_ == nullptr) {
         binding_.systemError = ::GetLastError();
         return;

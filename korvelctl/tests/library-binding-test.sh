@@ -71,9 +71,13 @@ korvelctl "$alone" info "$till" --device "sim:$(windows_path "$work/sim.bin")" -
 expect 2 "--library with sim:"
 pass "no library, or a library without the calls: exit 2 naming the file and the call"
 
-# The maker's library: beside the program (found by the search order) and by path.
+# The maker's library: on the PATH, beside the program (both by the search
+# order) and by path.
 export QEMPMAN_DEVICE_FILE
 QEMPMAN_DEVICE_FILE=$(windows_path "$work/maker-device.bin")
+WINEPATH=$(windows_path "$bin/maker-library") korvelctl "$alone" info "$till"
+expect 0 "info through the maker's library on the PATH"
+! grep -qi simulat <<<"$err" || fail "the maker's library was called simulated: $err"
 cp "$bin/maker-library/QEMPMan.dll" "$alone/"
 korvelctl "$alone" write "$till" --verify
 expect 0 "write --verify through the maker's library"
