@@ -35,18 +35,15 @@ void BindCall(HMODULE module, const char* name, Call& call, LibraryBinding& bind
     }
 }
 
-// The system's search order for a library given by name, less the current
-// folder: the program's folder, the system folders, then the PATH. The
-// current folder may be our simulator's, which must never stand in for the
-// maker's library (and Wine searches it even after SetDllDirectory("")).
-HMODULE LoadByName(const wchar_t* name) {
-    HMODULE module =
-        ::LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (module != nullptr) return module;
-    const DWORD notFound = ::GetLastError();
-    std::vector<std::filesystem::path> folders;
-    wchar_t windows[MAX_PATH] = {};
-    if (::GetWindowsDirectoryW(windows, MAX_PATH) != 0) folders.emplace_back(windows);
+// The folders of the system's search order for a library given by name, less
+// the current folder: the program's folder, the system folders, then the
+// PATH. The current folder may be our simulator's, which must never stand in
+// for the maker's library (and Wine searches it even after SetDllDirectory("")).
+std::vector<std::filesystem::path> SearchFolders() {
+    std::vector<std::filesystem::path> folders{std::filesystem::path(ModulePath(nullptr)).parent_path()};
+    wchar_t system[MAX_PATH] = {};
+    if (::GetSystemDirectoryW(system, MAX_PATH) != 0) folders.emplace_back(system);
+    if (::GetWindowsDirectoryW(system, MAX_PATH) != 0) folders.emplace_back(system);
     std::vector<wchar_t> path(::GetEnvironmentVariableW(L"PATH", nullptr, 0) + 1);
     ::GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size()));
     std::wstring_view rest(path.data());
@@ -58,14 +55,18 @@ HMODULE LoadByName(const wchar_t* name) {
         // A relative entry would be found from the current folder.
         if (std::filesystem::path folder(entry); folder.is_absolute()) folders.push_back(std::move(folder));
     }
-    for (const std::filesystem::path& folder : folders) {
+    return folders;
+}
+
+HMODULE LoadByName(const wchar_t* name) {
+    for (const std::filesystem::path& folder : SearchFolders()) {
         const std::filesystem::path candidate = folder / name;
         const DWORD attributes = ::GetFileAttributesW(candidate.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         // The first one found is the one: when it cannot be loaded, that is the answer.
         return ::LoadLibraryExW(candidate.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     }
-    ::SetLastError(notFound);
+    ::SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
 }
 
