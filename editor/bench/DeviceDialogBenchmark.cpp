@@ -148,6 +148,12 @@ void ShowWindows(CModelCatalogue& catalogue) {
         dialog.EndDialog(IDCANCEL);
     });
     editor::CDlgSaveBin(window.Image(), TheQEMPManLibrary()).DoModal(window.Handle());
+
+    win::testing::ScopedModalRunHook about([](win::CDialogBase& dialog) {
+        Show("about");
+        dialog.EndDialog(IDOK);
+    });
+    window.Send(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
 }
 
 }  // namespace
