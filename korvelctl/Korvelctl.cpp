@@ -3,6 +3,8 @@
 #include <span>
 
 #include "Command.h"
+#include "EscapedMessages.h"
+#include "FileOutput.h"
 
 namespace korvel::ctl {
 
@@ -39,14 +41,7 @@ void PrintUsage(std::ostream& stream) {
     }
 }
 
-}  // namespace
-
-int Fail(const CommandContext& context, std::string_view message) {
-    context.err << "korvelctl: " << message << '\n';
-    return kExitError;
-}
-
-int RunKorvelctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
         PrintUsage(err);
         return kExitError;
@@ -72,6 +67,29 @@ int RunKorvelctl(const std::vector<std::string>& args, std::ostream& out, std::o
                                  std::string(command->synopsis));
     }
     return command->run(context);
+}
+
+}  // namespace
+
+int Fail(const CommandContext& context, std::string_view message) {
+    context.err << "korvelctl: " << message << '\n';
+    return kExitError;
+}
+
+int RunKorvelctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    EscapedMessages messages(err);
+    std::ostream escapedErr(&messages);
+    return RunCommand(args, out, escapedErr);
+}
+
+int RunKorvelctl(const std::vector<std::string>& args, std::FILE* out, std::ostream& err) {
+    FileOutput output(out);
+    std::ostream stream(&output);
+    const int code = RunKorvelctl(args, stream, err);
+    const std::string failure = output.Finish();
+    if (failure.empty()) return code;
+    err << "korvelctl: could not write the output: " << failure << '\n';
+    return kExitError;
 }
 
 }  // namespace korvel::ctl
