@@ -85,8 +85,13 @@ int RunKorvelctl(const std::vector<std::string>& args, std::ostream& out, std::o
 int RunKorvelctl(const std::vector<std::string>& args, std::FILE* out, std::ostream& err) {
     FileOutput output(out);
     std::ostream stream(&output);
+    // std::cerr flushes std::cout before each message, and that flushes the
+    // C stream of standard output behind our back: a failure there would
+    // lose its reason.
+    std::ostream* const tied = err.tie(nullptr);
     const int code = RunKorvelctl(args, stream, err);
     const std::string failure = output.Finish();
+    err.tie(tied);
     if (failure.empty()) return code;
     err << "korvelctl: could not write the output: " << failure << '\n';
     return kExitError;

@@ -8,6 +8,7 @@
 
 #include "ConfigFile.h"
 #include "DeviceCommands.h"
+#include "FileOutput.h"
 #include "ManualClock.h"
 #include "RunKorvelctl.h"
 #include "TempFolder.h"
@@ -69,7 +70,11 @@ TEST_F(OutputTest, OutputThatCannotBeWrittenFailsTheCommandWithTheReason) {
 
         std::FILE* full = std::fopen("/dev/full", "w");
         ASSERT_NE(full, nullptr);
+        // As std::cerr is tied to std::cout, which flushes the same C stream.
+        FileOutput sameFile(full);
+        std::ostream tiedOut(&sameFile);
         std::ostringstream fullErr;
+        fullErr.tie(&tiedOut);
         EXPECT_EQ(RunKorvelctl(command.args, full, fullErr), 2);
         EXPECT_NE(fullErr.str().find("korvelctl: could not write the output: No space left on device\n"),
                   std::string::npos)
