@@ -179,7 +179,7 @@ TemporaryFile CreateTemporaryFor(const std::filesystem::path& path, std::error_c
     target = WithoutLongPathPrefix(target);
     if (!CheckExistingTarget(target, attributes, error) || !CheckFolder(target, error)) return nullptr;
     RemoveStaleTemporaries(target);
-    TemporaryFile temporary(new Temporary{target, attributes});
+    TemporaryFile temporary(new Temporary{target, attributes, {}, FileHandle(INVALID_HANDLE_VALUE), false});
     for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS && !temporary->file.valid(); ++attempt) {
         temporary->path = TemporaryNameBeside(target);
         temporary->file.Reset(CreateFileW(

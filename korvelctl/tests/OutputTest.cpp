@@ -113,7 +113,7 @@ TEST_F(OutputTest, MessagesShowControlCharactersOfTheirInputEscaped) {
          "",
          {"set", Path("new.qkbd"), "--slot", "0", "--keys", "a \x1b[2J", "-o", Path("out.qkbd")},
          "set: unknown key name \"\\x1b[2J\""},
-        {"file name", "", {"check", Path("\x1b[2J.qkbd")}, "no such file: " + Path("\\x1b[2J.qkbd")},
+        {"file name", "", {"check", Path("\x1b[2J.qkbd")}, "no such file: " + Path("") + "\\x1b[2J.qkbd"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
