@@ -5,6 +5,8 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "FileWriteError.h"
 #include "FileWriteParts.h"
@@ -54,12 +56,60 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxBy
 
 namespace detail {
 
+namespace {
+
+constexpr std::string_view kTemporaryStart = ".kv";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+constexpr std::size_t kHexDigits = 8;
+constexpr auto kStaleAfter = std::chrono::minutes(1);
+
+std::string Hex(std::uint32_t value) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text(kHexDigits, '0');
+    for (std::size_t i = kHexDigits; i-- > 0; value >>= 4) text[i] = kHex[value & 0x0F];
+    return text;
+}
+
+// FNV-1a of the target's name: the temporary names of one target begin alike.
+std::uint32_t NameHash(const std::filesystem::path& target) {
+    std::uint32_t hash = 2166136261u;
+    for (const char8_t unit : target.filename().u8string()) {
+        hash = (hash ^ static_cast<std::uint8_t>(unit)) * 16777619u;
+    }
+    return hash;
+}
+
+// ".kv<hash of the target's name>-"
+std::string TemporaryPrefix(const std::filesystem::path& target) {
+    return std::string(kTemporaryStart) + Hex(NameHash(target)) + "-";
+}
+
+}  // namespace
+
 std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target) {
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    auto name = target.filename();
-    name += ".tmp-" + std::to_string(stamp) + "-" + std::to_string(counter++);
-    return target.parent_path() / name;
+    static std::atomic<std::uint32_t> counter{0};
+    const auto stamp = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    // Another process may draw the same value; the file is created only when
+    // the name is free, and a taken one is drawn again.
+    const std::uint32_t unique = static_cast<std::uint32_t>(stamp ^ (stamp >> 32)) ^ (counter++ * 2654435761u);
+    return target.parent_path() / (TemporaryPrefix(target) + Hex(unique) + std::string(kTemporaryEnd));
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::string ascii = TemporaryPrefix(target);
+    const std::u8string prefix(ascii.begin(), ascii.end());
+    const std::u8string suffix(kTemporaryEnd.begin(), kTemporaryEnd.end());
+    const std::size_t nameLength = prefix.size() + kHexDigits + suffix.size();
+    const auto staleBefore = std::filesystem::file_time_type::clock::now() - kStaleAfter;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::u8string name = it->path().filename().u8string();
+        if (name.size() != nameLength || !name.starts_with(prefix) || !name.ends_with(suffix)) continue;
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError) || it->last_write_time(fileError) >= staleBefore || fileError) continue;
+        std::filesystem::remove(it->path(), fileError);
+    }
 }
 
 namespace {
@@ -76,6 +126,34 @@ std::error_code InjectedErrorAfter(std::uintmax_t written) {
 }
 
 }  // namespace detail
+
+bool PendingFile::Open(const std::filesystem::path& path, std::error_code& error) {
+    temporary_.reset();
+    error.clear();
+    if (path.empty()) {
+        error = FileWriteError::NoName;
+        return false;
+    }
+    temporary_ = detail::CreateTemporaryFor(path, error);
+    return temporary_ != nullptr;
+}
+
+bool PendingFile::Commit(std::span<const std::uint8_t> bytes, std::error_code& error) {
+    error.clear();
+    if (!temporary_) {
+        error = std::make_error_code(std::errc::bad_file_descriptor);
+        return false;
+    }
+    const bool committed = detail::CommitTemporary(*temporary_, bytes, error);
+    temporary_.reset();
+    return committed;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         std::error_code& error) {
+    PendingFile file;
+    return file.Open(path, error) && file.Commit(bytes, error);
+}
 
 void InjectWriteFailure(const InjectedWriteFailure& failure) {
     std::lock_guard lock(detail::injectionMutex);

@@ -20,6 +20,7 @@ public:
         case FileWriteError::NoPermission: return "permission denied";
         case FileWriteError::DiskFull: return "the disk is full";
         case FileWriteError::TooManyLinks: return "too many levels of symbolic links";
+        case FileWriteError::NoName: return "no file name was given";
         }
         return "unknown file write error";
     }

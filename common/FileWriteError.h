@@ -16,6 +16,7 @@ enum class FileWriteError {
     NoPermission,       // the user may not write the file or create one in its folder
     DiskFull,           // no space left on the disk
     TooManyLinks,       // symbolic links that point in a circle
+    NoName,             // the path is empty
 };
 
 const std::error_category& FileWriteCategory();

@@ -1,11 +1,12 @@
-// WriteFileAtomically on POSIX systems: open, write, fsync the temporary file
-// with the target's permission bits, then rename it over the target.
+// The temporary file of WriteFileAtomically on POSIX systems: created with
+// the target's permission bits, written, fsynced, then renamed over the target.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "FileIO.h"
 #include "FileWriteError.h"
@@ -55,6 +56,12 @@ bool ResolveTarget(const std::filesystem::path& path, Target& target, std::error
             if (errno != ENOENT) {
                 error = LastError();
                 return false;
+            }
+            // A link that names nothing may still lead somewhere: those of
+            // /proc/self/fd (such as /dev/stdout) name a pipe as "pipe:[...]".
+            if (hop > 0 && stat(path.c_str(), &status) == 0) {
+                target = {path, true, status};
+                return true;
             }
             target.path = current;
             return true;
@@ -131,53 +138,66 @@ void KeepOwner(int descriptor, const struct stat& status) {
     }
 }
 
-// Writes the temporary file; it is removed again on failure.
-bool WriteTemporary(const std::filesystem::path& temporary, const Target& target, std::span<const std::uint8_t> bytes,
-                    std::error_code& error) {
-    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
-    if (descriptor < 0) {
-        error = LastError();
-        return false;
-    }
-    bool written = true;
-    if (target.exists) {
-        KeepOwner(descriptor, target.status);
-        if (fchmod(descriptor, target.status.st_mode & PERMISSION_BITS) != 0) {
-            error = LastError();
-            written = false;
-        }
-    }
-    written = written && WriteAll(descriptor, bytes, error);
-    if (written && fsync(descriptor) != 0) {
-        error = LastError();
-        written = false;
-    }
-    if (close(descriptor) != 0 && written) {
-        error = LastError();
-        written = false;
-    }
-    if (!written) unlink(temporary.c_str());
-    return written;
-}
-
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                         std::error_code& error) {
-    error.clear();
+namespace detail {
+
+struct Temporary {
+    std::filesystem::path target;  // links followed
+    std::filesystem::path path;
+    int descriptor = -1;
+    bool removeAtEnd = false;  // created, and not yet in the target's place
+};
+
+void TemporaryDeleter::operator()(Temporary* temporary) const {
+    if (temporary->descriptor >= 0) close(temporary->descriptor);
+    if (temporary->removeAtEnd) unlink(temporary->path.c_str());
+    delete temporary;
+}
+
+TemporaryFile CreateTemporaryFor(const std::filesystem::path& path, std::error_code& error) {
     Target target;
     if (!ResolveTarget(path, target, error) || !CheckExistingTarget(target, error) ||
         !CheckFolder(target.path, error)) {
-        return false;
+        return nullptr;
     }
-    const std::filesystem::path temporary = detail::TemporaryNameBeside(target.path);
-    if (!WriteTemporary(temporary, target, bytes, error)) return false;
-    if (rename(temporary.c_str(), target.path.c_str()) != 0) {
+    RemoveStaleTemporaries(target.path);
+    TemporaryFile temporary(new Temporary{target.path, {}, -1, false});
+    for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS && temporary->descriptor < 0; ++attempt) {
+        temporary->path = TemporaryNameBeside(target.path);
+        temporary->descriptor = open(temporary->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NEW_FILE_MODE);
+        if (temporary->descriptor < 0 && errno != EEXIST) break;
+    }
+    if (temporary->descriptor < 0) {
         error = LastError();
-        unlink(temporary.c_str());
+        return nullptr;
+    }
+    temporary->removeAtEnd = true;
+    if (target.exists) {
+        KeepOwner(temporary->descriptor, target.status);
+        if (fchmod(temporary->descriptor, target.status.st_mode & PERMISSION_BITS) != 0) {
+            error = LastError();
+            return nullptr;
+        }
+    }
+    return temporary;
+}
+
+bool CommitTemporary(Temporary& temporary, std::span<const std::uint8_t> bytes, std::error_code& error) {
+    if (!WriteAll(temporary.descriptor, bytes, error)) return false;
+    if (fsync(temporary.descriptor) != 0) {
+        error = LastError();
         return false;
     }
+    const int descriptor = std::exchange(temporary.descriptor, -1);
+    if (close(descriptor) != 0 || rename(temporary.path.c_str(), temporary.target.c_str()) != 0) {
+        error = LastError();
+        return false;
+    }
+    temporary.removeAtEnd = false;
     return true;
 }
+
+}  // namespace detail
 
 }  // namespace korvel

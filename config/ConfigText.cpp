@@ -84,10 +84,22 @@ void WriteValue(const Document& value, std::string& out, int indent) {
     out += isObject ? '}' : ']';
 }
 
+// The text form nests seven levels deep, none of its objects has twenty
+// fields, and the fullest image's text has about 22000 values (4 layers of
+// 128 keys with 29 key names and their fields). Text beyond these bounds is
+// refused as it is read, before the document grows: 16 MiB of "[" would take
+// gigabytes, an object of a million fields minutes (an object of the document
+// keeps its fields in order and walks them to find one), and 16 MiB of
+// numbers seconds and half a gigabyte.
+constexpr std::size_t kMaxDepth = 16;
+constexpr std::size_t kMaxFields = 64;
+constexpr std::size_t kMaxValues = 200000;
+
 // Reads the text into a document in one pass: the library builds it, this
 // adds what the library lets pass. A syntax error comes with the library's
 // line and column; a field given twice in one object (the library would keep
-// only one of them) with its JSON pointer.
+// only one of them), nesting deeper than kMaxDepth, objects wider than
+// kMaxFields and more than kMaxValues values with the JSON pointer of the place.
 class DocumentReader : public nlohmann::json_sax<Document> {
 public:
     explicit DocumentReader(Document& document) : builder_(document, false) {}
@@ -104,12 +116,16 @@ public:
     bool string(string_t& value) override { return Value() && builder_.string(value); }
     bool binary(binary_t& value) override { return Value() && builder_.binary(value); }
     bool start_object(std::size_t size) override {
-        Value();
+        if (!Value() || !Nest()) return false;
         frames_.push_back({true, {}, {}, 0});
         return builder_.start_object(size);
     }
     bool key(string_t& name) override {
         Frame& frame = frames_.back();
+        if (frame.names.size() == kMaxFields) {
+            error = Place() + ": more than " + std::to_string(kMaxFields) + " fields";
+            return false;
+        }
         frame.current = name;
         if (!frame.names.insert(name).second) {
             error = Pointer() + ": field given twice";
@@ -122,7 +138,7 @@ public:
         return builder_.end_object();
     }
     bool start_array(std::size_t size) override {
-        Value();
+        if (!Value() || !Nest()) return false;
         frames_.push_back({false, {}, {}, 0});
         return builder_.start_array(size);
     }
@@ -147,20 +163,34 @@ private:
         std::size_t nextIndex;
     };
 
-    // Counts an element of the enclosing list.
+    // Counts an element of the enclosing list, and the values of the text.
     bool Value() {
         if (!frames_.empty() && !frames_.back().isObject)
             frames_.back().current = std::to_string(frames_.back().nextIndex++);
-        return true;
+        if (++values_ <= kMaxValues) return true;
+        error = (frames_.empty() ? "/" : Pointer()) + ": more than " + std::to_string(kMaxValues) + " values";
+        return false;
     }
     std::string Pointer() const {
         std::string pointer;
         for (const Frame& frame : frames_) pointer += "/" + text::PointerToken(frame.current);
         return pointer;
     }
+    // The pointer of the value being read, "/" for the whole document.
+    std::string Place() const {
+        std::string pointer;
+        for (std::size_t i = 0; i + 1 < frames_.size(); ++i) pointer += "/" + text::PointerToken(frames_[i].current);
+        return pointer.empty() ? "/" : pointer;
+    }
+    bool Nest() {
+        if (frames_.size() < kMaxDepth) return true;
+        error = Pointer() + ": nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
 
     nlohmann::detail::json_sax_dom_parser<Document> builder_;
     std::vector<Frame> frames_;
+    std::size_t values_ = 0;
 };
 
 }  // namespace

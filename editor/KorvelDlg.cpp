@@ -638,11 +638,14 @@ bool CKorvelDlg::StorePagesIntoImage() {
         if (!msrPage_.Apply()) return false;
         RecordEdit({EditKind::PageSettings, {PageKind::Msr, -1}});
     }
-    if (functions & FN_KEYLOCK) {
-        keylockPage_.StorePageOptions();
-        RecordEdit({EditKind::PageSettings, {PageKind::Keylock, -1}});
-    }
+    StoreKeylockPage();
     return true;
+}
+
+void CKorvelDlg::StoreKeylockPage() {
+    if (!(image_->Data().functions & FN_KEYLOCK)) return;
+    keylockPage_.StorePageOptions();
+    RecordEdit({EditKind::PageSettings, {PageKind::Keylock, -1}});
 }
 
 // ---- Model change, New, Exit -----------------------------------------------------------
@@ -678,8 +681,9 @@ void CKorvelDlg::OnModelChanged() {
         break;
     case ModelChangeAction::ConvertImage:
         // The pages keep option controls that only reach the image when stored;
-        // the model changes even when the MSR page refuses its values.
-        StorePagesIntoImage();
+        // the model changes even when the MSR page refuses its values, and
+        // the Keylock page's options are kept then too.
+        if (!StorePagesIntoImage()) StoreKeylockPage();
         image_->SetModel(*chosen);
         StartHistory();
         LogMessageById(IDS_MODEL_CHANGED);

@@ -115,6 +115,9 @@ protected:
 private:
     static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wp, LPARAM lp);
 
+    // The Keylock page's options, as a step of their own, when the image has a keylock.
+    void StoreKeylockPage();
+
     void CreateFonts();
     void FillModelCombo();
     void PlaceControls();

@@ -8,6 +8,7 @@
 
 #include "CPOSDevice.h"
 #include "Command.h"
+#include "ConfigFile.h"
 #include "DeviceCommands.h"
 #include "ConfigArguments.h"
 #include "ConfigMessages.h"
@@ -184,15 +185,21 @@ int ReportTransferFailure(const CommandContext& context, const TransferReport& r
     return kExitRefused;
 }
 
-bool SaveTrace(const CommandContext& context, const PacketTraceLibrary& trace) {
-    const std::string_view path = *context.args.Value(kTraceOption.name);
-    const std::string& text = trace.Text();
+// Opens the output file of an option; false after printing why.
+bool OpenOutput(const CommandContext& context, std::string_view option, PendingFile& file) {
+    const std::string_view path = *context.args.Value(option);
     std::error_code error;
-    if (WriteFileAtomically(PathFromArgument(path),
-                            {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error)) {
-        return true;
-    }
+    if (file.Open(PathFromArgument(path), error)) return true;
     Fail(context, "cannot write " + std::string(path) + ": " + error.message());
+    return false;
+}
+
+// Puts the bytes in the place of the output file of an option; false after printing why.
+bool CommitOutput(const CommandContext& context, std::string_view option, PendingFile& file,
+                  std::span<const std::uint8_t> bytes) {
+    std::error_code error;
+    if (file.Commit(bytes, error)) return true;
+    Fail(context, "cannot write " + std::string(*context.args.Value(option)) + ": " + error.message());
     return false;
 }
 
@@ -201,6 +208,15 @@ int RunTransfer(const CommandContext& context, bool isRead) {
     if (!loaded.image) return loaded.exitCode;
     const int parts = SelectedParts(context, *loaded.image);
     if (parts < 0) return kExitError;
+    // Every output is opened before the device is touched: one that cannot be
+    // written refuses the command before anything is sent.
+    const bool traced = context.args.Has(kTraceOption.name);
+    PendingFile traceFile;
+    PendingFile imageFile;
+    if ((traced && !OpenOutput(context, kTraceOption.name, traceFile)) ||
+        (isRead && !OpenOutput(context, kOutputOption.name, imageFile))) {
+        return kExitError;
+    }
     const auto connection = ConnectDevice(context);
     if (!connection) return kExitError;
 
@@ -213,11 +229,17 @@ int RunTransfer(const CommandContext& context, bool isRead) {
     const TransferRequest request{isRead, parts, context.args.Has(kVerifyOption.name)};
     const TransferReport report = RunDeviceTransfer(channel, DeviceCommandClock(), request, observer);
 
-    if (context.args.Has(kTraceOption.name) && !SaveTrace(context, trace)) return kExitError;
+    const std::string& traceText = trace.Text();
+    if (traced && !CommitOutput(context, kTraceOption.name, traceFile,
+                                {reinterpret_cast<const std::uint8_t*>(traceText.data()), traceText.size()})) {
+        return kExitError;
+    }
     if (report.outcome != TransferOutcome::Succeeded) {
         return ReportTransferFailure(context, report, isRead, connection->LastError());
     }
-    if (isRead && !SaveImage(context, *loaded.image, *context.args.Value(kOutputOption.name))) return kExitError;
+    if (isRead && !CommitOutput(context, kOutputOption.name, imageFile, ConfigurationFileBytes(*loaded.image))) {
+        return kExitError;
+    }
     if (report.verified) context.out << "verified\n";
     return kExitOk;
 }

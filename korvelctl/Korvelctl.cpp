@@ -4,6 +4,8 @@
 
 #include "Command.h"
 #include "DeviceConnection.h"
+#include "EscapedMessages.h"
+#include "FileOutput.h"
 
 namespace korvel::ctl {
 
@@ -41,14 +43,7 @@ void PrintUsage(std::ostream& stream) {
     stream << DeviceHelp();
 }
 
-}  // namespace
-
-int Fail(const CommandContext& context, std::string_view message) {
-    context.err << "korvelctl: " << message << '\n';
-    return kExitError;
-}
-
-int RunKorvelctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
         PrintUsage(err);
         return kExitError;
@@ -74,6 +69,34 @@ int RunKorvelctl(const std::vector<std::string>& args, std::ostream& out, std::o
                                  std::string(command->synopsis));
     }
     return command->run(context);
+}
+
+}  // namespace
+
+int Fail(const CommandContext& context, std::string_view message) {
+    context.err << "korvelctl: " << message << '\n';
+    return kExitError;
+}
+
+int RunKorvelctl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    EscapedMessages messages(err);
+    std::ostream escapedErr(&messages);
+    return RunCommand(args, out, escapedErr);
+}
+
+int RunKorvelctl(const std::vector<std::string>& args, std::FILE* out, std::ostream& err) {
+    FileOutput output(out);
+    std::ostream stream(&output);
+    // std::cerr flushes std::cout before each message, and that flushes the
+    // C stream of standard output behind our back: a failure there would
+    // lose its reason.
+    std::ostream* const tied = err.tie(nullptr);
+    const int code = RunKorvelctl(args, stream, err);
+    const std::string failure = output.Finish();
+    err.tie(tied);
+    if (failure.empty()) return code;
+    err << "korvelctl: could not write the output: " << failure << '\n';
+    return kExitError;
 }
 
 }  // namespace korvel::ctl

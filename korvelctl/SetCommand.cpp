@@ -86,15 +86,16 @@ bool FindTarget(const CommandContext& context, const DevConfigData& data, Target
         if (!Number(context, kLayerOption.name, 1, kLayerCount, number)) return false;
         target.layer = static_cast<int>(number) - 1;
     }
-    if (args.Has(kSlotOption.name)) {
-        if (!Number(context, kSlotOption.name, 0, kSlotsPerLayer - 1, number)) return false;
-        target.slot = static_cast<int>(number);
-        return true;
-    }
     const std::vector<KeyGridPlace> places = KeyGridPlaces(data);
     const KeyGridPlace* place = nullptr;
     std::string wanted;
-    if (args.Has(kKeyOption.name)) {
+    if (args.Has(kSlotOption.name)) {
+        if (!Number(context, kSlotOption.name, 0, kSlotsPerLayer - 1, number)) return false;
+        const auto found =
+            std::find_if(places.begin(), places.end(), [&](const KeyGridPlace& p) { return p.slot == number; });
+        place = found == places.end() ? nullptr : &*found;
+        wanted = "slot " + std::to_string(number);
+    } else if (args.Has(kKeyOption.name)) {
         wanted = std::string(*args.Value(kKeyOption.name));
         const std::u16string name = FromUtf8(wanted);
         const auto found =

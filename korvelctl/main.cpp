@@ -1,4 +1,5 @@
 // korvelctl: the command line over the configuration model.
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,10 +15,10 @@ int wmain(int argc, wchar_t** argv) {
         const std::wstring_view arg(argv[i]);
         args.push_back(korvel::ToUtf8(std::u16string(arg.begin(), arg.end())));
     }
-    return korvel::ctl::RunKorvelctl(args, std::cout, std::cerr);
+    return korvel::ctl::RunKorvelctl(args, stdout, std::cerr);
 }
 #else
 int main(int argc, char** argv) {
-    return korvel::ctl::RunKorvelctl(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    return korvel::ctl::RunKorvelctl(std::vector<std::string>(argv + 1, argv + argc), stdout, std::cerr);
 }
 #endif

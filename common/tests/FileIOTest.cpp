@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 
@@ -62,6 +63,7 @@ TEST_F(FileIOTest, RefusedWritesNameTheCauseAndChangeNothing) {
         {"a folder where the file should be", folder_ / "folder", FileWriteError::TargetIsFolder, [] {}},
         {"a full disk", file, FileWriteError::DiskFull,
          [] { InjectWriteFailure({0, FileWriteError::DiskFull}); }},
+        {"no name", "", FileWriteError::NoName, [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +76,7 @@ TEST_F(FileIOTest, RefusedWritesNameTheCauseAndChangeNothing) {
         EXPECT_EQ(EntriesInFolder(), 2u);
     }
     EXPECT_EQ(make_error_code(FileWriteError::DiskFull).message(), "the disk is full");
+    EXPECT_EQ(make_error_code(FileWriteError::NoName).message(), "no file name was given");
 }
 
 TEST_F(FileIOTest, ReadOfAFolderSaysSo) {
@@ -218,6 +221,77 @@ TEST_F(FileIOTest, WriteStoppedBySizeLimitKeepsTheOldFile) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadWholeFile(target, 10).bytes, old);
     EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+// The temporary name does not grow with the target's: every name the file
+// system takes can be written.
+TEST_F(FileIOTest, NamesUpToTheSystemsLimitAreWritten) {
+    const std::vector<std::uint8_t> bytes{1, 2, 3};
+    for (const std::size_t length : {230u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const auto target = folder_ / (std::string(length - 5, 'n') + ".qkbd");
+        std::error_code error;
+        EXPECT_TRUE(WriteFileAtomically(target, bytes, error)) << error.message();
+        EXPECT_EQ(ReadWholeFile(target, 10).bytes, bytes);
+        fs::remove(target);
+        EXPECT_EQ(EntriesInFolder(), 0u);
+    }
+}
+
+// A save killed halfway (here: a child process that ends without finishing
+// its PendingFile) leaves its temporary file; the next save of the same
+// target removes it once it is over a minute old.
+TEST_F(FileIOTest, TemporariesLeftByKilledSavesOfTheTargetAreRemovedAfterAMinute) {
+    const auto target = folder_ / "till.qkbd";
+    const auto other = folder_ / "other.qkbd";
+    const struct {
+        const char* what;
+        fs::path savedBy;
+        std::chrono::seconds age;
+        bool removed;
+    } cases[] = {
+        {"left by the target's save over a minute ago", target, std::chrono::seconds(61), true},
+        {"left by the target's save half a minute ago", target, std::chrono::seconds(30), false},
+        {"left by another file's save long ago", other, std::chrono::seconds(600), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> before = folder_.Names();
+        ASSERT_EQ(korvel::testing::RunInChildProcess([&] {
+            PendingFile file;
+            std::error_code error;
+            if (!file.Open(c.savedBy, error)) return 1;
+            _exit(0);  // killed: no destructor runs
+        }),
+                  0);
+        std::vector<std::string> names = folder_.Names();
+        ASSERT_EQ(names.size(), before.size() + 1);
+        for (const std::string& name : before) std::erase(names, name);
+        ASSERT_EQ(names.size(), 1u);
+        const fs::path leftover = folder_ / names[0];
+        EXPECT_LT(names[0].size(), 30u);
+        fs::last_write_time(leftover, fs::file_time_type::clock::now() - c.age);
+
+        std::error_code error;
+        ASSERT_TRUE(WriteFileAtomically(target, std::vector<std::uint8_t>{1}, error)) << error.message();
+        EXPECT_EQ(fs::exists(leftover), !c.removed);
+        fs::remove(leftover);
+    }
+}
+
+// Outputs that are no file say so, also through the links of /proc/self/fd
+// that name a pipe as "pipe:[...]" (/dev/stdout in a pipeline).
+TEST_F(FileIOTest, PipesAndDevicesAreNoFiles) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    for (const fs::path& target : {fs::path("/dev/null"), fs::path("/proc/self/fd/" + std::to_string(ends[1]))}) {
+        SCOPED_TRACE(target.string());
+        std::error_code error;
+        EXPECT_FALSE(WriteFileAtomically(target, std::vector<std::uint8_t>{1}, error));
+        EXPECT_EQ(error, FileWriteError::NotAFile) << error.message();
+    }
+    close(ends[0]);
+    close(ends[1]);
 }
 
 #endif

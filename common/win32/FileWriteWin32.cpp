@@ -1,4 +1,4 @@
-// WriteFileAtomically on Windows: the temporary file is written and flushed,
+// The temporary file of WriteFileAtomically on Windows: written and flushed,
 // then ReplaceFileW puts it in the target's place, keeping the target's
 // attributes and security; a new target is moved into place.
 #include <windows.h>
@@ -48,6 +48,10 @@ public:
     FileHandle& operator=(const FileHandle&) = delete;
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return handle_; }
+    void Reset(HANDLE handle) {
+        if (valid()) CloseHandle(handle_);
+        handle_ = handle;
+    }
     // Closes now; false when the system reports a failure.
     bool Close() {
         const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
@@ -142,27 +146,6 @@ bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes, std::error_code&
     return true;
 }
 
-bool WriteTemporary(const std::filesystem::path& temporary, std::span<const std::uint8_t> bytes,
-                    std::error_code& error) {
-    FileHandle file(
-        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
-        error = LastError();
-        return false;
-    }
-    bool written = WriteAll(file.get(), bytes, error);
-    if (written && !FlushFileBuffers(file.get())) {
-        error = LastError();
-        written = false;
-    }
-    if (!file.Close() && written) {
-        error = LastError();
-        written = false;
-    }
-    if (!written) DeleteFileW(temporary.c_str());
-    return written;
-}
-
 // GetFinalPathNameByHandleW gives "\\?\C:\..."; the rest of the program
 // and the temporary name work on the plain form.
 std::filesystem::path WithoutLongPathPrefix(const std::filesystem::path& path) {
@@ -173,32 +156,71 @@ std::filesystem::path WithoutLongPathPrefix(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                         std::error_code& error) {
-    error.clear();
+namespace detail {
+
+struct Temporary {
+    std::filesystem::path target;  // links followed
+    DWORD attributes;              // the target's, INVALID_FILE_ATTRIBUTES when there is none
+    std::filesystem::path path;
+    FileHandle file{INVALID_HANDLE_VALUE};
+    bool removeAtEnd = false;  // created, and not yet in the target's place
+};
+
+void TemporaryDeleter::operator()(Temporary* temporary) const {
+    if (temporary->file.valid()) temporary->file.Close();
+    if (temporary->removeAtEnd) DeleteFileW(temporary->path.c_str());
+    delete temporary;
+}
+
+TemporaryFile CreateTemporaryFor(const std::filesystem::path& path, std::error_code& error) {
     std::filesystem::path target;
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
-    if (!ResolveTarget(path, target, error)) return false;
+    if (!ResolveTarget(path, target, error)) return nullptr;
     target = WithoutLongPathPrefix(target);
-    if (!CheckExistingTarget(target, attributes, error) || !CheckFolder(target, error)) return false;
-    const std::filesystem::path temporary = detail::TemporaryNameBeside(target);
-    if (!WriteTemporary(temporary, bytes, error)) return false;
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    const BOOL replaced =
-        exists ? ReplaceFileW(
-                     target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-               : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-    if (!replaced) {
+    if (!CheckExistingTarget(target, attributes, error) || !CheckFolder(target, error)) return nullptr;
+    RemoveStaleTemporaries(target);
+    TemporaryFile temporary(new Temporary{target, attributes, {}, FileHandle(INVALID_HANDLE_VALUE), false});
+    for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS && !temporary->file.valid(); ++attempt) {
+        temporary->path = TemporaryNameBeside(target);
+        temporary->file.Reset(CreateFileW(
+            temporary->path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!temporary->file.valid() && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (!temporary->file.valid()) {
         error = LastError();
-        DeleteFileW(temporary.c_str());
+        return nullptr;
+    }
+    temporary->removeAtEnd = true;
+    return temporary;
+}
+
+bool CommitTemporary(Temporary& temporary, std::span<const std::uint8_t> bytes, std::error_code& error) {
+    if (!WriteAll(temporary.file.get(), bytes, error)) return false;
+    if (!FlushFileBuffers(temporary.file.get()) || !temporary.file.Close()) {
+        error = LastError();
         return false;
     }
+    const bool exists = temporary.attributes != INVALID_FILE_ATTRIBUTES;
+    const BOOL replaced = exists ? ReplaceFileW(temporary.target.c_str(),
+                                                temporary.path.c_str(),
+                                                nullptr,
+                                                REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                                nullptr,
+                                                nullptr)
+                                 : MoveFileExW(temporary.path.c_str(), temporary.target.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!replaced) {
+        error = LastError();
+        return false;
+    }
+    temporary.removeAtEnd = false;
     // ReplaceFileW keeps the attributes on Windows; Wine's does not, so a
     // changed set is put back. The content is in place either way.
-    if (exists && GetFileAttributesW(target.c_str()) != attributes) {
-        SetFileAttributesW(target.c_str(), attributes & KEPT_ATTRIBUTES);
+    if (exists && GetFileAttributesW(temporary.target.c_str()) != temporary.attributes) {
+        SetFileAttributesW(temporary.target.c_str(), temporary.attributes & KEPT_ATTRIBUTES);
     }
     return true;
 }
+
+}  // namespace detail
 
 }  // namespace korvel

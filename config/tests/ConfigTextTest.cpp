@@ -329,6 +329,55 @@ TEST(ConfigText, TextThatIsNoJsonFailsWithItsLine) {
     }
 }
 
+// Text nested deeper, with wider objects or with more values than the text
+// form has is refused as it is read, so it cannot make the document grow out
+// of all proportion; up to the limits the import's own checks speak.
+TEST(ConfigText, DeepOrWideTextIsRefusedWhileItIsRead) {
+    const auto fields = [](int count, const std::string& prefix) {
+        std::string text = "{";
+        for (int i = 0; i < count; ++i) text += (i ? ",\"" : "\"") + prefix + std::to_string(i) + "\": 1";
+        return text + "}";
+    };
+    const auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += "1";
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const auto ones = [](int count) {
+        std::string text = "1";
+        for (int i = 1; i < count; ++i) text += ",1";
+        return text;
+    };
+    std::string sixteenDeep = "/0";
+    for (int i = 1; i < 16; ++i) sixteenDeep += "/0";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string error;  // the start of the message
+    } cases[] = {
+        {"16 lists in each other", nested(16, "[", "]"), "/: expected an object"},
+        {"17 lists in each other", nested(17, "[", "]"), sixteenDeep + ": nested deeper than 16 levels"},
+        {"100000 open lists", std::string(100000, '['), sixteenDeep + ": nested deeper than 16 levels"},
+        {"17 objects in each other",
+         nested(17, "{\"msr\": ", "}"),
+         "/msr/msr/msr/msr/msr/msr/msr/msr/msr/msr/msr/msr/msr/msr/msr/msr: nested deeper than 16 levels"},
+        {"64 fields", fields(64, "f"), "/f0: unknown field"},
+        {"65 fields", fields(65, "f"), "/: more than 64 fields"},
+        {"80000 fields", fields(80000, "f"), "/: more than 64 fields"},
+        {"65 fields inside", "{\"keyboard\": " + fields(65, "f") + "}", "/keyboard: more than 64 fields"},
+        {"200000 values", "[" + ones(199999) + "]", "/: expected an object"},
+        {"200001 values", "[" + ones(200000) + "]", "/199999: more than 200000 values"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto imported = std::make_unique<ConfigTextImport>(ImportConfigText(c.text, Catalogue()));
+        EXPECT_FALSE(imported->ok);
+        EXPECT_EQ(imported->error.rfind(c.error, 0), 0u) << imported->error;
+    }
+}
+
 TEST(ConfigText, NamedEditsWinOverRests) {
     const auto image = NewImage(18);
     image->Data().keys[0][0].record.codes[3] = 0x33;  // left after "no function"

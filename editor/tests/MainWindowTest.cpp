@@ -262,6 +262,27 @@ TEST_F(MainWindow, ChangingTheModelAsks208AndKeepsTheKeys) {
     EXPECT_EQ(Dialog().Text(), L"  Willow (PS/2) - Korvel 1.0.1.0");
 }
 
+// The MSR page refuses its values (and says why); the model changes all the
+// same, and the Keylock page's option reaches the image as in any change.
+TEST_F(MainWindow, ChangingTheModelWhileTheMsrPageRefusesItsValuesKeepsTheKeylockOption) {
+    ChooseModel(13);
+    CDevConfig* image = Dialog().Image();
+    CButton(Dialog().KeylockPage().Item(IDC_NOTIFY_KEYLOCK)).SetCheck(true);
+    CButton(Dialog().MsrPage().Item(IDC_CHANGE_FILTERING)).Click();
+    PumpMessages();
+    CWindow(Dialog().MsrPage().Item(IDC_TRACK1_START)).SetText(L"0");
+
+    boxes_.Answer(IDOK);
+    boxes_.Answer(IDOK);
+    ChooseModel(21);
+    ExpectAsked(0, IDS_MODEL_CHANGE_DATA_LOSS, MB_ICONQUESTION | MB_OKCANCEL);
+    ASSERT_EQ(boxes_.Shown().size(), 2u);
+    EXPECT_EQ(boxes_.Shown()[1].text, Text(IDS_START_POSITION_RANGE));
+    ASSERT_EQ(Dialog().Image(), image);
+    EXPECT_EQ(image->Data().modelId, 21);
+    EXPECT_EQ(image->GetKeylockRecord(kKeylockSettingsPosition)->codes[1], 1);
+}
+
 TEST_F(MainWindow, ImageOfAnotherMsrLayoutAsks209AndIsReplacedByABlankOne) {
     CDevConfig blank(*catalogue_.FindById(13));
     DevConfigData record = blank.Data();

@@ -287,6 +287,43 @@ TEST_F(DeviceCommandsTest, ReadOutputThatCannotBeWrittenIsRefused) {
     EXPECT_FALSE(fs::exists(folder / "nodir"));
 }
 
+// Outputs are opened before the device is touched: one that cannot be
+// written ends the command before anything is sent or read.
+TEST_F(DeviceCommandsTest, OutputsThatCannotBeWrittenEndTheTransferBeforeItBegins) {
+    namespace fs = std::filesystem;
+    const std::string file = WriteOnceAndPrepareAnother();
+    const std::vector<std::uint8_t> device = DeviceState();
+    const auto locked = folder.Write("locked.qkbd", std::vector<std::uint8_t>{1, 2, 3});
+    fs::permissions(locked, fs::perms::owner_read);
+    fs::create_directory(folder / "a-folder");
+    const std::string missing = (folder / "nodir" / "x").string();
+    const std::string trace = (folder / "trace.log").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string cause;
+    } cases[] = {
+        {{"write", file, "--trace", missing}, "the folder does not exist"},
+        {{"write", file, "--trace", (folder / "a-folder").string()}, "it is a folder, not a file"},
+        {{"write", file, "--trace", ""}, "no file name was given"},
+        {{"read", file, "-o", locked.string()}, "the file is read-only"},
+        {{"read", file, "-o", ""}, "no file name was given"},
+        {{"read", file, "--trace", trace, "-o", missing}, "the folder does not exist"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        SCOPED_TRACE(args.back());
+        args.insert(args.end(), {"--device", Device()});
+        const Outcome outcome = Korvelctl(args);
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_NE(outcome.err.find("cannot write " + c.args.back() + ": " + c.cause), std::string::npos)
+            << outcome.err;
+        EXPECT_EQ(outcome.out, "") << "the device was opened";
+        EXPECT_EQ(DeviceState(), device);
+        EXPECT_FALSE(fs::exists(trace));
+    }
+    EXPECT_EQ(folder.Names().size(), 5u);  // device.bin, first, second, locked, a-folder: no temporary
+}
+
 TEST_F(DeviceCommandsTest, DamagedStateFileIsNamedInTheError) {
     auto image = test::NewImage(test::MODEL_ROWAN_USB);
     const std::string file = SaveImage(*image, "rowan.qkbd");

@@ -204,6 +204,8 @@ TEST_F(TextCommandsTest, SetRefusesWhatTheEditorWouldNotStore) {
         {{"--slot", "1", "--keylock-position", "2"}, "this function does not belong on this kind of key"},
         {{"--row", "9", "--column", "1", "--keys", "a"}, "this model has no row 9, column 1"},
         {{"--key", "F1", "--keys", "a"}, "this model has no key F1"},
+        {{"--slot", "112", "--keys", "a"}, "this model has no slot 112 (112 keys in 8 rows)"},
+        {{"--slot", "127", "--layer", "2", "--clear"}, "this model has no slot 127 (112 keys in 8 rows)"},
         {{"--slot", "1", "--keys", "F15 a"}, "a key sequence cannot begin"},
         {{"--slot", "1", "--keys", "a", "--layer-shift", "2"}, "give one function"},
         {{"--slot", "1"}, "nothing to change"},
