@@ -39,8 +39,6 @@ void SetDeviceCommandClock(Clock* clock) { deviceClock = clock; }
 
 namespace {
 
-constexpr OptionRule kDeviceOption{"--device", true};
-constexpr OptionRule kPartsOption{"--parts"};
 constexpr OptionRule kTraceOption{"--trace"};
 constexpr OptionRule kSourceOption{"--source", true};
 constexpr OptionRule kFunctionsOption{"--functions"};
@@ -51,7 +49,7 @@ constexpr std::string_view kExportFailureDetail = "Binay Update, Error Code: 11"
 
 // The simulated device of a state file: QEMPMan.dll on Windows, as Korvel
 // binds it; the same simulator in process elsewhere.
-class SimulatedDeviceConnection {
+class SimulatedDeviceConnection final : public DeviceConnection {
 public:
     explicit SimulatedDeviceConnection(const std::filesystem::path& stateFile) {
 #ifdef _WIN32
@@ -68,11 +66,11 @@ public:
     }
 
 #ifdef _WIN32
-    DeviceLibrary& Library() { return TheQEMPManLibrary(); }
-    std::string LastError() const { return SimulatedDeviceLastError(); }
+    DeviceLibrary& Library() override { return TheQEMPManLibrary(); }
+    std::string LastError() const override { return SimulatedDeviceLastError(); }
 #else
-    DeviceLibrary& Library() { return *library_; }
-    std::string LastError() const { return library_->LastError(); }
+    DeviceLibrary& Library() override { return *library_; }
+    std::string LastError() const override { return library_->LastError(); }
 
 private:
     std::unique_ptr<sim::SimulatedDeviceLibrary> library_;
@@ -372,5 +370,22 @@ constexpr Command kDeviceCommands[] = {
 }  // namespace
 
 std::span<const Command> DeviceCommands() { return kDeviceCommands; }
+
+std::unique_ptr<DeviceConnection> ConnectDevice(const CommandContext& context) {
+    const std::filesystem::path stateFile = StateFileOf(context);
+    if (stateFile.empty()) return nullptr;
+    return std::make_unique<SimulatedDeviceConnection>(stateFile);
+}
+
+int SelectedDeviceParts(const CommandContext& context, const CDevConfig& image) {
+    return SelectedParts(context, image);
+}
+
+std::string DeviceTextLine(int messageId) { return TextLine(messageId); }
+std::string TransferPartName(int part) { return PartName(part); }
+
+std::string DeviceRefusalText(const TransferReport& report, const std::string& libraryError) {
+    return DeviceRefusal(report, libraryError);
+}
 
 }  // namespace korvel::ctl

@@ -7,6 +7,7 @@
 namespace korvel::ctl {
 
 // The groups of commands, each defined in a file of its own.
+std::span<const Command> ApplyCommands();
 std::span<const Command> ConfigCommands();
 std::span<const Command> DeviceCommands();
 std::span<const Command> LegendCommands();
@@ -18,6 +19,7 @@ namespace {
 const std::span<const Command> kCommandGroups[] = {
     ConfigCommands(),
     DeviceCommands(),
+    ApplyCommands(),
     LegendCommands(),
     TextCommands(),
     SetCommands(),
