@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "CPOSDevice.h"
@@ -61,7 +62,9 @@ public:
                 settings.deviceFile = stateFile;
                 return settings;
             },
-            DeviceCommandClock());
+            // Each run loses other packets, as a real line does; a fixed
+            // seed would fail the same block on every retry of a command.
+            DeviceCommandClock(), std::random_device{}());
 #endif
     }
 
