@@ -8,17 +8,14 @@
 #include <string>
 
 #include "ApplyReport.h"
-#include "CPOSDevice.h"
 #include "Command.h"
 #include "ConfigArguments.h"
 #include "ConfigDiff.h"
 #include "DeviceCommands.h"
 #include "DeviceHeldImage.h"
 #include "DeviceMessages.h"
-#include "DeviceProgress.h"
-#include "KeyGrid.h"
+#include "DeviceSession.h"
 #include "ModelCatalogue.h"
-#include "PacketTrace.h"
 #include "TextFiles.h"
 #include "TextUtf16.h"
 
@@ -29,57 +26,6 @@ namespace {
 constexpr OptionRule kCheckOption{"--check", false, false};
 constexpr OptionRule kJsonOption{"--json", false, false};
 constexpr OptionRule kForceModelOption{"--force-model", false, false};
-
-// One device session (a read of the parts, or a write with its verify) with
-// the packets counted.
-class ApplySession {
-public:
-    ApplySession(DeviceConnection& connection, CDevConfig& image)
-        : trace_(connection.Library()), channel_(trace_, DeviceCommandClock()) {
-        channel_.Attach(&image);
-        channel_.progressWindow = &progress_;
-    }
-
-    TransferReport Run(const TransferRequest& request) {
-        TransferObserver observer;
-        return RunDeviceTransfer(channel_, DeviceCommandClock(), request, observer);
-    }
-
-    int Packets() const {
-        const std::string& text = trace_.Text();
-        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    }
-
-private:
-    PacketTraceLibrary trace_;
-    SilentProgressSink progress_;
-    CPOSDevice channel_;
-};
-
-// The key slots of the file's model: those of its grid and those a new
-// image gives a sound to.
-std::vector<bool> ModelKeySlots(const DevConfigData& file) {
-    std::vector<bool> slots(kDeviceKeySlots, false);
-    for (int slot = 0; slot < std::min<int>(file.keyCount, kDeviceKeySlots); ++slot) slots[slot] = true;
-    for (const KeyGridPlace& place : KeyGridPlaces(file)) {
-        if (place.slot < kDeviceKeySlots) slots[place.slot] = true;
-    }
-    return slots;
-}
-
-// The device holds another model's image when it keeps keys in slots the
-// file's model has no key for. The protocol has no command that names the
-// model, so this is all a device can tell; an erased keyboard fits any model.
-bool HoldsAnotherModel(const DevConfigData& device, const DevConfigData& file, int readParts) {
-    if ((readParts & (1 << PART_KEYBOARD)) == 0) return false;
-    const std::vector<bool> slots = ModelKeySlots(file);
-    for (const auto& layer : device.keys) {
-        for (int slot = 0; slot < kDeviceKeySlots; ++slot) {
-            if (!slots[slot] && KeyRecordUsedLength(layer[slot].record) != 0) return true;
-        }
-    }
-    return false;
-}
 
 void FillDifferences(ApplyReport& report, const DevConfigData& device, const DevConfigData& file, int parts) {
     const DevConfigData held = AsReadFromDevice(device, parts, file.msrLayout);
@@ -141,7 +87,7 @@ void Apply(const CommandContext& context, const CDevConfig& file, int parts, App
         return;
     }
     CDevConfig device(file.Data());
-    ApplySession reading(*connection, device);
+    DeviceSession reading(*connection, device);
     const TransferReport read = reading.Run({true, parts, false});
     report.packets += reading.Packets();
     report.firmware = ToUtf8(read.open.firmwareVersion);
@@ -162,7 +108,7 @@ void Apply(const CommandContext& context, const CDevConfig& file, int parts, App
     if (!report.changed || report.check) return;
 
     CDevConfig written(file.Data());
-    ApplySession writing(*connection, written);
+    DeviceSession writing(*connection, written);
     const TransferReport write = writing.Run({false, report.differingParts, true});
     report.packets += writing.Packets();
     report.writtenParts = report.differingParts;

@@ -10,6 +10,7 @@
 #include "CPOSDevice.h"
 #include "Command.h"
 #include "DeviceCommands.h"
+#include "DeviceInventory.h"
 #include "ConfigArguments.h"
 #include "ConfigMessages.h"
 #include "DeviceMessages.h"
@@ -44,6 +45,7 @@ constexpr OptionRule kTraceOption{"--trace"};
 constexpr OptionRule kSourceOption{"--source", true};
 constexpr OptionRule kFunctionsOption{"--functions"};
 constexpr OptionRule kVerifyOption{"--verify", false, false};
+constexpr OptionRule kJsonOption{"--json", false, false};
 constexpr std::string_view kSimulatedDevicePrefix = "sim:";
 // The firmware export's failure names its caption and the "bad format" code.
 constexpr std::string_view kExportFailureDetail = "Binay Update, Error Code: 11";
@@ -278,6 +280,8 @@ int RunRead(const CommandContext& context) { return RunTransfer(context, true); 
 // As the main window's Info command: one attempt, closed only after a
 // successful open.
 int RunInfo(const CommandContext& context) {
+    if (context.args.Has(kJsonOption.name)) return RunDeviceInventory(context);
+    if (context.args.positional.empty()) return Fail(context, "info: the file is needed without --json");
     const DeviceImage loaded = LoadDeviceImage(context);
     if (!loaded.image) return loaded.exitCode;
     const std::filesystem::path stateFile = StateFileOf(context);
@@ -355,7 +359,7 @@ int RunExportFirmware(const CommandContext& context) {
 
 constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kTraceOption, kVerifyOption};
 constexpr OptionRule kReadOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kTraceOption, kOutputOption};
-constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption};
+constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption, kPartsOption, kJsonOption};
 constexpr OptionRule kExportOptions[] = {kEditionOption, kSourceOption, kOutputOption, kPartsOption,
                                          kFunctionsOption};
 
@@ -364,7 +368,11 @@ constexpr Command kDeviceCommands[] = {
      kWriteOptions, RunWrite},
     {"read", "read <file> --device sim:<state-file> [--parts keyboard,msr,keylock] [--trace <log>] -o <out>", 1,
      kReadOptions, RunRead},
-    {"info", "info <file> --device sim:<state-file>", 1, kInfoOptions, RunInfo},
+    {"info",
+     "info <file> --device sim:<state-file>\n"
+     "  korvelctl info [<file>] --device sim:<state-file> --json [--parts ...]   (firmware, parts holding data,\n"
+     "      a CRC-32 of each part as the device holds it; with a file, whether the device fits its model)",
+     1, kInfoOptions, RunInfo, 1},
     {"export-firmware",
      "export-firmware <file> --source <fw.bin> -o <target.bin> [--parts keyboard,msr,keylock] [--functions 0xNN]", 1,
      kExportOptions, RunExportFirmware},

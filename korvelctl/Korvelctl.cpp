@@ -69,7 +69,9 @@ int RunKorvelctl(const std::vector<std::string>& args, std::ostream& out, std::o
         return Fail(context, std::string(command->name) + ": " + error + "; usage: korvelctl " +
                                  std::string(command->synopsis));
     }
-    if (static_cast<int>(parsed.positional.size()) != command->positionalCount) {
+    const int positionals = static_cast<int>(parsed.positional.size());
+    if (positionals > command->positionalCount ||
+        positionals < command->positionalCount - command->optionalPositionals) {
         return Fail(context, std::string(command->name) + ": wrong number of arguments; usage: korvelctl " +
                                  std::string(command->synopsis));
     }

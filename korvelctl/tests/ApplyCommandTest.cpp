@@ -196,3 +196,36 @@ TEST_F(ApplyCommandTest, DiffAsDeviceComparesAsVerifyDoes) {
 
 }  // namespace
 }  // namespace korvel::ctl
+
+namespace korvel::ctl {
+namespace {
+
+// What an inventory collects: an erased keyboard holds nothing; two devices
+// that hold the same file give the same checksums, whatever they held before.
+TEST_F(ApplyCommandTest, InfoJsonGivesPartsAndChecksumsAsTheDeviceHoldsThem) {
+    const auto info = [this](const std::string& device) {
+        last = Korvelctl({"info", "--device", device, "--json"});
+        EXPECT_EQ(last.code, 0) << last.err;
+        return Json::parse(last.out, nullptr, false);
+    };
+    const Json erased = info(Device());
+    EXPECT_TRUE(erased["model"].is_null());
+    for (const char* part : {"keyboard", "msr", "keylock"}) EXPECT_FALSE(erased["parts"][part]["holdsData"]) << part;
+
+    const std::string till = Till("till.qkbd", 4);
+    Apply(till);
+    const std::string other = "sim:" + (folder / "other.bin").string();
+    ASSERT_EQ(Korvelctl({"write", Till("old.qkbd", 9), "--device", other}).code, 0);
+    ASSERT_EQ(Korvelctl({"apply", till, "--device", other}).code, 0);
+    const Json first = info(Device());
+    EXPECT_EQ(first["parts"], info(other)["parts"]);
+    EXPECT_TRUE(first["parts"]["keyboard"]["holdsData"]);
+
+    Apply(Till("changed.qkbd", 5));
+    const Json changed = info(Device());
+    EXPECT_NE(changed["parts"]["keyboard"]["crc32"], first["parts"]["keyboard"]["crc32"]);
+    EXPECT_EQ(changed["parts"]["keylock"], first["parts"]["keylock"]);
+}
+
+}  // namespace
+}  // namespace korvel::ctl
