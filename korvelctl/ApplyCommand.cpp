@@ -33,8 +33,7 @@ void FillDifferences(ApplyReport& report, const DevConfigData& device, const Dev
     for (int part = PART_KEYBOARD; part < TRANSFER_PART_COUNT; ++part) {
         if ((parts & (1 << part)) && !SamePart(held, wanted, part)) report.differingParts |= 1 << part;
     }
-    const ConfigDiff diff = DiffImages(held, wanted);
-    for (const ConfigDifference& difference : diff.differences) report.differences.push_back(difference.Line());
+    report.differences = DiffImages(held, wanted).differences;
 }
 
 // Fills the failure of a transfer into the report.

@@ -52,7 +52,14 @@ std::string ApplyReportJson(const ApplyReport& report) {
     json["parts"] = PartList(report.comparedParts);
     json["partsDiffering"] = PartList(report.differingParts);
     json["partsWritten"] = PartList(report.writtenParts);
-    json["differences"] = report.differences;
+    Json lines = Json::array();
+    Json changes = Json::array();
+    for (const ConfigDifference& difference : report.differences) {
+        lines.push_back(difference.Line());
+        changes.push_back({{"place", difference.place}, {"device", difference.before}, {"file", difference.after}});
+    }
+    json["differences"] = lines;
+    json["changes"] = changes;
     json["packets"] = report.packets;
     json["seconds"] = report.seconds;
     if (report.failed) {
@@ -76,7 +83,7 @@ void PrintApplyReport(const CommandContext& context, const ApplyReport& report) 
         context.out << "unchanged: the device holds " << PartWords(report.comparedParts) << " of the file\n";
         return;
     }
-    for (const std::string& line : report.differences) context.out << line << '\n';
+    for (const ConfigDifference& difference : report.differences) context.out << difference.Line() << '\n';
     if (report.check) {
         context.out << "would change: " << PartWords(report.differingParts) << '\n';
     } else {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "ConfigDiff.h"
 
 namespace korvel::ctl {
 
@@ -25,7 +26,7 @@ struct ApplyReport {
     int comparedParts = 0;  // part masks (TransferPart bits)
     int differingParts = 0;
     int writtenParts = 0;
-    std::vector<std::string> differences;  // in the words of korvelctl diff: device -> file
+    std::vector<ConfigDifference> differences;  // in the words of korvelctl diff: device -> file
     int packets = 0;
     double seconds = 0;
     int exitCode = kExitOk;
