@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "ConfigFile.h"
@@ -15,6 +14,7 @@
 #include "FileIO.h"
 #include "ManualClock.h"
 #include "RunKorvelctl.h"
+#include "ScopedVariable.h"
 #include "TempFolder.h"
 #include "TestImages.h"
 
@@ -23,27 +23,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Sets an environment variable of the simulated device for one test.
-class ScopedSetting {
-public:
-    ScopedSetting(const char* name, const char* value) : name_(name) {
-#ifdef _WIN32
-        _putenv_s(name_, value);
-#else
-        setenv(name_, value, 1);
-#endif
-    }
-    ~ScopedSetting() {
-#ifdef _WIN32
-        _putenv_s(name_, "");
-#else
-        unsetenv(name_);
-#endif
-    }
-
-private:
-    const char* name_;
-};
+using korvel::testing::ScopedVariable;
 
 class ApplyCommandTest : public ::testing::Test {
 protected:
@@ -139,7 +119,7 @@ TEST_F(ApplyCommandTest, FailuresSayTheStepAndTheExitCode) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(folder / "device.bin");
         Apply(Till("till.qkbd", 4));
-        const ScopedSetting connected("QEMPMAN_CONNECTED", c.connected);
+        const ScopedVariable connected("QEMPMAN_CONNECTED", c.connected);
         const Json report = Apply(smallFile, c.forceModel ? std::vector<std::string>{"--force-model"}
                                                           : std::vector<std::string>{});
         EXPECT_EQ(last.code, c.code) << last.err;
