@@ -47,8 +47,10 @@ bool CPOSDevice::ReadKeylock() {
     int progress = 0;
     for (int set = 0; set < kKeylockSetCount; ++set) {
         for (int position = 0; position < p::KEYLOCK_POSITIONS; ++position) {
-            // The settings record is always fetched whole but never stored:
-            // it reads back as zeros.
+            // The settings record is always fetched whole. Of it the image
+            // keeps the bytes a keylock write sends, when the device holds
+            // any: dropping them would lose the user's settings (the notify
+            // on reset) through a write and a read.
             const bool settingsRecord = position == kKeylockSettingsPosition;
             const int usedLength = lengths[position][set];
             if (!settingsRecord && usedLength == 0) continue;
@@ -56,7 +58,12 @@ bool CPOSDevice::ReadKeylock() {
             if (ReadBlock(p::SlotAddress(set, p::KEYLOCK_FIRST_SLOT + position), length, answer) != DR_SUCCESS) {
                 return Fail();
             }
-            if (!settingsRecord) StoreReadRecord(data.keylocks[set][position].record, answer, length);
+            if (!settingsRecord) {
+                StoreReadRecord(data.keylocks[set][position].record, answer, length);
+            } else if (usedLength != 0) {
+                StoreReadRecord(data.keylocks[set][position].record, answer,
+                                KeylockRecordUsedLength(data.keylocks[set][position].record, position));
+            }
             ReportPosition(++progress);
             if (cancelRequested) return false;
         }

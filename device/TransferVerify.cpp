@@ -1,12 +1,11 @@
 #include "TransferVerify.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 
 #include "DevConfig.h"
 #include "DeviceTransfer.h"
-#include "MsrBlocks.h"
+#include "DeviceHeldImage.h"
 
 namespace korvel {
 
@@ -52,13 +51,6 @@ private:
     int unnamed_ = 0;
 };
 
-// A record as the device keeps it: its used bytes, zeros after them.
-KeyRecord AsWritten(const KeyRecord& record, int usedLength) {
-    KeyRecord written{};
-    std::memcpy(&written, &record, static_cast<std::size_t>(std::min<int>(usedLength, sizeof(KeyRecord))));
-    return written;
-}
-
 std::string KeyName(const DevConfigData& data, int layer, int slot) {
     const bool tenRows =
         std::find(std::begin(TEN_ROW_MODELS), std::end(TEN_ROW_MODELS), data.modelId) != std::end(TEN_ROW_MODELS);
@@ -67,31 +59,23 @@ std::string KeyName(const DevConfigData& data, int layer, int slot) {
            std::to_string(slot / rows + 1);
 }
 
-void CompareKeys(const CDevConfig& written, const CDevConfig& readBack, DifferenceList& differences) {
+void CompareKeys(const DevConfigData& written, const DevConfigData& readBack, DifferenceList& differences) {
     for (int layer = 0; layer < kLayerCount; ++layer) {
         for (int slot = 0; slot < kDeviceKeySlots; ++slot) {
-            int usedLength = 0;
-            const KeyRecord* record = written.GetKeyRecord(layer, slot, &usedLength);
-            const KeyRecord expected = AsWritten(*record, usedLength);
-            differences.CompareBytes(KeyName(written.Data(), layer, slot),
-                                     BytesOf(expected),
-                                     BytesOf(*readBack.GetKeyRecord(layer, slot)));
+            differences.CompareBytes(KeyName(written, layer, slot), BytesOf(written.keys[layer][slot].record),
+                                     BytesOf(readBack.keys[layer][slot].record));
         }
     }
 }
 
-void CompareMsr(const CDevConfig& written, const CDevConfig& readBack, DifferenceList& differences) {
-    const bool layout1 = written.Data().msrLayout == MSR_LAYOUT_1;
+void CompareMsr(const DevConfigData& written, const DevConfigData& readBack, DifferenceList& differences) {
     for (int track = 0; track < kMsrTrackCount; ++track) {
-        const MsrTrackSettings& image = written.Data().tracks[track];
-        const MsrTrackSettings& device = readBack.Data().tracks[track];
+        const MsrTrackSettings& image = written.tracks[track];
+        const MsrTrackSettings& device = readBack.tracks[track];
         const std::string name = "MSR track " + std::to_string(track + 1);
-        const MsrBlock prefix = layout1 ? ItemBlockAsWritten(image.prefixBlock) : PrefixBlockAsWritten(image);
-        const MsrBlock suffix = layout1 ? ItemBlockAsWritten(image.suffixBlock) : SuffixBlockAsWritten(image);
-        differences.CompareBytes(name + " prefix", prefix, device.prefixBlock);
-        differences.CompareBytes(name + " suffix", suffix, device.suffixBlock);
-        // Layout 1 keeps the data limits out of its write.
-        if (!layout1 && (image.readStart != device.readStart || image.readLength != device.readLength)) {
+        differences.CompareBytes(name + " prefix", image.prefixBlock, device.prefixBlock);
+        differences.CompareBytes(name + " suffix", image.suffixBlock, device.suffixBlock);
+        if (image.readStart != device.readStart || image.readLength != device.readLength) {
             differences.Add(name + " data limits differ (written start " + std::to_string(image.readStart) +
                             " length " + std::to_string(image.readLength) + ", read start " +
                             std::to_string(device.readStart) + " length " + std::to_string(device.readLength) + ")");
@@ -99,17 +83,15 @@ void CompareMsr(const CDevConfig& written, const CDevConfig& readBack, Differenc
     }
 }
 
-// The settings record (position 7) is written but a read never keeps it.
-void CompareKeylocks(const CDevConfig& written, const CDevConfig& readBack, DifferenceList& differences) {
+void CompareKeylocks(const DevConfigData& written, const DevConfigData& readBack, DifferenceList& differences) {
     for (int set = 0; set < kKeylockSetCount; ++set) {
-        for (int position = 0; position < kKeylockPositionCount; ++position) {
-            int usedLength = 0;
-            const KeyRecord* record = written.GetKeylockRecord(position, &usedLength, set);
-            const KeyRecord expected = AsWritten(*record, usedLength);
-            differences.CompareBytes(
-                "keylock on layer " + std::to_string(set + 1) + ", position " + std::to_string(position + 1),
-                BytesOf(expected),
-                BytesOf(*readBack.GetKeylockRecord(position, nullptr, set)));
+        const std::string layer = "on layer " + std::to_string(set + 1);
+        for (int position = 0; position < kKeylockRecordsPerSet; ++position) {
+            differences.CompareBytes(position == kKeylockSettingsPosition
+                                         ? "keylock settings " + layer
+                                         : "keylock " + layer + ", position " + std::to_string(position + 1),
+                                     BytesOf(written.keylocks[set][position].record),
+                                     BytesOf(readBack.keylocks[set][position].record));
         }
     }
 }
@@ -117,10 +99,12 @@ void CompareKeylocks(const CDevConfig& written, const CDevConfig& readBack, Diff
 }  // namespace
 
 std::vector<std::string> CompareTransferredParts(const CDevConfig& written, const CDevConfig& readBack, int partMask) {
+    const DevConfigData expected = AsWrittenToDevice(written.Data(), partMask);
+    const DevConfigData held = AsReadFromDevice(readBack.Data(), partMask, written.Data().msrLayout);
     DifferenceList differences;
-    if (partMask & (1 << PART_KEYBOARD)) CompareKeys(written, readBack, differences);
-    if (partMask & (1 << PART_MSR)) CompareMsr(written, readBack, differences);
-    if (partMask & (1 << PART_KEYLOCK)) CompareKeylocks(written, readBack, differences);
+    if (partMask & (1 << PART_KEYBOARD)) CompareKeys(expected, held, differences);
+    if (partMask & (1 << PART_MSR)) CompareMsr(expected, held, differences);
+    if (partMask & (1 << PART_KEYLOCK)) CompareKeylocks(expected, held, differences);
     return differences.Take();
 }
 

@@ -12,9 +12,10 @@ class CDevConfig;
 inline constexpr int MAX_NAMED_DIFFERENCES = 8;
 
 // The differences of the parts in `partMask` between the image that was
-// written and the image read back, in words, in the order keys, MSR,
-// keylock: keys by layer, row and column as the editor shows them, MSR
-// blocks by track, keylock entries by layer and position. At most
+// written and the image read back, both as the device holds them
+// (DeviceHeldImage.h), in words, in the order keys, MSR, keylock: keys by
+// layer, row and column as the editor shows them, MSR blocks by track,
+// keylock entries and settings records by layer and position. At most
 // MAX_NAMED_DIFFERENCES are named, then one line counts the rest. Empty
 // when everything matches.
 std::vector<std::string> CompareTransferredParts(const CDevConfig& written, const CDevConfig& readBack, int partMask);

@@ -24,9 +24,10 @@ struct CommandContext {
 struct Command {
     std::string_view name;
     std::string_view synopsis;  // the usage line after "korvelctl "
-    int positionalCount;        // exactly this many positional arguments
+    int positionalCount;        // this many positional arguments
     std::span<const OptionRule> options;
     int (*run)(const CommandContext& context);
+    int optionalPositionals = 0;  // of those, how many may be left out
 };
 
 // Prints "korvelctl: <message>" to the error stream and returns kExitError.

@@ -4,12 +4,14 @@
 #include <charconv>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "CPOSDevice.h"
 #include "Command.h"
 #include "ConfigFile.h"
 #include "DeviceCommands.h"
+#include "DeviceInventory.h"
 #include "ConfigArguments.h"
 #include "ConfigMessages.h"
 #include "DeviceConnection.h"
@@ -34,11 +36,11 @@ void SetDeviceCommandClock(Clock* clock) { deviceClock = clock; }
 
 namespace {
 
-constexpr OptionRule kPartsOption{"--parts"};
 constexpr OptionRule kTraceOption{"--trace"};
 constexpr OptionRule kSourceOption{"--source", true};
 constexpr OptionRule kFunctionsOption{"--functions"};
 constexpr OptionRule kVerifyOption{"--verify", false, false};
+constexpr OptionRule kJsonOption{"--json", false, false};
 // The firmware export's failure names its caption and the "bad format" code.
 constexpr std::string_view kExportFailureDetail = "Binay Update, Error Code: 11";
 
@@ -250,6 +252,8 @@ int RunRead(const CommandContext& context) { return RunTransfer(context, true); 
 // As the main window's Info command: one attempt, closed only after a
 // successful open.
 int RunInfo(const CommandContext& context) {
+    if (context.args.Has(kJsonOption.name)) return RunDeviceInventory(context);
+    if (context.args.positional.empty()) return Fail(context, "info: the file is needed without --json");
     const DeviceImage loaded = LoadDeviceImage(context);
     if (!loaded.image) return loaded.exitCode;
     const auto connection = ConnectDevice(context);
@@ -328,7 +332,7 @@ constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption, kLibraryO
                                         kVerifyOption};
 constexpr OptionRule kReadOptions[] = {kEditionOption, kDeviceOption, kLibraryOption, kPartsOption, kTraceOption,
                                        kOutputOption};
-constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption, kLibraryOption};
+constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption, kLibraryOption, kPartsOption, kJsonOption};
 constexpr OptionRule kExportOptions[] = {kEditionOption, kSourceOption, kOutputOption, kPartsOption,
                                          kFunctionsOption};
 
@@ -341,7 +345,11 @@ constexpr Command kDeviceCommands[] = {
      "read <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] "
      "[--trace <log>] -o <out>",
      1, kReadOptions, RunRead},
-    {"info", "info <file> [--device qempman|sim:<state-file>] [--library <dll>]", 1, kInfoOptions, RunInfo},
+    {"info",
+     "info <file> [--device qempman|sim:<state-file>] [--library <dll>]\n"
+     "  korvelctl info [<file>] [--device ...] --json [--parts ...]   (firmware, parts holding data,\n"
+     "      a CRC-32 of each part as the device holds it; with a file, whether the device fits its model)",
+     1, kInfoOptions, RunInfo, 1},
     {"export-firmware",
      "export-firmware <file> --source <fw.bin> -o <target.bin> [--parts keyboard,msr,keylock] [--functions 0xNN]", 1,
      kExportOptions, RunExportFirmware},
@@ -350,5 +358,16 @@ constexpr Command kDeviceCommands[] = {
 }  // namespace
 
 std::span<const Command> DeviceCommands() { return kDeviceCommands; }
+
+int SelectedDeviceParts(const CommandContext& context, const CDevConfig& image) {
+    return SelectedParts(context, image);
+}
+
+std::string DeviceTextLine(int messageId) { return TextLine(messageId); }
+std::string TransferPartName(int part) { return PartName(part); }
+
+std::string DeviceRefusalText(const TransferReport& report, const std::string& libraryError) {
+    return DeviceRefusal(report, libraryError);
+}
 
 }  // namespace korvel::ctl

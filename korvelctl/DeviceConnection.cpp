@@ -1,5 +1,7 @@
 #include "DeviceConnection.h"
 
+#include <random>
+
 #include "ConfigArguments.h"
 #include "DeviceCommands.h"
 #include "SimulatedDeviceLibrary.h"
@@ -28,7 +30,9 @@ public:
                   settings.deviceFile = stateFile;
                   return settings;
               },
-              DeviceCommandClock()) {}
+              // Each run loses other packets, as a real line does; a fixed
+              // seed would fail the same block on every retry of a command.
+              DeviceCommandClock(), std::random_device{}()) {}
 
     DeviceLibrary& Library() override { return library_; }
     std::string LastError() const override { return library_.LastError(); }

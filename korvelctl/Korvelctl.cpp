@@ -10,6 +10,7 @@
 namespace korvel::ctl {
 
 // The groups of commands, each defined in a file of its own.
+std::span<const Command> ApplyCommands();
 std::span<const Command> ConfigCommands();
 std::span<const Command> DeviceCommands();
 std::span<const Command> LegendCommands();
@@ -21,6 +22,7 @@ namespace {
 const std::span<const Command> kCommandGroups[] = {
     ConfigCommands(),
     DeviceCommands(),
+    ApplyCommands(),
     LegendCommands(),
     TextCommands(),
     SetCommands(),
@@ -64,7 +66,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return Fail(context, std::string(command->name) + ": " + error + "; usage: korvelctl " +
                                  std::string(command->synopsis));
     }
-    if (static_cast<int>(parsed.positional.size()) != command->positionalCount) {
+    const int positionals = static_cast<int>(parsed.positional.size());
+    if (positionals > command->positionalCount ||
+        positionals < command->positionalCount - command->optionalPositionals) {
         return Fail(context, std::string(command->name) + ": wrong number of arguments; usage: korvelctl " +
                                  std::string(command->synopsis));
     }

@@ -6,6 +6,8 @@
 #include "ConfigArguments.h"
 #include "ConfigDiff.h"
 #include "ConfigText.h"
+#include "DeviceHeldImage.h"
+#include "DeviceTransfer.h"
 #include "TextFiles.h"
 
 namespace korvel::ctl {
@@ -13,6 +15,9 @@ namespace korvel::ctl {
 namespace {
 
 constexpr OptionRule kOptionalOutput{"-o"};
+// Compares what a device would hold after a write of each side (DeviceHeldImage.h),
+// so that a file and its own read-back come out equal.
+constexpr OptionRule kAsDeviceOption{"--as-device", false, false};
 
 int RunExport(const CommandContext& context) {
     CModelCatalogue catalogue;
@@ -45,7 +50,11 @@ int RunDiff(const CommandContext& context) {
     if (!before.image) return kDiffError;
     const LoadedImage after = LoadImageOrText(context, context.args.positional[1], catalogue);
     if (!after.image) return kDiffError;
-    const auto diff = std::make_unique<ConfigDiff>(DiffImages(before.image->Data(), after.image->Data()));
+    const bool asDevice = context.args.Has(kAsDeviceOption.name);
+    const auto diff = std::make_unique<ConfigDiff>(
+        asDevice ? DiffImages(AsWrittenToDevice(before.image->Data(), PART_MASK_ALL),
+                              AsWrittenToDevice(after.image->Data(), PART_MASK_ALL))
+                 : DiffImages(before.image->Data(), after.image->Data()));
     if (!diff->ok) {
         Fail(context, "diff: " + diff->error);
         return kDiffError;
@@ -56,13 +65,14 @@ int RunDiff(const CommandContext& context) {
 
 constexpr OptionRule kExportOptions[] = {kEditionOption, kOptionalOutput};
 constexpr OptionRule kImportOptions[] = {kEditionOption, kOutputOption};
-constexpr OptionRule kDiffOptions[] = {kEditionOption};
+constexpr OptionRule kDiffOptions[] = {kEditionOption, kAsDeviceOption};
 
 constexpr Command kTextCommands[] = {
     {"export", "export <file> [--edition default|ORL|DUV] [-o <out.json>]", 1, kExportOptions, RunExport},
     {"import", "import <file.json> [--edition default|ORL|DUV] -o <out>", 1, kImportOptions, RunImport},
     {"diff",
-     "diff <a> <b> [--edition default|ORL|DUV]   (each a configuration file or its .json)",
+     "diff <a> <b> [--edition default|ORL|DUV] [--as-device]   (each a configuration file or its .json;\n"
+     "      --as-device compares what a device holds after a write of each, as verify and apply do)",
      2,
      kDiffOptions,
      RunDiff},

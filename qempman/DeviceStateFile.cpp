@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Crc32.h"
 #include "FileIO.h"
 
 namespace korvel::sim {
@@ -16,15 +17,6 @@ constexpr std::size_t DIRECTORY_SIZE = protocol::SLOTS_PER_LAYER * protocol::LAY
 constexpr std::size_t BODY_SIZE = FILE_MARK.size() + protocol::MEMORY_SIZE + DIRECTORY_SIZE +
                                   sizeof(DeviceState::msrDataLimits) + sizeof(DeviceState::readerSettings) + 1;
 constexpr std::size_t FILE_SIZE = BODY_SIZE + 4;
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t length) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < length; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 // Reads and writes the fields in file order, so that the two directions
 // cannot drift apart.

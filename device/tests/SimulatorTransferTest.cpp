@@ -40,6 +40,8 @@ protected:
 TEST_P(SimulatorTransferTest, WrittenImageReadsBackAsTheDeviceKeepsIt) {
     auto written = NewImage(GetParam());
     FillCompletely(*written);
+    // "Notify keylock position on keyboard reset" must survive the round trip.
+    written->GetKeylockRecord(kKeylockSettingsPosition)->codes[1] = 1;
     ASSERT_EQ(Run(*written, false, PART_MASK_ALL).outcome, TransferOutcome::Succeeded);
 
     auto read = NewImage(GetParam());

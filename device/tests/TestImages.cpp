@@ -48,7 +48,11 @@ DevConfigData ExpectedReadBack(const CDevConfig& written) {
             std::memset(&slot, 0, sizeof(slot));
             std::memcpy(&slot, &record, static_cast<std::size_t>(usedLength));
         }
-        std::memset(&expected.keylocks[set][kKeylockSettingsPosition].record, 0, sizeof(KeyRecord));
+        // The settings record keeps the bytes the write sent.
+        KeyRecord& settings = expected.keylocks[set][kKeylockSettingsPosition].record;
+        const KeyRecord sent = settings;
+        std::memset(&settings, 0, sizeof(settings));
+        std::memcpy(&settings, &sent, static_cast<std::size_t>(KeylockRecordUsedLength(sent, kKeylockSettingsPosition)));
     }
     return expected;
 }

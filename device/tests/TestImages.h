@@ -24,8 +24,8 @@ void SetCodes(KeyRecord& record, int count, std::uint8_t first);
 
 // The image a read of every part gives back after `written` was written:
 // keylock records carry their mark (options bit 7), key slots 112..119 show
-// them as the device keeps them, and the keylock settings records read back
-// as zeros.
+// them as the device keeps them, and the keylock settings records keep the
+// four bytes the write sent.
 DevConfigData ExpectedReadBack(const CDevConfig& written);
 
 }  // namespace korvel::test

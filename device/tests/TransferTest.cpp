@@ -214,9 +214,12 @@ TEST_F(TransferTest, ReadMsrFailsOnAnyBlockOrLimitsThatCannotBeRead) {
 
 // --- ReadKeylock -------------------------------------------------------------
 
-TEST_F(TransferTest, ReadKeylockAlwaysReadsPositionSevenAndNeverStoresIt) {
+// Of the settings record the read keeps the four bytes a write sends, where
+// the device says one was written (set 1 here); the others stay zero.
+TEST_F(TransferTest, ReadKeylockAlwaysReadsPositionSevenAndKeepsWhatAWriteSent) {
     library.reply = [](const Bytes& packet, int) {
         if (IsLengthQuery(packet)) {
+            if (packet[3] == 119) return ScriptedReply{DR_SUCCESS, Bytes{2, 0, 0, 0}};
             return ScriptedReply{DR_SUCCESS, packet[3] == 112 ? Bytes{1, 0, 0, 2} : Bytes{0, 0, 0, 0}};
         }
         if (IsRead(packet)) return ScriptedReply{DR_SUCCESS, Bytes(packet[5], 0x81)};
@@ -234,8 +237,12 @@ TEST_F(TransferTest, ReadKeylockAlwaysReadsPositionSevenAndNeverStoresIt) {
     EXPECT_EQ(data.keylocks[0][0].record.codes[0], 0x81);
     EXPECT_EQ(data.keylocks[0][0].record.codes[1], 0);
     EXPECT_EQ(data.keylocks[3][0].record.codes[1], 0x81);
-    for (int set = 0; set < 4; ++set) EXPECT_EQ(data.keylocks[set][7].record.options, 0);
-    EXPECT_EQ(progress.Ranges(), (std::vector<int>{7, 2}));
+    const KeyRecord& settings = data.keylocks[0][7].record;
+    EXPECT_EQ(settings.options, 0x81);
+    EXPECT_EQ(settings.codes[1], 0x81);
+    EXPECT_EQ(settings.codes[2], 0);
+    for (int set = 1; set < 4; ++set) EXPECT_EQ(data.keylocks[set][7].record.options, 0);
+    EXPECT_EQ(progress.Ranges(), (std::vector<int>{7, 3}));
 }
 
 TEST_F(TransferTest, ReadKeylockHasASingleAttempt) {

@@ -82,11 +82,25 @@ TEST(TransferVerifyTest, DifferencesAreNamedAsTheEditorShowsThem) {
          PART_MASK_ALL,
          [](CDevConfig&, CDevConfig& readBack) { readBack.GetKeylockRecord(3, nullptr, 2)->options = 0x01; },
          {"keylock on layer 3, position 4 differs at byte 0 (written 0x81, read 0x01)"}},
-        {"keylock settings record is never read back",
+        {"keylock settings record: the notify on reset",
          PART_MASK_ALL,
          [](CDevConfig& written, CDevConfig&) {
              written.GetKeylockRecord(kKeylockSettingsPosition, nullptr, 0)->codes[1] = 1;
          },
+         {"keylock settings on layer 1 differs at byte 3 (written 0x01, read 0x00)"}},
+        {"keylock settings record: bytes after the four sent",
+         PART_MASK_ALL,
+         [](CDevConfig& written, CDevConfig&) {
+             written.GetKeylockRecord(kKeylockSettingsPosition, nullptr, 2)->codes[5] = 7;
+         },
+         {}},
+        {"key slots 112..127 show the keylock, which no keyboard write sets",
+         1 << PART_KEYBOARD,
+         [](CDevConfig&, CDevConfig& readBack) { ChangeKeyCode(readBack, 0, 120, 0x33); },
+         {}},
+        {"keylock records carry the mark on the device",
+         1 << PART_KEYLOCK,
+         [](CDevConfig& written, CDevConfig&) { written.GetKeylockRecord(2, nullptr, 1)->options = 0x01; },
          {}},
         {"the rest is counted",
          1 << PART_KEYBOARD,

@@ -18,6 +18,7 @@
 #include "FileIO.h"
 #include "FileWriteError.h"
 #include "RunKorvelctl.h"
+#include "ScopedVariable.h"
 #include "ManualClock.h"
 #include "TempFolder.h"
 #include "TestImages.h"
@@ -34,26 +35,7 @@ std::string Text(int messageId) {
     return text;
 }
 
-// Sets an environment variable for one test.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) { Set(value); }
-    ~ScopedVariable() { Set(""); }
-
-private:
-    void Set(const char* value) {
-#ifdef _WIN32
-        _putenv_s(name_, value);
-#else
-        if (*value) {
-            setenv(name_, value, 1);
-        } else {
-            unsetenv(name_);
-        }
-#endif
-    }
-    const char* name_;
-};
+using korvel::testing::ScopedVariable;
 
 class DeviceCommandsTest : public ::testing::Test {
 protected:

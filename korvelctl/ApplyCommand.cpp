@@ -1,0 +1,177 @@
+// korvelctl apply: makes a device hold a file's parts, writing only the parts
+// that differ and verifying them, so that configuration-management engines
+// can run it on every terminal again and again (ApplyReport.h says what it
+// reports, config/ApplyReport.schema.json the JSON form).
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "ApplyReport.h"
+#include "Command.h"
+#include "ConfigArguments.h"
+#include "ConfigDiff.h"
+#include "DeviceCommands.h"
+#include "DeviceHeldImage.h"
+#include "DeviceMessages.h"
+#include "DeviceSession.h"
+#include "ModelCatalogue.h"
+#include "TextFiles.h"
+#include "TextUtf16.h"
+
+namespace korvel::ctl {
+
+namespace {
+
+constexpr OptionRule kCheckOption{"--check", false, false};
+constexpr OptionRule kJsonOption{"--json", false, false};
+constexpr OptionRule kForceModelOption{"--force-model", false, false};
+
+void FillDifferences(ApplyReport& report, const DevConfigData& device, const DevConfigData& file, int parts) {
+    const DevConfigData held = AsReadFromDevice(device, parts, file.msrLayout);
+    const DevConfigData wanted = AsWrittenToDevice(file, parts);
+    for (int part = PART_KEYBOARD; part < TRANSFER_PART_COUNT; ++part) {
+        if ((parts & (1 << part)) && !SamePart(held, wanted, part)) report.differingParts |= 1 << part;
+    }
+    report.differences = DiffImages(held, wanted).differences;
+}
+
+// Fills the failure of a transfer into the report.
+void TransferFailed(ApplyReport& report, const TransferReport& transfer, const std::string& libraryError,
+                    bool isWrite) {
+    report.failed = true;
+    report.exitCode = kExitRefused;
+    switch (transfer.outcome) {
+    case TransferOutcome::OpenFailed:
+    case TransferOutcome::NoFirmwareVersion:
+        report.step = ApplyStep::Open;
+        report.message = DeviceTextLine(MSG_FAILED_TO_OPEN_DEVICE) + " : " +
+                         (transfer.outcome == TransferOutcome::OpenFailed
+                              ? DeviceTextLine(ResultMessageId(transfer.open.lastResult))
+                              : std::string("(Failure on reading device version.)"));
+        if (!libraryError.empty()) report.message += " (" + libraryError + ")";
+        // Nothing was sent yet: the device is as it was, or is not there.
+        report.exitCode = isWrite ? kExitRefused : kExitError;
+        return;
+    case TransferOutcome::VerifyFailed:
+        report.step = ApplyStep::Verify;
+        report.message = "the parts read back differ from the file";
+        for (const std::string& line : transfer.differences) report.message += "; " + line;
+        report.partialWrite = true;
+        return;
+    case TransferOutcome::PartFailed:
+    case TransferOutcome::Cancelled:
+        report.message = TransferPartName(transfer.failedPart) + " failed";
+        if (transfer.failedStep == TransferStep::TransferProperty) {
+            report.message += ", " + DeviceRefusalText(transfer, libraryError);
+        } else if (!libraryError.empty()) {
+            report.message += " (" + libraryError + ")";
+        }
+        break;
+    case TransferOutcome::ClosingFailed:
+        report.message = DeviceRefusalText(transfer, libraryError);
+        break;
+    case TransferOutcome::Succeeded: return;
+    }
+    report.step = transfer.duringVerify ? ApplyStep::Verify : isWrite ? ApplyStep::Write : ApplyStep::Read;
+    // A write that stopped after its erase leaves the parts half written; the
+    // next apply finds them different and writes them again.
+    report.partialWrite = isWrite && !transfer.duringVerify;
+}
+
+void Apply(const CommandContext& context, const CDevConfig& file, int parts, ApplyReport& report) {
+    const std::unique_ptr<DeviceConnection> connection = ConnectDevice(context);
+    if (!connection) {
+        report.exitCode = kExitError;
+        return;
+    }
+    CDevConfig device(file.Data());
+    DeviceSession reading(*connection, device);
+    const TransferReport read = reading.Run({true, parts, false});
+    report.packets += reading.Packets();
+    report.firmware = ToUtf8(read.open.firmwareVersion);
+    if (read.outcome != TransferOutcome::Succeeded) {
+        TransferFailed(report, read, connection->LastError(), false);
+        return;
+    }
+    if (!context.args.Has(kForceModelOption.name) && HoldsAnotherModel(device.Data(), file.Data(), parts)) {
+        report.failed = true;
+        report.step = ApplyStep::Model;
+        report.message = "the device holds keys that model " + std::to_string(file.Data().modelId) +
+                         " does not have: another model's image (--force-model writes over it)";
+        report.exitCode = kExitError;
+        return;
+    }
+    FillDifferences(report, device.Data(), file.Data(), parts);
+    report.changed = report.differingParts != 0;
+    if (!report.changed || report.check) return;
+
+    CDevConfig written(file.Data());
+    DeviceSession writing(*connection, written);
+    const TransferReport write = writing.Run({false, report.differingParts, true});
+    report.packets += writing.Packets();
+    report.writtenParts = report.differingParts;
+    if (write.outcome != TransferOutcome::Succeeded) {
+        TransferFailed(report, write, connection->LastError(), true);
+        return;
+    }
+    report.verified = write.verified;
+}
+
+int RunApply(const CommandContext& context) {
+    const auto started = std::chrono::steady_clock::now();
+    ApplyReport report;
+    report.check = context.args.Has(kCheckOption.name);
+    const bool json = context.args.Has(kJsonOption.name);
+    const auto finish = [&] {
+        report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (json) {
+            context.out << ApplyReportJson(report) << '\n';
+        } else {
+            PrintApplyReport(context, report);
+        }
+        return report.exitCode;
+    };
+
+    CModelCatalogue catalogue;
+    if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
+    if (ModelCatalogue().empty()) TheModelCatalogue() = catalogue;
+    const LoadedImage loaded = LoadImageOrText(context, context.args.positional[0], catalogue);
+    if (!loaded.image) {
+        report.failed = true;
+        report.step = ApplyStep::File;
+        report.message = "the file cannot be used";
+        report.exitCode = kExitError;
+        return finish();
+    }
+    const DevConfigData& data = loaded.image->Data();
+    report.modelId = data.modelId;
+    report.modelName = ToUtf8(data.ModelName());
+    const int parts = SelectedDeviceParts(context, *loaded.image);
+    if (parts < 0) return kExitError;
+    report.comparedParts = parts;
+    Apply(context, *loaded.image, parts, report);
+    if (report.exitCode == kExitError && report.step == ApplyStep::None) return kExitError;
+    return finish();
+}
+
+constexpr OptionRule kApplyOptions[] = {kEditionOption, kDeviceOption, kLibraryOption,   kPartsOption,
+                                        kCheckOption,   kJsonOption,   kForceModelOption};
+
+constexpr Command kApplyCommands[] = {
+    {"apply",
+     "apply <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] [--check] [--json] [--force-model]\n"
+     "      makes the device hold the file's parts (binary or .json): reads them, writes only the parts\n"
+     "      that differ and verifies them. Exit 0 when the device holds them (already, or after a\n"
+     "      verified write; with --check also when it would change: see \"changed\"), 1 when a transfer\n"
+     "      or the verify failed, 2 for usage, file or device errors. A device that keeps keys the\n"
+     "      file's model does not have holds another model's image: exit 2 unless --force-model.\n"
+     "      An erased keyboard fits any model and differs in every part.",
+     1, kApplyOptions, RunApply},
+};
+
+}  // namespace
+
+std::span<const Command> ApplyCommands() { return kApplyCommands; }
+
+}  // namespace korvel::ctl

@@ -1,0 +1,211 @@
+// korvelctl apply and diff --as-device, run in process against the simulated
+// device: writes only what differs, is idempotent, repairs a partial write.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+#include "ConfigFile.h"
+#ifndef _WIN32
+#include "DeviceStateFile.h"
+#endif
+#include "DeviceCommands.h"
+#include "FileIO.h"
+#include "ManualClock.h"
+#include "RunKorvelctl.h"
+#include "ScopedVariable.h"
+#include "TempFolder.h"
+#include "TestImages.h"
+
+namespace korvel::ctl {
+namespace {
+
+using Json = nlohmann::json;
+
+using korvel::testing::ScopedVariable;
+
+class ApplyCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetDeviceCommandClock(&clock); }
+    void TearDown() override { SetDeviceCommandClock(nullptr); }
+
+    std::string Save(CDevConfig& image, const std::string& name) {
+        std::error_code error;
+        EXPECT_TRUE(SaveConfigurationFile(image, folder / name, error)) << error.message();
+        return (folder / name).string();
+    }
+
+    std::string Device() const { return "sim:" + (folder / "device.bin").string(); }
+    std::vector<std::uint8_t> DeviceState() const { return ReadWholeFile(folder / "device.bin", 1 << 20).bytes; }
+
+    // Runs apply with --json; the object it printed.
+    Json Apply(const std::string& file, std::vector<std::string> more = {}) {
+        std::vector<std::string> args{"apply", file, "--device", Device(), "--json"};
+        args.insert(args.end(), more.begin(), more.end());
+        last = Korvelctl(args);
+        return Json::parse(last.out, nullptr, false);
+    }
+
+    // A 112-key image with one key of its own.
+    std::string Till(const std::string& name, std::uint8_t code) {
+        auto image = test::NewImage(test::MODEL_ROWAN_USB);
+        test::SetCodes(*image->GetKeyRecord(0, 9), 2, code);
+        return Save(*image, name);
+    }
+
+    korvel::testing::TempFolder folder;
+    ManualClock clock;
+    Outcome last;
+};
+
+TEST_F(ApplyCommandTest, WritesWhatDiffersOnceThenNothing) {
+    const std::string till = Till("till.qkbd", 4);
+    const Json first = Apply(till);
+    ASSERT_EQ(last.code, 0) << last.err;
+    EXPECT_TRUE(first["changed"]);
+    EXPECT_TRUE(first["verified"]);
+    EXPECT_EQ(first["partsWritten"], Json({"keyboard", "msr", "keylock"}));
+
+    const Json second = Apply(till);
+    EXPECT_EQ(last.code, 0);
+    EXPECT_FALSE(second["changed"]);
+    EXPECT_EQ(second["partsWritten"], Json::array());
+    EXPECT_TRUE(second["differences"].empty());
+    EXPECT_LT(second["packets"].get<int>(), first["packets"].get<int>() / 2);
+
+    // Only the part with the changed key is written, and its key is named.
+    const Json changed = Apply(Till("changed.qkbd", 5));
+    EXPECT_EQ(last.code, 0);
+    EXPECT_EQ(changed["partsWritten"], Json({"keyboard"}));
+    EXPECT_EQ(changed["differences"], Json({"layer 1, row 3, column 2: \"a b\" -> \"b c\""}));
+}
+
+TEST_F(ApplyCommandTest, CheckComparesAndWritesNothing) {
+    const std::string till = Till("till.qkbd", 4);
+    Apply(till);
+    const std::vector<std::uint8_t> before = DeviceState();
+    const Json check = Apply(Till("changed.qkbd", 5), {"--check"});
+    EXPECT_EQ(last.code, 0);
+    EXPECT_TRUE(check["changed"]);
+    EXPECT_TRUE(check["check"]);
+    EXPECT_EQ(check["partsDiffering"], Json({"keyboard"}));
+    EXPECT_EQ(check["partsWritten"], Json::array());
+    EXPECT_EQ(check["differences"].size(), 1u);
+    EXPECT_EQ(DeviceState(), before);
+
+    last = Korvelctl({"apply", till, "--device", Device(), "--check"});
+    EXPECT_EQ(last.code, 0);
+    EXPECT_EQ(last.out, "unchanged: the device holds keyboard, msr, keylock of the file\n");
+}
+
+TEST_F(ApplyCommandTest, FailuresSayTheStepAndTheExitCode) {
+    auto small = test::NewImage(test::MODEL_MAPLE_USB);
+    const std::string smallFile = Save(*small, "small.qkbd");
+    struct Case {
+        const char* name;
+        const char* connected;
+        bool forceModel;
+        int code;
+        const char* step;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no keyboard", "0", false, 2, "open", "Failed to open device! : Device not found."},
+        {"another model's image", "1", false, 2, "model", "the device holds keys that model 14 does not have"},
+        {"another model's image, forced", "1", true, 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder / "device.bin");
+        Apply(Till("till.qkbd", 4));
+        const ScopedVariable connected("QEMPMAN_CONNECTED", c.connected);
+        const Json report = Apply(smallFile, c.forceModel ? std::vector<std::string>{"--force-model"}
+                                                          : std::vector<std::string>{});
+        EXPECT_EQ(last.code, c.code) << last.err;
+        EXPECT_EQ(report["failed"], c.step != nullptr);
+        if (c.step == nullptr) continue;
+        EXPECT_EQ(report["step"], c.step);
+        EXPECT_EQ(report["message"].get<std::string>().rfind(c.message, 0), 0u) << report["message"];
+        EXPECT_FALSE(report["partialWrite"]);
+    }
+}
+
+#ifndef _WIN32
+// A write that stopped partway leaves erased units and a part of the blocks
+// (here: the key table after its first layer, and the keylock); the next
+// apply finds those parts different and makes the device hold the file.
+TEST_F(ApplyCommandTest, AnApplyRepairsWhatAFailedWriteLeft) {
+    const std::string till = Till("till.qkbd", 4);
+    ASSERT_EQ(Korvelctl({"write", Till("old.qkbd", 7), "--device", Device()}).code, 0);
+    sim::DeviceState state;
+    ASSERT_EQ(sim::LoadDeviceState(folder / "device.bin", state).status, sim::StateFileStatus::Loaded);
+    for (int layer = 1; layer < kLayerCount; ++layer) {
+        for (int slot = 0; slot < protocol::SLOTS_PER_LAYER; ++slot) {
+            std::fill_n(state.memory.begin() + protocol::SlotAddress(layer, slot), protocol::SLOT_SIZE, sim::ERASED_BYTE);
+            state.writtenLengths[slot][layer] = 0;
+        }
+    }
+    std::error_code error;
+    ASSERT_TRUE(sim::SaveDeviceState(folder / "device.bin", state, error)) << error.message();
+
+    const Json repair = Apply(till);
+    EXPECT_EQ(last.code, 0) << last.err;
+    EXPECT_EQ(repair["partsWritten"], Json({"keyboard", "keylock"}));
+    EXPECT_TRUE(repair["verified"]);
+    EXPECT_FALSE(Apply(till)["changed"]);
+}
+#endif
+
+// A file and its own read-back differ in what the device adds (keylock
+// marks, the keylock in key slots 112..127); as the device holds them they
+// are equal, and a changed key still shows.
+TEST_F(ApplyCommandTest, DiffAsDeviceComparesAsVerifyDoes) {
+    const std::string till = Till("till.qkbd", 4);
+    ASSERT_EQ(Korvelctl({"write", till, "--device", Device()}).code, 0);
+    const std::string readBack = (folder / "read.qkbd").string();
+    ASSERT_EQ(Korvelctl({"read", till, "--device", Device(), "-o", readBack}).code, 0);
+    EXPECT_EQ(Korvelctl({"diff", till, readBack}).code, 1);
+    const Outcome asDevice = Korvelctl({"diff", till, readBack, "--as-device"});
+    EXPECT_EQ(asDevice.code, 0);
+    EXPECT_EQ(asDevice.out, "");
+    const Outcome changed = Korvelctl({"diff", Till("changed.qkbd", 5), readBack, "--as-device"});
+    EXPECT_EQ(changed.code, 1);
+    EXPECT_EQ(changed.out, "layer 1, row 3, column 2: \"b c\" -> \"a b\"\n");
+}
+
+}  // namespace
+}  // namespace korvel::ctl
+
+namespace korvel::ctl {
+namespace {
+
+// What an inventory collects: an erased keyboard holds nothing; two devices
+// that hold the same file give the same checksums, whatever they held before.
+TEST_F(ApplyCommandTest, InfoJsonGivesPartsAndChecksumsAsTheDeviceHoldsThem) {
+    const auto info = [this](const std::string& device) {
+        last = Korvelctl({"info", "--device", device, "--json"});
+        EXPECT_EQ(last.code, 0) << last.err;
+        return Json::parse(last.out, nullptr, false);
+    };
+    const Json erased = info(Device());
+    EXPECT_TRUE(erased["model"].is_null());
+    for (const char* part : {"keyboard", "msr", "keylock"}) EXPECT_FALSE(erased["parts"][part]["holdsData"]) << part;
+
+    const std::string till = Till("till.qkbd", 4);
+    Apply(till);
+    const std::string other = "sim:" + (folder / "other.bin").string();
+    ASSERT_EQ(Korvelctl({"write", Till("old.qkbd", 9), "--device", other}).code, 0);
+    ASSERT_EQ(Korvelctl({"apply", till, "--device", other}).code, 0);
+    const Json first = info(Device());
+    EXPECT_EQ(first["parts"], info(other)["parts"]);
+    EXPECT_TRUE(first["parts"]["keyboard"]["holdsData"]);
+
+    Apply(Till("changed.qkbd", 5));
+    const Json changed = info(Device());
+    EXPECT_NE(changed["parts"]["keyboard"]["crc32"], first["parts"]["keyboard"]["crc32"]);
+    EXPECT_EQ(changed["parts"]["keylock"], first["parts"]["keylock"]);
+}
+
+}  // namespace
+}  // namespace korvel::ctl
