@@ -23,6 +23,8 @@ set(KORVEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 # its cases in one test; a busy shared machine runs them several times slower
 # than an idle one.
 set(KORVEL_WINE_TEST_TIMEOUT 240 CACHE STRING "Seconds a Windows test binary may run")
+# The sanitizer presets allow 300 s: their checks make a case several times
+# slower, and a busy machine slows it again.
 set(KORVEL_NATIVE_TEST_TIMEOUT 60 CACHE STRING "Seconds a native test case may run")
 
 # korvel_add_test(<name> SOURCES <files...> LIBRARIES <libs...> [TIMEOUT <seconds>])

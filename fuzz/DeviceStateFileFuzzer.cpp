@@ -24,9 +24,17 @@ using namespace korvel::sim;
 
 constexpr std::uintmax_t kReadBound = 1 << 20;
 
+// Every save syncs its file to disk; on a disk that is a few milliseconds per
+// run, which held the fuzzer to a few hundred runs a second. Memory-backed
+// /dev/shm syncs for nothing and runs the same code.
+std::filesystem::path ScratchFolder() {
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    return std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path();
+}
+
 std::filesystem::path ScratchFile(const char* role) {
-    return std::filesystem::temp_directory_path() /
-           ("korvel-state-fuzz-" + std::to_string(getpid()) + "-" + role + ".bin");
+    return ScratchFolder() / ("korvel-state-fuzz-" + std::to_string(getpid()) + "-" + role + ".bin");
 }
 
 const std::filesystem::path& InputFile() {

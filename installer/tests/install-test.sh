@@ -38,6 +38,9 @@ start_virtual_display
 
 # A prefix and a home of their own, so nothing of the user's is touched.
 export WINEPREFIX=$work/prefix HOME=$work/home
+# The end of the uninstaller is seen as the end of Wine's server: let it end
+# as soon as Wine's own default, not when wine-run's session would.
+export KORVEL_WINE_SESSION_LINGER=3
 mkdir -p "$HOME"
 wine() { "$scripts/wine-run" "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
