@@ -471,9 +471,10 @@ void CKorvelDlg::OnDestroy() {
 }
 
 void CKorvelDlg::DrawBackground(HDC dc) const {
+    // The picture is made for 96 DPI; it grows with the window.
     Gdiplus::Graphics graphics(dc);
-    graphics.DrawImage(
-        background_.get(), 0, 0, static_cast<INT>(background_->GetWidth()), static_cast<INT>(background_->GetHeight()));
+    graphics.DrawImage(background_.get(), 0, 0, static_cast<INT>(Px(static_cast<int>(background_->GetWidth()))),
+                       static_cast<INT>(Px(static_cast<int>(background_->GetHeight()))));
 }
 
 bool CKorvelDlg::PaintMinimised() {
