@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -241,6 +242,19 @@ protected:
         ASSERT_EQ(window_->CurrentPageKind(), kind);
     }
 
+    // The layout faults of the modal dialog that `run` shows, which is then
+    // cancelled.
+    static std::vector<std::string> FaultsWhileShown(const std::function<void()>& run) {
+        std::vector<std::string> faults{"the dialog did not show"};
+        ScopedModalRunHook hook([&](win::CDialogBase& dialog) {
+            PumpMessages();
+            faults = LayoutFaults(dialog);
+            dialog.EndDialog(IDCANCEL);
+        });
+        run();
+        return faults;
+    }
+
     CModelCatalogue catalogue_{kDefaultEditionName};
     std::unique_ptr<CKorvelDlg> window_;
 };
@@ -301,30 +315,14 @@ TEST_F(DpiLayout, KeyDefinitionDialogWithItsEditorKeepsOkAndCancelInSight) {
     EXPECT_TRUE(checked);
 }
 
-TEST_F(DpiLayout, ModelPickerFits) {
-    bool checked = false;
-    ScopedModalRunHook hook([&](win::CDialogBase& dialog) {
-        PumpMessages();
-        checked = true;
-        EXPECT_EQ(LayoutFaults(dialog), std::vector<std::string>{});
-        dialog.EndDialog(IDCANCEL);
-    });
-    CDlgSelectModel picker(catalogue_.Models());
-    picker.DoModal(*window_);
-    EXPECT_TRUE(checked);
-}
-
-TEST_F(DpiLayout, TransferDialogFits) {
-    bool checked = false;
-    ScopedModalRunHook hook([&](win::CDialogBase& dialog) {
-        PumpMessages();
-        checked = true;
-        EXPECT_EQ(LayoutFaults(dialog), std::vector<std::string>{});
-        dialog.Send(WM_COMMAND, IDC_TRANSFER_CANCEL);
-    });
-    CDlgDeviceIO transfer(*window_, window_->Image(), false, PART_MASK_ALL, TheQEMPManLibrary(), SystemClock());
-    transfer.DoModal(*window_);
-    EXPECT_TRUE(checked);
+TEST_F(DpiLayout, ModelPickerAndTransferDialogFit) {
+    EXPECT_EQ(FaultsWhileShown([&] { CDlgSelectModel(catalogue_.Models()).DoModal(*window_); }),
+              std::vector<std::string>{});
+    EXPECT_EQ(FaultsWhileShown([&] {
+                  CDlgDeviceIO(*window_, window_->Image(), false, PART_MASK_ALL, TheQEMPManLibrary(), SystemClock())
+                      .DoModal(*window_);
+              }),
+              std::vector<std::string>{});
 }
 
 }  // namespace
