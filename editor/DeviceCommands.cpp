@@ -39,6 +39,9 @@ void CKorvelDlg::TransferWithDevice(bool isRead) {
         dialog.DoModal(hwnd_);
         transferRunning_ = false;
         if (dialog.Report().verified) LogMessageById(IDS_CONFIG_VERIFIED);
+        if (!isRead && WriteMayLeavePartialConfiguration(dialog.Report().outcome)) {
+            AddLogLine(win::LoadStringOrProgramText(IDS_PARTIAL_WRITE));
+        }
         // Parts that arrived from the device start a new history.
         if (isRead && deferredReloads_ != 0) StartHistory();
         for (int kind = 0; kind < 3; ++kind) {
@@ -95,10 +98,16 @@ void CKorvelDlg::PlaceDevicePresence() {
     win::CWindow presence(Item(IDC_DEVICE_PRESENCE));
     const RECT write = win::CWindow(Item(IDC_WRITE)).RectInParent();
     const RECT info = win::CWindow(Item(IDC_INFO)).RectInParent();
-    presence.Move(write.right + kPresenceMargin,
-                  write.top + kPresenceMargin,
-                  info.left - write.right - 2 * kPresenceMargin,
-                  write.bottom - write.top - kPresenceMargin);
+    const int margin = ToolPx(kPresenceMargin);
+    // Its text shrinks with the tool row where the row is held back.
+    LOGFONTW font{};
+    ::GetObjectW(Font(), sizeof(font), &font);
+    font.lfHeight = ::MulDiv(font.lfHeight, static_cast<int>(toolDpi_), static_cast<int>(dpi_));
+    if (presenceFont_ != nullptr) ::DeleteObject(presenceFont_);
+    presenceFont_ = ::CreateFontIndirectW(&font);
+    presence.SetFont(presenceFont_);
+    presence.Move(write.right + margin, write.top + margin, info.left - write.right - 2 * margin,
+                  write.bottom - write.top - margin);
     presence.Show(false);
     ::SetTimer(hwnd_, kDevicePresenceTimer, kDevicePresencePeriodMs, nullptr);
 }

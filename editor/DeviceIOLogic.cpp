@@ -60,4 +60,17 @@ int TransferPartMask(bool allDevices, PageKind page) {
     }
 }
 
+bool WriteMayLeavePartialConfiguration(TransferOutcome outcome) {
+    switch (outcome) {
+    case TransferOutcome::PartFailed:
+    case TransferOutcome::Cancelled:
+    case TransferOutcome::ClosingFailed:
+    case TransferOutcome::VerifyFailed: return true;
+    case TransferOutcome::Succeeded:
+    case TransferOutcome::OpenFailed:
+    case TransferOutcome::NoFirmwareVersion: return false;
+    }
+    return false;
+}
+
 }  // namespace korvel::editor

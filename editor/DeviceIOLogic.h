@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "DeviceTransfer.h"
 #include "MainWindowLogic.h"
 
 namespace korvel::editor {
@@ -54,5 +55,10 @@ int ProgressUpperFor(int lower, int upper);
 // The parts that Read and Write transfer: every part with All Devices, else
 // the part of the page on display; 0 (nothing to do) on any other page.
 int TransferPartMask(bool allDevices, PageKind page);
+
+// Whether a write that ended this way may have left the device with part of
+// the image: it stopped (cancelled, failed) after the device was opened, or
+// the device refused a closing step or holds other bytes than were sent.
+bool WriteMayLeavePartialConfiguration(TransferOutcome outcome);
 
 }  // namespace korvel::editor

@@ -9,6 +9,7 @@
 
 #include "DeviceLibrary.h"
 #include "DeviceWindowMessages.h"
+#include "Dpi.h"
 #include "KeyCaptureLibrary.h"
 #include "KeyCodes.h"
 #include "KeyEventCallback.h"
@@ -237,12 +238,23 @@ void CDlgKbdLayout::SelectKeyNameLanguage(int language, int selectRow) {
         picture = static_cast<HBITMAP>(
             ::LoadImageW(win::FindResourceModule(name, RT_BITMAP), name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     }
+    // The picture is drawn for 96 DPI; at other scales it grows with the
+    // controls, and clicks are mapped back to its own pixels.
+    pictureDpi_ = win::WindowDpi(hwnd_);
+    BITMAP size{};
+    if (picture != nullptr && pictureDpi_ != win::kDefaultDpi && ::GetObjectW(picture, sizeof(size), &size) != 0) {
+        if (HANDLE scaled = ::CopyImage(picture, IMAGE_BITMAP, win::ScaleForDpi(size.bmWidth, pictureDpi_),
+                                        win::ScaleForDpi(size.bmHeight, pictureDpi_), LR_COPYDELETEORG)) {
+            picture = static_cast<HBITMAP>(scaled);
+        }
+    }
     const HWND control = Item(IDC_KEYBOARD_PICTURE);
     const HGDIOBJ previous =
         reinterpret_cast<HGDIOBJ>(::SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture)));
     if (previous != nullptr && previous != picture_) ::DeleteObject(previous);
     if (picture_ != nullptr) ::DeleteObject(picture_);
     picture_ = picture;
+    scrollArea_.Attach(hwnd_);
 }
 
 int CDlgKbdLayout::SelectedRow() const { return CListView(Item(IDC_SEQUENCE_LIST)).Selected(); }
@@ -279,6 +291,8 @@ void CDlgKbdLayout::AppendCode(int code) {
 void CDlgKbdLayout::OnPictureClick(int x, int y) {
     const int kind = PictureKindOf(language_);
     if (kind != 0 && kind != 1) return;
+    x = ::MulDiv(x, win::kDefaultDpi, static_cast<int>(pictureDpi_));
+    y = ::MulDiv(y, win::kDefaultDpi, static_cast<int>(pictureDpi_));
     const HitTestPicture& hitTest = HitTest(kind);
     // A point outside the picture reads as black, which is no key's mark.
     std::uint32_t pixel = 0;
@@ -329,7 +343,11 @@ bool CDlgKbdLayout::OnCommand(int id, int code, HWND control) {
     }
 }
 
-bool CDlgKbdLayout::OnMessage(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
+bool CDlgKbdLayout::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (scrollArea_.OnMessage(msg, wp, lp)) {
+        result = 0;
+        return true;
+    }
     if (msg == UM_PICTURE_CLICK) {
         OnPictureClick(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
     } else if (msg == UM_KEY_CAPTURED) {
@@ -341,7 +359,27 @@ bool CDlgKbdLayout::OnMessage(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
     return true;
 }
 
+bool CDlgKbdLayout::OnTypedKey(const MSG& msg) {
+    const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    const bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
+    const win::CButton mode(Item(IDC_TYPE_TO_ADD));
+    if ((!down && !up) || !mode.IsChecked()) return false;
+    // Esc is the way out; every other key, Tab and Enter too, is an entry.
+    if (msg.wParam == VK_ESCAPE) {
+        if (down) mode.SetCheck(false);
+        return true;
+    }
+    // The same event as a key of the device: scan code set 1, released,
+    // extended; modifiers give their press and their release.
+    const auto scanCode = static_cast<std::int32_t>((msg.lParam >> 16) & 0xFF);
+    const std::int32_t extended = (msg.lParam & (1 << 24)) != 0 ? 1 : 0;
+    const std::int32_t parameter = scanCode | (up ? 1 << 16 : 0) | extended << 24;
+    if (const auto code = typed_.OnKeyEvent(parameter)) AppendCode(*code);
+    return true;
+}
+
 bool CDlgKbdLayout::PreTranslateMessage(MSG& msg) {
+    if (OnTypedKey(msg)) return true;
     if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) toolTip_.RelayEvent(msg);
     if (msg.message == WM_LBUTTONUP && msg.hwnd == Item(IDC_KEYBOARD_PICTURE)) {
         Post(UM_PICTURE_CLICK, 0, msg.lParam);

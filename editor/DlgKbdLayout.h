@@ -11,6 +11,7 @@
 
 #include "Controls.h"
 #include "Dialog.h"
+#include "ScrollArea.h"
 #include "VirtualInputSequence.h"
 
 namespace korvel::editor {
@@ -37,6 +38,8 @@ public:
     // The list row selected, -1 for none.
     int SelectedRow() const;
 
+    // Names what the list edits: "Virtual Input List for [ what ]".
+    void SetCaption(const std::wstring& what);
     // Starts or stops passing the device's keys to the list.
     static void EnableCapture(bool enable);
 
@@ -63,12 +66,15 @@ private:
     void SelectKeyNameLanguage(int language, int selectRow);
     void AppendCode(int code);
     void OnPictureClick(int x, int y);
+    // In the "Type to add" mode, a key pressed on the PC keyboard becomes
+    // the entry its key on the picture would make. True when consumed.
+    bool OnTypedKey(const MSG& msg);
     void ShowCodes(int selectRow);
     void UpdateAutoRepeat();
-    void SetCaption(const std::wstring& what);
 
     VirtualInputSequence sequence_;
     KeyCaptureDecoder capture_;
+    KeyCaptureDecoder typed_;
     std::uint8_t* buffer_ = nullptr;
     int bufferLength_ = 0;
     EditContext context_ = EditContext::Key;
@@ -76,7 +82,11 @@ private:
     int soundOverride_ = -1;
     int language_ = 0;
     HBITMAP picture_ = nullptr;
+    UINT pictureDpi_ = USER_DEFAULT_SCREEN_DPI;
     win::CToolTip toolTip_;
+    // At a large display scale the key definition dialog may give the
+    // editor less room than it needs: it scrolls.
+    win::CScrollArea scrollArea_;
 };
 
 }  // namespace korvel::editor

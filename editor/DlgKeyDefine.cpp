@@ -4,8 +4,12 @@
 #include <cstring>
 
 #include "Controls.h"
+#include "Dpi.h"
+#include "KeyPageGrid.h"
 #include "Localize.h"
 #include "Messages.h"
+#include "ResourceModule.h"
+#include "WideText.h"
 #include "resource.h"
 
 namespace korvel::editor {
@@ -59,48 +63,78 @@ BOOL CDlgKeyDefine::OnInitDialog() {
     }
     ShowFunctionType(functionType_);
     LocalizeDialogControls(hwnd_);
+    NameTheKey();
     return TRUE;
 }
 
+void CDlgKeyDefine::NameTheKey() {
+    // Row before column, as the key tooltips say, and the layer edited.
+    if (kind_ != KeyDefineKind::Key || keyLayer_ <= 0) return;
+    const std::wstring place = ToWide(KeyPlaceText(ToU16(win::LoadStringOrProgramText(IDS_KEY_PLACE)), keyLayer_,
+                                                   firstNumber_, secondNumber_));
+    editor_.SetCaption(place);
+    SetText(Text() + L" - " + place);
+}
+
 void CDlgKeyDefine::PlaceControls() {
-    const HWND owner = ::GetWindow(hwnd_, GW_OWNER);
-    if (owner != nullptr) {
-        const RECT area = win::CWindow(owner).WindowRect();
-        Move(area.left, area.top, area.right - area.left, area.bottom - area.top);
-    } else {
-        const int x = (::GetSystemMetrics(SM_CXSCREEN) - kStandaloneWidth) / 2;
-        const int y = (::GetSystemMetrics(SM_CYSCREEN) - kStandaloneHeight) / 2;
-        Move(x, y, kStandaloneWidth, kStandaloneHeight);
-    }
     list_.Create(hwnd_);
     list_.SetListMode(ListMode::Layers);
     list_.Post(UM_FILL_LIST, 0);
     editor_.Create(hwnd_);
 
-    const RECT client = ClientRect();
-    const RECT editorRect = editor_.WindowRect();
-    const int x = (client.right - (editorRect.right - editorRect.left)) / 2;
+    const UINT dpi = win::WindowDpi(hwnd_);
+    const auto px = [dpi](int pixels) { return win::ScaleForDpi(pixels, dpi); };
     const win::CWindow group(Item(IDC_FUNCTION_TYPE_GROUP));
     const RECT groupRect = group.RectInParent();
-    group.Move(x + 10, groupRect.top, groupRect.right - groupRect.left, groupRect.bottom - groupRect.top);
-    const int shift = x - groupRect.left;
+    const RECT editorRect = editor_.WindowRect();
+    const SIZE editorSize{editorRect.right - editorRect.left, editorRect.bottom - editorRect.top};
+    const win::CWindow ok(Item(IDOK));
+    const win::CWindow cancel(Item(IDCANCEL));
+    const RECT okRect = ok.RectInParent();
+    const SIZE buttonSize{okRect.right - okRect.left, okRect.bottom - okRect.top};
+    const int buttonRow = buttonSize.cy + 2 * px(kButtonBottom);
+
+    // Over its owner as before, but never smaller than its contents at this
+    // scale, and never past the work area: there the editor scrolls, and OK
+    // and Cancel stay in sight below it.
+    RECT need{0, 0, std::max<LONG>(editorSize.cx, groupRect.right) + 2 * px(kButtonGap),
+              groupRect.bottom + editorSize.cy + buttonRow};
+    ::AdjustWindowRectEx(&need, static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+    const HWND owner = ::GetWindow(hwnd_, GW_OWNER);
+    const RECT work = win::WorkAreaOf(owner != nullptr ? owner : hwnd_);
+    RECT area{0, 0, px(kStandaloneWidth), px(kStandaloneHeight)};
+    if (owner != nullptr) area = win::CWindow(owner).WindowRect();
+    const SIZE size{std::min(std::max(area.right - area.left, need.right - need.left), work.right - work.left),
+                    std::min(std::max(area.bottom - area.top, need.bottom - need.top), work.bottom - work.top)};
+    POINT place{area.left - (size.cx - (area.right - area.left)) / 2,
+                area.top - (size.cy - (area.bottom - area.top)) / 2};
+    if (owner == nullptr) {
+        place = {work.left + (work.right - work.left - size.cx) / 2, work.top + (work.bottom - work.top - size.cy) / 2};
+    }
+    place.x = std::clamp<LONG>(place.x, work.left, work.right - size.cx);
+    place.y = std::clamp<LONG>(place.y, work.top, work.bottom - size.cy);
+    Move(place.x, place.y, size.cx, size.cy);
+
+    const RECT client = ClientRect();
+    const int x = std::max<int>(0, (client.right - editorSize.cx) / 2);
+    const int shift = x + px(kButtonGap) - groupRect.left;
+    group.Move(groupRect.left + shift, groupRect.top, groupRect.right - groupRect.left,
+               groupRect.bottom - groupRect.top);
     for (int bit = 0; bit < 3; ++bit) {
         const win::CWindow radio(Item(kRadioIds[bit]));
         const RECT rect = radio.RectInParent();
         radio.Move(rect.left + shift, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     }
+    const int paneTop = groupRect.bottom;
+    const int paneHeight = std::min<int>(editorSize.cy, client.bottom - buttonRow - paneTop);
     const RECT listRect = list_.WindowRect();
-    list_.Move(x, groupRect.bottom, listRect.right - listRect.left, listRect.bottom - listRect.top);
-    editor_.Move(x, groupRect.bottom, editorRect.right - editorRect.left, editorRect.bottom - editorRect.top);
+    list_.Move(x, paneTop, listRect.right - listRect.left, std::min<int>(listRect.bottom - listRect.top, paneHeight));
+    editor_.Move(x, paneTop, std::min<int>(editorSize.cx, client.right - x), paneHeight);
 
-    const win::CWindow ok(Item(IDOK));
-    const win::CWindow cancel(Item(IDCANCEL));
-    const RECT okRect = ok.RectInParent();
-    const int width = okRect.right - okRect.left;
-    const int height = okRect.bottom - okRect.top;
-    const int y = client.bottom - height - kButtonBottom;
-    ok.Move(client.right / 2 - width - kButtonGap, y, width, height);
-    cancel.Move(client.right / 2 + kButtonGap, y, width, height);
+    const int y = client.bottom - buttonSize.cy - px(kButtonBottom);
+    ok.Move(client.right / 2 - buttonSize.cx - px(kButtonGap), y, buttonSize.cx, buttonSize.cy);
+    cancel.Move(client.right / 2 + px(kButtonGap), y, buttonSize.cx, buttonSize.cy);
 }
 
 void CDlgKeyDefine::ShowFunctionType(FunctionType type) {

@@ -31,6 +31,9 @@ public:
 
     // The key-name language: as given, or the editor's after OK with a sequence.
     int KeyboardLanguage() const { return keyboardLanguage_; }
+    // The layer (from 1) of the key edited, named with its row and column in
+    // the caption; 0 (the default) names no layer.
+    void SetKeyLayer(int layer) { keyLayer_ = layer; }
     FunctionType GetFunctionType() const { return functionType_; }
 
     // The two panes, for the dialog's own tests.
@@ -45,6 +48,7 @@ protected:
 
 private:
     static constexpr int kRecordSize = 32;
+    void NameTheKey();
 
     bool HoldsKeyRecord() const;
     void PlaceControls();
@@ -54,6 +58,7 @@ private:
     CDlgKbdLayout editor_;
     CDlgSelListItem list_;
     int radioValue_ = 0;
+    int keyLayer_ = 0;
     std::uint8_t* buffer_;
     int secondNumber_;
     int firstNumber_;

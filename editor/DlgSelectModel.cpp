@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Dpi.h"
 #include "Localize.h"
 #include "ResourceModule.h"
 #include "WideText.h"
@@ -35,12 +36,7 @@ BOOL CDlgSelectModel::OnInitDialog() {
     picture_.Attach(Item(IDC_MODEL_PICTURE));
     LayOut();
 
-    LOGFONTW font{};
-    HFONT dialogFont = Font();
-    ::GetObjectW(dialogFont != nullptr ? dialogFont : ::GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font);
-    font.lfHeight = -15;
-    font.lfWeight = FW_BOLD;
-    boldFont_ = ::CreateFontIndirectW(&font);
+    boldFont_ = win::ScaledFont(Font(), -15, FW_BOLD, win::WindowDpi(hwnd_));
     modelCombo_.SetFont(boldFont_);
 
     FillModels();
@@ -52,9 +48,11 @@ BOOL CDlgSelectModel::OnInitDialog() {
 }
 
 void CDlgSelectModel::LayOut() const {
-    // 345 x 330 of client area: the buttons at y = 290 stay inside whatever
-    // the caption and frame of the system take.
-    RECT frame{0, 0, 345, 330};
+    // 345 x 330 of client area at 96 DPI, scaled: the buttons at y = 290 stay
+    // inside whatever the caption and frame of the system take.
+    const UINT dpi = win::WindowDpi(hwnd_);
+    const auto px = [dpi](int pixels) { return win::ScaleForDpi(pixels, dpi); };
+    RECT frame{0, 0, px(345), px(330)};
     ::AdjustWindowRectEx(&frame,
                          static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE)),
                          FALSE,
@@ -66,17 +64,17 @@ void CDlgSelectModel::LayOut() const {
                    frame.right - frame.left,
                    frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    modelCombo_.Move(10, 10, 320, 200);
-    picture_.Move(10, 40, 320, 240);
+    modelCombo_.Move(px(10), px(10), px(320), px(200));
+    picture_.Move(px(10), px(40), px(320), px(240));
     // Open right over the main window's model selector.
     const HWND owner = ::GetWindow(hwnd_, GW_OWNER);
     const HWND ownerCombo = owner != nullptr ? ::GetDlgItem(owner, IDC_MODEL_COMBO) : nullptr;
     if (ownerCombo != nullptr) {
         const RECT anchor = win::CWindow(ownerCombo).WindowRect();
-        PlaceAt(hwnd_, anchor.left - 10, anchor.top - 10);
+        PlaceAt(hwnd_, anchor.left - px(10), anchor.top - px(10));
     }
-    PlaceAt(Item(IDC_SELECT_MODEL_OK), 90, 290);
-    PlaceAt(Item(IDC_SELECT_MODEL_CANCEL), 180, 290);
+    PlaceAt(Item(IDC_SELECT_MODEL_OK), px(90), px(290));
+    PlaceAt(Item(IDC_SELECT_MODEL_CANCEL), px(180), px(290));
 }
 
 void CDlgSelectModel::FillModels() {

@@ -8,6 +8,7 @@
 
 #include "DevConfig.h"
 #include "DlgKeyDefine.h"
+#include "Dpi.h"
 #include "KeyFunction.h"
 #include "Localize.h"
 #include "Messages.h"
@@ -24,14 +25,6 @@ constexpr int kInterfacePs2 = 1;
 constexpr int kInterfaceUsb = 2;
 constexpr int kAllTypes = 255;
 constexpr int kRecordSize = static_cast<int>(sizeof(KeyRecord));
-
-HFONT CreatePointFont(int tenthsOfPoint, const wchar_t* face) {
-    HDC screen = ::GetDC(nullptr);
-    const int height = -::MulDiv(tenthsOfPoint, ::GetDeviceCaps(screen, LOGPIXELSY), 720);
-    ::ReleaseDC(nullptr, screen);
-    return ::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
-}
 
 HICON VolumeIcon(int level) {
     const UINT id = level < 0 ? IDI_VOLUME_MIXED : IDI_VOLUME_MUTE + static_cast<UINT>(level);
@@ -59,29 +52,64 @@ CDlgTabKbd::~CDlgTabKbd() {
     RemoveKeyButtons();
     for (std::size_t index = 0; index < keyButtons_.size(); ++index) DeleteKeyButton(index);
     toolTip_.Destroy();
-    for (HFONT font : {layerFont_, labelFont_, keyFont_}) {
-        if (font != nullptr) ::DeleteObject(font);
+    DeleteFonts();
+}
+
+void CDlgTabKbd::DeleteFonts() {
+    for (HFONT* font : {&layerFont_, &labelFont_, &keyFont_}) {
+        if (*font != nullptr) ::DeleteObject(*font);
+        *font = nullptr;
     }
+}
+
+void CDlgTabKbd::CreateFonts() {
+    DeleteFonts();
+    dpi_ = win::WindowDpi(hwnd_);
+    layerFont_ = win::ScaledFont(Font(), -13, FW_BOLD, dpi_);
+    labelFont_ = win::PointFont(90, L"Microsoft Sans Serif", dpi_);
+    keyFont_ = win::PointFont(75, L"Microsoft Sans Serif", dpi_);
+    win::CComboBox(Item(IDC_LAYER_COMBO)).SetFont(layerFont_);
+}
+
+void CDlgTabKbd::PlaceFirmwareVersion() {
+    // Right-aligned to the page as it is, from after the last button of the
+    // top row: the template's place assumes the template's width.
+    const win::CWindow version(Item(IDC_FW_VERSION));
+    const RECT rect = version.RectInParent();
+    const RECT copyLayer = win::CWindow(Item(IDC_COPY_LAYER)).RectInParent();
+    const int gap = win::ScaleForDpi(8, dpi_);
+    const int right = ClientRect().right - win::ScaleForDpi(10, dpi_);
+    const int left = std::max<int>(copyLayer.right + gap, std::min<int>(rect.left, right - (rect.right - rect.left)));
+    version.Move(left, rect.top, right - left, rect.bottom - rect.top);
+}
+
+void CDlgTabKbd::OnSize() {
+    const RECT page = ClientRect();
+    const bool newDpi = win::WindowDpi(hwnd_) != dpi_;
+    if (!newDpi && page.right == laidOutSize_.cx && page.bottom == laidOutSize_.cy) return;
+    laidOutSize_ = {page.right, page.bottom};
+    PlaceFirmwareVersion();
+    // A new DPI brings new fonts, and the buttons made with the old ones go.
+    if (newDpi) {
+        CreateFonts();
+        RemoveKeyButtons();
+        for (std::size_t index = 0; index < keyButtons_.size(); ++index) DeleteKeyButton(index);
+    }
+    if (image_ == nullptr) return;
+    BuildKeyGrid();
+    RefreshKeyLabels(-1);
 }
 
 HWND CDlgTabKbd::Owner() const { return ::GetAncestor(hwnd_, GA_ROOT); }
 
 BOOL CDlgTabKbd::OnInitDialog() {
-    LOGFONTW font{};
-    ::GetObjectW(Font(), sizeof(font), &font);
-    font.lfHeight = -13;
-    font.lfWeight = FW_BOLD;
-    layerFont_ = ::CreateFontIndirectW(&font);
-    labelFont_ = CreatePointFont(90, L"Microsoft Sans Serif");
-    keyFont_ = CreatePointFont(75, L"Microsoft Sans Serif");
-
     win::CComboBox layers(Item(IDC_LAYER_COMBO));
     for (int layer = 0; layer < kLayerCount; ++layer) {
         const int index = layers.AddString(L"   Layer " + std::to_wstring(layer + 1));
         layers.SetItemData(index, layer);
     }
     layers.SetCurSel(0);
-    layers.SetFont(layerFont_);
+    CreateFonts();
 
     win::CButton(Item(IDC_VOLUME_BUTTON)).SetIcon(VolumeIcon(-1));
 
@@ -125,7 +153,7 @@ KeyGridModel CDlgTabKbd::GridModel() const { return image_ != nullptr ? GridMode
 void CDlgTabKbd::BuildKeyGrid() {
     RemoveKeyButtons();
     const RECT page = ClientRect();
-    const KeyGridPlan plan = PlanKeyGrid(mode_, GridModel(), page.right, page.bottom);
+    const KeyGridPlan plan = PlanKeyGrid(mode_, GridModel(), page.right, page.bottom, static_cast<int>(dpi_));
     if (!plan.valid) {
         // A keylock page of a model without keylock simply stays empty.
         if (mode_ == KeyPageMode::Keylock && !GridModel().hasKeylock) return;
@@ -188,6 +216,14 @@ void CDlgTabKbd::BuildKeyGrid() {
     for (std::size_t index = 0; index < keyButtons_.size(); ++index) {
         if (!used[index]) DeleteKeyButton(index);
     }
+    // The same grid again (a reload) keeps the key the user was on.
+    const bool sameGrid = std::equal(plan.keys.begin(), plan.keys.end(), gridKeys_.begin(), gridKeys_.end(),
+                                     [](const GridButton& a, const GridButton& b) {
+                                         return a.index == b.index && a.rect == b.rect;
+                                     });
+    gridKeys_ = plan.keys;
+    MakeCurrentKey(sameGrid && KeyButtonWindow(currentKey_) != nullptr ? currentKey_
+                                                                        : FirstKeyInReadingOrder(gridKeys_));
     for (std::size_t position = 0; position < plan.keylockLabels.size(); ++position) {
         const GridRect& place = plan.keylockLabels[position];
         const std::wstring text =
@@ -391,6 +427,7 @@ void CDlgTabKbd::OnKeyButtonClicked(int id) {
     DevConfigData& data = image_->Data();
     CDlgKeyDefine dialog(hwnd_, kind, first, second, buffer, kRecordSize, data.keyNameLanguage, commonVolume_,
                          kAllTypes);
+    if (!keylock) dialog.SetKeyLayer(currentLayer_ + 1);
     if (dialog.DoModal() != IDOK) return;
 
     KeyRecord edited;
@@ -480,6 +517,7 @@ bool CDlgTabKbd::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         case UM_KEY_HOVER: OnKeyHover(static_cast<int>(wp)); return true;
         case UM_KEY_BUTTON_CLICKED: OnKeyButtonClicked(static_cast<int>(wp)); return true;
         case UM_APPLY_VOLUME: ApplyVolume(static_cast<int>(lp)); return true;
+        case WM_SIZE: OnSize(); return false;
         case WM_CONTEXTMENU:
             ShowEditMenu(reinterpret_cast<HWND>(wp), POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
             return true;
@@ -494,7 +532,7 @@ void CDlgTabKbd::ShowFirmwareVersion(const std::wstring& text) {
 
 bool CDlgTabKbd::PreTranslateMessage(MSG& msg) {
     toolTip_.RelayEvent(msg);
-    return OnEditShortcut(msg) || IsEnterOrEscape(msg, false);
+    return OnEditShortcut(msg) || OnKeyNavigation(msg) || IsEnterOrEscape(msg, false);
 }
 
 }  // namespace korvel::editor

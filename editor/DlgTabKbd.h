@@ -82,6 +82,18 @@ private:
     HWND Owner() const;
     KeyGridModel GridModel() const;
     void BuildKeyGrid();
+    // Fonts for the page's DPI.
+    void CreateFonts();
+    void DeleteFonts();
+    // Lays the grid out again for a new size or DPI.
+    void OnSize();
+    void PlaceFirmwareVersion();
+    // The key that Tab reaches in the grid.
+    void MakeCurrentKey(int index);
+    void FocusKey(int index);
+    // Arrows, Home and End move over the keys as drawn; Enter opens the
+    // focused key and Delete clears it. True when the key is consumed.
+    bool OnKeyNavigation(const MSG& msg);
     // Hides the key buttons (kept for the next grid) and deletes the keylock
     // labels and caption keys.
     void RemoveKeyButtons();
@@ -122,6 +134,10 @@ private:
     std::array<HWND, kMaxKeyButtons> keylockLabels_{};
     int buttonCount_ = 0;
     std::wstring firmwareVersion_;
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+    std::vector<GridButton> gridKeys_;
+    int currentKey_ = -1;
+    SIZE laidOutSize_{};
     HFONT layerFont_ = nullptr;
     HFONT labelFont_ = nullptr;
     HFONT keyFont_ = nullptr;

@@ -105,6 +105,7 @@ BOOL CDlgTabMSR::OnInitDialog() {
     ValuesToControls();
     Refresh();
     LocalizeDialogControls(hwnd_);
+    scrollArea_.Attach(hwnd_);
     return TRUE;
 }
 
@@ -406,8 +407,9 @@ bool CDlgTabMSR::OnCommand(int id, int code, HWND control) {
     }
 }
 
-bool CDlgTabMSR::OnMessage(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
+bool CDlgTabMSR::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     result = 0;
+    if (scrollArea_.OnMessage(msg, wp, lp)) return true;
     switch (msg) {
     case UM_RELOAD_CONFIG:
         if (lp == 1) redetect_ = true;

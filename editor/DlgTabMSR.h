@@ -13,6 +13,7 @@
 #include "Dialog.h"
 #include "EditHistory.h"
 #include "MsrSettings.h"
+#include "ScrollArea.h"
 
 namespace korvel::editor {
 
@@ -73,6 +74,8 @@ private:
     bool sequencesEdited_ = false;
     int oposFromTrack_ = kMsrTrackCount;
     std::function<void(const EditStep&)> editListener_;
+    // At a large display scale the page scrolls what its window cannot hold.
+    win::CScrollArea scrollArea_;
 };
 
 }  // namespace korvel::editor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -136,6 +137,69 @@ KeyGridPlan PlanKeyGrid(KeyPageMode mode, const KeyGridModel& model, int pageWid
     return plan;
 }
 
+KeyGridPlan PlanKeyGrid(KeyPageMode mode, const KeyGridModel& model, int pageWidth, int pageHeight, int dpi) {
+    constexpr int kBaseDpi = 96;
+    if (dpi <= 0) dpi = kBaseDpi;
+    const auto scale = [dpi](int value) {
+        return static_cast<int>((static_cast<long long>(value) * dpi + kBaseDpi / 2) / kBaseDpi);
+    };
+    const auto unscale = [dpi](int value) { return static_cast<int>(static_cast<long long>(value) * kBaseDpi / dpi); };
+    const auto scaleRect = [&scale](GridRect& rect) {
+        // Edges scale, not sizes: neighbours stay apart whatever the rounding.
+        const int right = scale(rect.x + rect.width);
+        const int bottom = scale(rect.y + rect.height);
+        rect.x = scale(rect.x);
+        rect.y = scale(rect.y);
+        rect.width = right - rect.x;
+        rect.height = bottom - rect.y;
+    };
+    KeyGridPlan plan = PlanKeyGrid(mode, model, unscale(pageWidth), unscale(pageHeight));
+    plan.keySize = scale(plan.keySize);
+    scaleRect(plan.frame);
+    for (GridButton& key : plan.keys) scaleRect(key.rect);
+    for (CaptionKey& caption : plan.captions) scaleRect(caption.rect);
+    for (GridRect& label : plan.keylockLabels) scaleRect(label);
+    return plan;
+}
+
+int StepKey(const std::vector<GridButton>& keys, int from, KeyStep step) {
+    const auto start = std::find_if(keys.begin(), keys.end(), [from](const GridButton& key) { return key.index == from; });
+    if (start == keys.end()) return -1;
+    const GridRect origin = start->rect;
+    // Keys of one row (column) are drawn at the same top (left) edge; half a
+    // key of tolerance keeps strips with gaps in one row.
+    const auto sameRow = [&origin](const GridRect& r) { return std::abs(r.y - origin.y) * 2 < std::max(1, origin.height); };
+    const auto sameColumn = [&origin](const GridRect& r) { return std::abs(r.x - origin.x) * 2 < std::max(1, origin.width); };
+    int best = from;
+    int bestDistance = 0;
+    for (const GridButton& key : keys) {
+        const GridRect& r = key.rect;
+        int distance = 0;  // how far along the step's direction; the farthest wins for row ends
+        switch (step) {
+            case KeyStep::Left: distance = sameRow(r) && r.x < origin.x ? -(origin.x - r.x) : 0; break;
+            case KeyStep::Right: distance = sameRow(r) && r.x > origin.x ? -(r.x - origin.x) : 0; break;
+            case KeyStep::Up: distance = sameColumn(r) && r.y < origin.y ? -(origin.y - r.y) : 0; break;
+            case KeyStep::Down: distance = sameColumn(r) && r.y > origin.y ? -(r.y - origin.y) : 0; break;
+            case KeyStep::RowStart: distance = sameRow(r) && r.x < origin.x ? origin.x - r.x : 0; break;
+            case KeyStep::RowEnd: distance = sameRow(r) && r.x > origin.x ? r.x - origin.x : 0; break;
+        }
+        if (distance == 0) continue;
+        // Neighbours: nearest first (negative distances); row ends: farthest.
+        if (best == from || (distance < 0 ? distance > bestDistance : distance > bestDistance)) {
+            best = key.index;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+int FirstKeyInReadingOrder(const std::vector<GridButton>& keys) {
+    const auto first = std::min_element(keys.begin(), keys.end(), [](const GridButton& a, const GridButton& b) {
+        return a.rect.y != b.rect.y ? a.rect.y < b.rect.y : a.rect.x < b.rect.x;
+    });
+    return first != keys.end() ? first->index : -1;
+}
+
 KeyPosition ButtonPosition(const KeyGridModel& model, int buttonIndex) {
     if (model.keyRows <= 0 || buttonIndex < 0) return {};
     KeyPosition position{buttonIndex % model.keyRows + 1, buttonIndex / model.keyRows + 1};
@@ -147,6 +211,21 @@ std::u16string KeyLabelText(const std::u16string& text) {
     constexpr std::size_t kLabelLength = 10;
     if (text.size() < kLabelLength) return text;
     return text.substr(0, kLabelLength) + u"...";
+}
+
+std::u16string KeyPlaceText(const std::u16string& pattern, int layer, int row, int column) {
+    const int numbers[] = {layer, row, column};
+    std::u16string text;
+    std::size_t used = 0;
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        if (used < std::size(numbers) && pattern.compare(at, 2, u"%d") == 0) {
+            text += Number(numbers[used++]);
+            ++at;
+        } else {
+            text += pattern[at];
+        }
+    }
+    return text;
 }
 
 std::u16string KeyTipText(const KeyGridModel& model, int buttonIndex, const std::u16string& text) {

@@ -69,6 +69,23 @@ struct KeyGridPlan {
 // counts never makes the page index past its arrays.
 KeyGridPlan PlanKeyGrid(KeyPageMode mode, const KeyGridModel& model, int pageWidth, int pageHeight);
 
+// The same grid on a page of `pageWidth` x `pageHeight` pixels shown at
+// `dpi`: laid out as the 96-DPI page of that physical size, every place
+// scaled, so keys, gaps and labels keep their proportions at any scale.
+KeyGridPlan PlanKeyGrid(KeyPageMode mode, const KeyGridModel& model, int pageWidth, int pageHeight, int dpi);
+
+// A move of the keyboard focus over the keys, as they are drawn.
+enum class KeyStep { Left, Right, Up, Down, RowStart, RowEnd };
+
+// The button index that `step` reaches from button `from` among `keys`: the
+// nearest key drawn in that direction in the same row or column (a row's
+// first or last for RowStart and RowEnd); `from` itself at an edge, and -1
+// when `from` is not among the keys.
+int StepKey(const std::vector<GridButton>& keys, int from, KeyStep step);
+
+// The key drawn first in reading order (top row, leftmost); -1 for none.
+int FirstKeyInReadingOrder(const std::vector<GridButton>& keys);
+
 // Key table slot of a button index on the Keyboard page; -1 when the button
 // has no slot (index outside 0..127, or a slot past the table).
 int KeyTableIndex(const KeyGridModel& model, int buttonIndex);
@@ -83,6 +100,12 @@ KeyPosition ButtonPosition(const KeyGridModel& model, int buttonIndex);
 // The text a key button shows: 10 characters or more are cut to 10 and "..."
 // follows.
 std::u16string KeyLabelText(const std::u16string& text);
+
+// Where a key is, for the key definition dialog and screen readers: the
+// first three "%d" of `pattern` ("Layer %d, row %d, column %d") get the
+// layer, the row and the column (all from 1), in that order. Nothing else of
+// the pattern is read, so a translated text cannot make it misbehave.
+std::u16string KeyPlaceText(const std::u16string& pattern, int layer, int row, int column);
 
 // The tooltip of a Keyboard page button, "(row,column)   text" or, on the
 // function-key strip, "(F1)   text"; white space around it removed.

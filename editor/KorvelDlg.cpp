@@ -12,6 +12,7 @@
 #include "DlgGlobalVolume.h"
 #include "DisabledLook.h"
 #include "DlgSelectModel.h"
+#include "Dpi.h"
 #include "KeyCaptureLibrary.h"
 #include "KeyLegendsCommand.h"
 #include "LanguageResources.h"
@@ -33,6 +34,9 @@ constexpr int kWindowHeight = 590;
 constexpr int kCommandButtonSize = 36;
 constexpr int kControlGap = 8;
 constexpr int kCommandIconSize = 32;
+// Client width the tool row needs at 96 DPI: the command buttons, and room
+// for the device presence text between Write and Info.
+constexpr int kToolRowWidth = 774;
 constexpr UINT_PTR kKeyBlockTimer = 1000;
 constexpr UINT kKeyBlockQuietMs = 500;
 
@@ -58,14 +62,6 @@ constexpr CommandButton kCommandButtons[] = {
 HICON LoadProgramIcon(int id, int size) {
     return static_cast<HICON>(
         ::LoadImageW(win::ProgramModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED));
-}
-
-HFONT DerivedFont(HFONT base, LONG height, LONG weight) {
-    LOGFONTW font{};
-    ::GetObjectW(base, sizeof(font), &font);
-    font.lfHeight = height;
-    font.lfWeight = weight;
-    return ::CreateFontIndirectW(&font);
 }
 
 // The name of the running program, the caption the platform gives a box
@@ -104,6 +100,7 @@ CKorvelDlg::~CKorvelDlg() {
     background_.reset();
     if (boldFont_ != nullptr) ::DeleteObject(boldFont_);
     if (listFont_ != nullptr) ::DeleteObject(listFont_);
+    if (presenceFont_ != nullptr) ::DeleteObject(presenceFont_);
 }
 
 // ---- Initialisation ----------------------------------------------------------
@@ -115,24 +112,24 @@ BOOL CKorvelDlg::OnInitDialog() {
     statusList_ = win::CListBox(Item(IDC_STATUS_LIST));
 
     AddSystemMenuItem();
-    icon_ = LoadProgramIcon(IDR_MAINFRAME, ::GetSystemMetrics(SM_CXICON));
-    smallIcon_ = LoadProgramIcon(IDR_MAINFRAME, ::GetSystemMetrics(SM_CXSMICON));
-    Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-    Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    dpi_ = win::WindowDpi(hwnd_);
+    SetWindowIcons();
     HMODULE pictures = win::FindResourceModule(MAKEINTRESOURCEW(IDB_BACKGROUND), RT_BITMAP);
     background_.reset(Gdiplus::Bitmap::FromResource(pictures, MAKEINTRESOURCEW(IDB_BACKGROUND)));
 
     UpdateCaption();
-    ::SetWindowPos(hwnd_, nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT desktop{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &desktop, 0);
+    // The window grows with the display scale, but never past the work area:
+    // the pages scroll what does not fit.
+    const RECT desktop = win::WorkAreaOf(hwnd_);
+    const int width = std::min<int>(Px(kWindowWidth), desktop.right - desktop.left);
+    const int height = std::min<int>(Px(kWindowHeight), desktop.bottom - desktop.top);
     ::SetWindowPos(hwnd_,
                    nullptr,
-                   desktop.left + (desktop.right - desktop.left - kWindowWidth) / 2,
-                   desktop.top + (desktop.bottom - desktop.top - kWindowHeight) / 2,
-                   0,
-                   0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                   desktop.left + (desktop.right - desktop.left - width) / 2,
+                   desktop.top + (desktop.bottom - desktop.top - height) / 2,
+                   width,
+                   height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 
     CreateFonts();
     FillModelCombo();
@@ -161,9 +158,21 @@ void CKorvelDlg::AddSystemMenuItem() {
     ::AppendMenuW(menu, MF_STRING, IDM_SAVE_KEY_LEGENDS, SaveKeyLegendsMenuText().c_str());
 }
 
+int CKorvelDlg::Px(int pixels) const { return win::ScaleForDpi(pixels, dpi_); }
+
+void CKorvelDlg::SetWindowIcons() {
+    icon_ = LoadProgramIcon(IDR_MAINFRAME, Px(32));
+    smallIcon_ = LoadProgramIcon(IDR_MAINFRAME, Px(16));
+    Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+}
+
 void CKorvelDlg::CreateFonts() {
-    boldFont_ = DerivedFont(Font(), -15, FW_BOLD);
-    listFont_ = DerivedFont(Font(), -12, FW_NORMAL);
+    for (HFONT* font : {&boldFont_, &listFont_}) {
+        if (*font != nullptr) ::DeleteObject(*font);
+    }
+    boldFont_ = win::ScaledFont(Font(), -15, FW_BOLD, dpi_);
+    listFont_ = win::ScaledFont(Font(), -12, FW_NORMAL, dpi_);
     modelCombo_.SetFont(boldFont_);
     win::CWindow(Item(IDC_SELECT_MODEL)).SetFont(boldFont_);
     statusList_.SetFont(listFont_);
@@ -179,43 +188,80 @@ void CKorvelDlg::FillModelCombo() {
 }
 
 void CKorvelDlg::PlaceControls() {
-    const RECT client = ClientRect();
-    const int width = client.right;
-    const int height = client.bottom;
-    tab_.Move(10, 50, width - 20, height - 120);
+    ArrangeFrame();
     tab_.Show(false);
-    statusList_.Move(10, height - 65, width - 20, 60);
     statusList_.Show(false);
-
-    for (const CommandButton& button : kCommandButtons) {
-        const int x = button.x >= 0 ? button.x : width + button.x;
-        win::CWindow(Item(button.id)).Move(x, 5, kCommandButtonSize, kCommandButtonSize);
-    }
     win::CWindow(Item(IDC_SAVE_AS_BINARY)).Show(false);
-
-    win::CWindow firmware(Item(IDC_FW_VERSION));
-    firmware.SetText(L"");
-    const RECT firmwareRect = firmware.RectInParent();
-    firmware.Move(310, 53, firmwareRect.right - firmwareRect.left, firmwareRect.bottom - firmwareRect.top);
-    firmware.Show(false);
-    win::CWindow allDevices(Item(IDC_ALL_DEVICES));
-    const RECT allDevicesRect = allDevices.RectInParent();
-    allDevices.Move(
-        width - 150, 52, allDevicesRect.right - allDevicesRect.left, allDevicesRect.bottom - allDevicesRect.top);
-    allDevices.Show(false);
+    win::CWindow(Item(IDC_FW_VERSION)).SetText(L"");
+    win::CWindow(Item(IDC_FW_VERSION)).Show(false);
+    win::CWindow(Item(IDC_ALL_DEVICES)).Show(false);
 }
 
-void CKorvelDlg::CreatePages() {
-    // Keyboard navigation reaches the controls of the pages inside the tab.
-    ::SetWindowLongPtrW(tab_, GWL_EXSTYLE, ::GetWindowLongPtrW(tab_, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+void CKorvelDlg::ArrangeFrame() {
+    const RECT client = ClientRect();
+    tab_.Move(Px(10), Px(50), client.right - Px(20), client.bottom - Px(120));
+    statusList_.Move(Px(10), client.bottom - Px(65), client.right - Px(20), Px(60));
+    ArrangeToolRow();
+}
+
+void CKorvelDlg::ArrangePages() {
     const RECT tabClient = tab_.ClientRect();
     for (win::CDialogBase* page : {static_cast<win::CDialogBase*>(&msrPage_),
                                    static_cast<win::CDialogBase*>(&keyboardPage_),
                                    static_cast<win::CDialogBase*>(&keylockPage_),
                                    static_cast<win::CDialogBase*>(&tonePage_)}) {
-        page->Create(tab_);
-        page->Move(5, 25, tabClient.right - 10, tabClient.bottom - 30);
+        page->Move(Px(5), Px(25), tabClient.right - Px(10), tabClient.bottom - Px(30));
     }
+}
+
+void CKorvelDlg::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    ::SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    CreateFonts();
+    SetWindowIcons();
+    ArrangeFrame();
+    ArrangePages();
+    PlaceSelectModelButton();
+    PlaceDevicePresence();
+    SetButtonIcons();
+    UpdateCommandButtons();
+    ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+int CKorvelDlg::ToolPx(int pixels) const { return win::ScaleForDpi(pixels, toolDpi_); }
+
+void CKorvelDlg::ArrangeToolRow() {
+    const int width = ClientRect().right;
+    // The row scales with the DPI as long as the window could grow with it;
+    // a window the work area holds back gets a row as wide as it is.
+    toolDpi_ = std::min<UINT>(dpi_, static_cast<UINT>(::MulDiv(width, win::kDefaultDpi, kToolRowWidth)));
+    for (const CommandButton& button : kCommandButtons) {
+        const int x = button.x >= 0 ? ToolPx(button.x) : width + ToolPx(button.x);
+        win::CWindow(Item(button.id)).Move(x, ToolPx(5), ToolPx(kCommandButtonSize), ToolPx(kCommandButtonSize));
+    }
+    // The F/W version line runs from under Open to the "all devices" box,
+    // which ends at the window's right edge.
+    win::CWindow allDevices(Item(IDC_ALL_DEVICES));
+    const RECT allDevicesRect = allDevices.RectInParent();
+    const int allDevicesWidth = allDevicesRect.right - allDevicesRect.left;
+    const int allDevicesX = width - Px(kControlGap) - allDevicesWidth;
+    allDevices.Move(allDevicesX, Px(52), allDevicesWidth, allDevicesRect.bottom - allDevicesRect.top);
+    win::CWindow firmware(Item(IDC_FW_VERSION));
+    const RECT firmwareRect = firmware.RectInParent();
+    firmware.Move(Px(310), Px(53), allDevicesX - Px(kControlGap) - Px(310), firmwareRect.bottom - firmwareRect.top);
+}
+
+void CKorvelDlg::CreatePages() {
+    // Keyboard navigation reaches the controls of the pages inside the tab.
+    ::SetWindowLongPtrW(tab_, GWL_EXSTYLE, ::GetWindowLongPtrW(tab_, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    for (win::CDialogBase* page : {static_cast<win::CDialogBase*>(&msrPage_),
+                                   static_cast<win::CDialogBase*>(&keyboardPage_),
+                                   static_cast<win::CDialogBase*>(&keylockPage_),
+                                   static_cast<win::CDialogBase*>(&tonePage_)}) {
+        page->Create(tab_);
+    }
+    ArrangePages();
     const auto record = [this](const EditStep& step) { RecordEdit(step); };
     for (CDlgTabKbd* page : {&keyboardPage_, &keylockPage_}) page->SetEditListener(record, history_);
     msrPage_.SetEditListener(record);
@@ -237,12 +283,13 @@ bool CKorvelDlg::DrawCommandButton(const DRAWITEMSTRUCT& item) const {
     RECT rect = item.rcItem;
     ::DrawFrameControl(item.hDC, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
     const HICON icon = win::CButton(item.hwndItem).Icon();
-    const int x = (rect.right - rect.left - kCommandIconSize) / 2 + (pushed ? 1 : 0);
-    const int y = (rect.bottom - rect.top - kCommandIconSize) / 2 + (pushed ? 1 : 0);
+    const int size = ToolPx(kCommandIconSize);
+    const int x = (rect.right - rect.left - size) / 2 + (pushed ? 1 : 0);
+    const int y = (rect.bottom - rect.top - size) / 2 + (pushed ? 1 : 0);
     if (icon != nullptr && (item.itemState & ODS_DISABLED) != 0) {
-        DrawDisabledIcon(item.hDC, x, y, icon);
+        DrawDisabledIcon(item.hDC, x, y, size, icon);
     } else if (icon != nullptr) {
-        ::DrawIconEx(item.hDC, x, y, icon, kCommandIconSize, kCommandIconSize, 0, nullptr, DI_NORMAL);
+        ::DrawIconEx(item.hDC, x, y, icon, size, size, 0, nullptr, DI_NORMAL);
     }
     if ((item.itemState & ODS_FOCUS) != 0) {
         ::InflateRect(&rect, -4, -4);
@@ -251,12 +298,12 @@ bool CKorvelDlg::DrawCommandButton(const DRAWITEMSTRUCT& item) const {
     return true;
 }
 
-void CKorvelDlg::DrawDisabledIcon(HDC dc, int x, int y, HICON icon) {
+void CKorvelDlg::DrawDisabledIcon(HDC dc, int x, int y, int size, HICON icon) {
     // The icon is drawn on the button face off screen, then turned grey.
     BITMAPINFO format{};
     format.bmiHeader.biSize = sizeof(format.bmiHeader);
-    format.bmiHeader.biWidth = kCommandIconSize;
-    format.bmiHeader.biHeight = -kCommandIconSize;
+    format.bmiHeader.biWidth = size;
+    format.bmiHeader.biHeight = -size;
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = 32;
     format.bmiHeader.biCompression = BI_RGB;
@@ -269,18 +316,18 @@ void CKorvelDlg::DrawDisabledIcon(HDC dc, int x, int y, HICON icon) {
     }
     HGDIOBJ previous = ::SelectObject(memory, bitmap);
     const COLORREF faceColour = ::GetSysColor(COLOR_BTNFACE);
-    const RECT all{0, 0, kCommandIconSize, kCommandIconSize};
+    const RECT all{0, 0, size, size};
     HBRUSH face = ::CreateSolidBrush(faceColour);
     ::FillRect(memory, &all, face);
     ::DeleteObject(face);
-    ::DrawIconEx(memory, 0, 0, icon, kCommandIconSize, kCommandIconSize, 0, nullptr, DI_NORMAL);
+    ::DrawIconEx(memory, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
     ::GdiFlush();
     const std::uint32_t faceRgb = static_cast<std::uint32_t>(GetRValue(faceColour)) << 16 |
                                   static_cast<std::uint32_t>(GetGValue(faceColour)) << 8 | GetBValue(faceColour);
     ApplyDisabledLook(std::span<std::uint32_t>(static_cast<std::uint32_t*>(bits),
-                                               static_cast<std::size_t>(kCommandIconSize * kCommandIconSize)),
+                                               static_cast<std::size_t>(size) * static_cast<std::size_t>(size)),
                       faceRgb);
-    ::BitBlt(dc, x, y, kCommandIconSize, kCommandIconSize, memory, 0, 0, SRCCOPY);
+    ::BitBlt(dc, x, y, size, size, memory, 0, 0, SRCCOPY);
     ::SelectObject(memory, previous);
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
@@ -297,23 +344,28 @@ void CKorvelDlg::CreateToolTips() {
 void CKorvelDlg::ShowSelectModelButton() {
     // The combo only holds the selection from now on; the user picks models
     // with the button, which takes the combo's place.
-    const RECT comboRect = modelCombo_.RectInParent();
     modelCombo_.Show(false);
     modelCombo_.Enable(false);
     win::CButton selectModel(Item(IDC_SELECT_MODEL));
     ShowSelectedModelName();
-    // It ends before the first command button: nothing may cover New.
-    const int right = std::min<int>(comboRect.right, win::CWindow(Item(IDC_NEW)).RectInParent().left - kControlGap);
-    selectModel.Move(comboRect.left, comboRect.top, right - comboRect.left, comboRect.bottom - comboRect.top);
+    PlaceSelectModelButton();
     selectModel.Show(true);
     selectModel.Enable(true);
+}
+
+void CKorvelDlg::PlaceSelectModelButton() {
+    const RECT comboRect = modelCombo_.RectInParent();
+    // It ends before the first command button: nothing may cover New.
+    const int right = std::min<int>(comboRect.right, win::CWindow(Item(IDC_NEW)).RectInParent().left - Px(kControlGap));
+    win::CWindow(Item(IDC_SELECT_MODEL))
+        .Move(comboRect.left, comboRect.top, right - comboRect.left, comboRect.bottom - comboRect.top);
 }
 
 // ---- Messages ------------------------------------------------------------------
 
 bool CKorvelDlg::PreTranslateMessage(MSG& msg) {
     toolTip_.RelayEvent(msg);
-    return OnEditShortcut(msg) || IsEnterOrEscape(msg, true);
+    return OnEditShortcut(msg) || OnPageSwitchKey(msg) || IsEnterOrEscape(msg, true);
 }
 
 bool CKorvelDlg::OnCommand(int id, int code, HWND control) {
@@ -380,6 +432,9 @@ bool CKorvelDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         if (!DrawCommandButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return false;
         result = TRUE;
         return true;
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+        return true;
     case WM_QUERYDRAGICON: result = reinterpret_cast<LRESULT>(smallIcon_); return true;
     case WM_TIMER: OnTimer(wp); return true;
     case WM_DEVICECHANGE:
@@ -416,9 +471,10 @@ void CKorvelDlg::OnDestroy() {
 }
 
 void CKorvelDlg::DrawBackground(HDC dc) const {
+    // The picture is made for 96 DPI; it grows with the window.
     Gdiplus::Graphics graphics(dc);
-    graphics.DrawImage(
-        background_.get(), 0, 0, static_cast<INT>(background_->GetWidth()), static_cast<INT>(background_->GetHeight()));
+    graphics.DrawImage(background_.get(), 0, 0, static_cast<INT>(Px(static_cast<int>(background_->GetWidth()))),
+                       static_cast<INT>(Px(static_cast<int>(background_->GetHeight()))));
 }
 
 bool CKorvelDlg::PaintMinimised() {
@@ -558,6 +614,24 @@ void CKorvelDlg::SelectPage(int index) {
     if (currentPage_ != nullptr) currentPage_->Show(true);
 }
 
+bool CKorvelDlg::OnPageSwitchKey(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || (::GetKeyState(VK_CONTROL) & 0x8000) == 0) return false;
+    const int count = tab_.GetItemCount();
+    if (count < 2 || !tab_.IsVisible()) return true;
+    const bool back = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const int next = (tab_.GetCurSel() + (back ? count - 1 : 1)) % count;
+    // The same steps as a click on the tab: the page left stores its values.
+    StoreLeftPage();
+    tab_.SetCurSel(next);
+    OnTabChanged();
+    if (currentPage_ != nullptr) {
+        if (const HWND first = ::GetNextDlgTabItem(*currentPage_, nullptr, FALSE)) {
+            Send(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+        }
+    }
+    return true;
+}
+
 void CKorvelDlg::OnTabChanged() {
     for (win::CDialogBase* page : pageTable_) {
         if (page != nullptr) page->Show(false);
@@ -585,7 +659,7 @@ void CKorvelDlg::UpdateCommandButtons() {
 void CKorvelDlg::EnableButton(int id, bool enable) const { win::CWindow(Item(id)).Enable(enable); }
 
 void CKorvelDlg::SetButtonIcon(int id, int iconId) const {
-    win::CButton(Item(id)).SetIcon(LoadProgramIcon(iconId, kCommandIconSize));
+    win::CButton(Item(id)).SetIcon(LoadProgramIcon(iconId, ToolPx(kCommandIconSize)));
 }
 
 void CKorvelDlg::ClearConfiguration() {

@@ -121,6 +121,23 @@ private:
     void CreateFonts();
     void FillModelCombo();
     void PlaceControls();
+    // The tab, the status list and the tool row for the client size.
+    void ArrangeFrame();
+    // The pages inside the tab.
+    void ArrangePages();
+    void PlaceSelectModelButton();
+    // The command buttons, the F/W version line and the "all devices" box,
+    // for the client width and the DPI.
+    void ArrangeToolRow();
+    void SetWindowIcons();
+    // Moves to the monitor's suggested rectangle and lays out for `dpi`.
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    // Ctrl+Tab and Ctrl+Shift+Tab show the next and the previous page.
+    bool OnPageSwitchKey(const MSG& msg);
+    // `pixels` at 96 DPI for this window's DPI.
+    int Px(int pixels) const;
+    // The same for the tool row, which may be narrower.
+    int ToolPx(int pixels) const;
     void CreatePages();
     void SetButtonIcons();
     void CreateToolTips();
@@ -154,7 +171,7 @@ private:
     void EnableButton(int id, bool enable) const;
     // Command buttons are drawn by the window: a disabled one greyed.
     bool DrawCommandButton(const DRAWITEMSTRUCT& item) const;
-    static void DrawDisabledIcon(HDC dc, int x, int y, HICON icon);
+    static void DrawDisabledIcon(HDC dc, int x, int y, int size, HICON icon);
     void SetButtonIcon(int id, int iconId) const;
     void EmptyStatusList();
     void AttachImage(PageKind kind);
@@ -186,7 +203,10 @@ private:
     DeviceLibrary* library_;
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+    UINT toolDpi_ = USER_DEFAULT_SCREEN_DPI;
     HFONT boldFont_ = nullptr;
+    HFONT presenceFont_ = nullptr;
     HFONT listFont_ = nullptr;
     std::unique_ptr<Gdiplus::Bitmap> background_;
     win::CToolTip toolTip_;

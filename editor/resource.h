@@ -116,6 +116,10 @@
 #define IDS_REDONE                  286
 #define IDS_PASTE_REFUSED           287
 #define IDS_COPY_LAYER_QUESTION     288
+// Keys without a mouse and the transfer notes (language libraries may lack them)
+#define IDS_KEY_PLACE               320
+#define IDS_PARTIAL_WRITE           321
+#define IDS_MODEL_MISMATCH_QUESTION 322
 // What an undone or redone step did, for the log.
 #define IDS_EDIT_OTHER              290
 #define IDS_EDIT_KEY_DEFINITION     291
@@ -214,6 +218,7 @@
 #define IDC_SEQUENCE_GROUP          1079
 #define IDC_LANGUAGE_COMBO          1090
 #define IDC_KEY_SOUND               1114
+#define IDC_TYPE_TO_ADD             1213
 #define IDC_SOUND_LABEL             1115
 #define IDC_SPECIAL_KEYS_GROUP      1190
 #define IDC_OPTIONS_GROUP           1191

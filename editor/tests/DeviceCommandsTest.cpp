@@ -385,6 +385,8 @@ TEST_F(DeviceCommands, CancelConfirmedAfterAPartFinishedStopsBeforeTheNextPart) 
     PumpMessages();
     EXPECT_EQ(result, 1);
     EXPECT_EQ(LogCount(Text(IDS_CONFIG_STORED_TO_DEVICE)), 0);
+    // The keyboard part was erased and written, the rest not: say so.
+    EXPECT_EQ(LogCount(Text(IDS_PARTIAL_WRITE)), 1);
 }
 
 TEST_F(DeviceCommands, VerifyAfterWritingNamesWhatTheDeviceLost) {
@@ -403,6 +405,7 @@ TEST_F(DeviceCommands, VerifyAfterWritingNamesWhatTheDeviceLost) {
     EXPECT_EQ(lastState_, TransferState::Finished);
     EXPECT_EQ(lastPrompt_, Text(IDS_WRITE_ERROR));
     EXPECT_EQ(LogCount(Text(IDS_CONFIG_VERIFIED)), 0);
+    EXPECT_EQ(LogCount(Text(IDS_PARTIAL_WRITE)), 1);
 
     // Without the verify the same loss goes unseen: the write is reported.
     LosingDeviceClock unseen(folder_ / "device.bin");
@@ -413,6 +416,7 @@ TEST_F(DeviceCommands, VerifyAfterWritingNamesWhatTheDeviceLost) {
     });
     EXPECT_EQ(lastPrompt_, Text(IDS_CONFIG_STORED_TO_DEVICE));
     EXPECT_EQ(LogCount(Text(IDS_CONFIG_VERIFIED)), 0);
+    EXPECT_EQ(LogCount(Text(IDS_PARTIAL_WRITE)), 1) << "a write that went through adds no warning";
     Window().SetDeviceClock(clock_);
 }
 

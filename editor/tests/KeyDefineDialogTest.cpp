@@ -307,6 +307,20 @@ TEST(KeyDefineDialog, NoBufferOpensAsSequenceAndWritesNothing) {
 
 // ---- The virtual input editor ------------------------------------------------------
 
+// Opened from a key page the dialog names the layer, then row and column in
+// the order of the key tooltips, in its caption and above the list.
+TEST(VirtualInputEditor, NamesTheLayerRowAndColumnOfAPageKey) {
+    Buffer buffer = Record({4}, 0);
+    CDlgKeyDefine dialog(nullptr, kKeyKind, 3, 5, buffer.data(), 32, 0, -1, kAllTypes);
+    dialog.SetKeyLayer(2);
+    RunDialog(dialog, [&](CDlgKeyDefine& d) {
+        EXPECT_EQ(CWindow(d.Editor().Item(IDC_SEQUENCE_GROUP)).Text(),
+                  L"Virtual Input List for [ Layer 2, row 3, column 5 ]");
+        EXPECT_EQ(d.Text(), L"User Key Define - Layer 2, row 3, column 5");
+        return IDCANCEL;
+    });
+}
+
 TEST(VirtualInputEditor, ShowsTheRecordWithItsOptions) {
     Buffer buffer = Record({4, 5, 6}, 0xE2);
     CDlgKeyDefine dialog(nullptr, kKeyKind, 3, 5, buffer.data(), 32, 0, -1, kAllTypes);
@@ -538,6 +552,36 @@ TEST(VirtualInputEditor, KeysPressedOnTheSimulatedDeviceAreCaptured) {
     // The window is gone: the device's keys reach nobody.
     EXPECT_EQ(test::PlaySimulatedKeyEvents("1E"), 0);
     SetKeyCaptureLibrary(nullptr);
+}
+
+// "Type to add": keys typed on the PC keyboard become the entries their
+// keys on the picture make, Tab and Enter included; Esc ends the mode, and
+// outside it the keys are the dialog's again.
+TEST(VirtualInputEditor, KeysTypedInTypeToAddModeBecomeEntries) {
+    Buffer buffer = Record({});
+    CDlgKeyDefine dialog(nullptr, kKeyKind, 1, 1, buffer.data(), 32, 0, -1, kAllTypes);
+    const auto press = [](HWND target, int scanCode, bool up) {
+        const LPARAM state = up ? (LPARAM{1} << 30) | (LPARAM{1} << 31) : 0;
+        const WPARAM virtualKey = ::MapVirtualKeyW(static_cast<UINT>(scanCode), MAPVK_VSC_TO_VK);
+        ::PostMessageW(target, up ? WM_KEYUP : WM_KEYDOWN, virtualKey, 1 | (LPARAM{scanCode} << 16) | state);
+    };
+    const auto type = [&](HWND target, std::initializer_list<int> keys) {
+        for (int key : keys) press(target, key < 0 ? -key : key, key < 0);
+    };
+    ScopedModalRunHook hook([&](CDialogBase&) {
+        const HWND list = dialog.Editor().Item(IDC_SEQUENCE_LIST);
+        win::CButton(dialog.Editor().Item(IDC_TYPE_TO_ADD)).Click();
+        ::SetFocus(list);
+        // A, Shift+B, Tab, Enter (scan codes; negative: released), held A
+        // repeating once, then Esc.
+        type(list, {0x1E, -0x1E, 0x2A, 0x30, -0x30, -0x2A, 0x0F, -0x0F, 0x1C, -0x1C, 0x1E, 0x1E, -0x1E, 0x01, -0x01});
+        // Outside the mode A is no entry.
+        type(list, {0x1E, -0x1E});
+        dialog.Post(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    const std::vector<std::uint8_t> codes(buffer.begin() + 2, buffer.begin() + 10);
+    EXPECT_EQ(codes, (std::vector<std::uint8_t>{4, 232, 5, 233, 43, 40, 4, 0}));
 }
 
 TEST(VirtualInputEditor, EnterAndEscapeDoNotEndTheDialog) {

@@ -140,6 +140,112 @@ TEST(KeyPageGridTest, OddCountsNeverLeaveTheArrays) {
     }
 }
 
+// At any scale the grid keeps inside its frame, the frame inside the page,
+// and no two keys touch: every place is scaled from a 96-DPI plan.
+TEST(KeyPageGridTest, ScaledGridsKeepTheirProportionsAndStayApart) {
+    const struct {
+        KeyPageMode mode;
+        KeyGridModel model;
+    } grids[] = {{KeyPageMode::Keyboard, Model(17, 112, 8, 14)},
+                 {KeyPageMode::Keyboard, Model(3, 56, 7, 8)},
+                 {KeyPageMode::Keyboard, Model(23, 12, 1, 12)},
+                 {KeyPageMode::Keylock, {17, 112, 8, 14, 7, true}}};
+    for (const auto& grid : grids) {
+        const KeyGridPlan base = PlanKeyGrid(grid.mode, grid.model, kPageWidth, kPageHeight);
+        for (int dpi : {96, 120, 144, 192}) {
+            SCOPED_TRACE(::testing::Message() << "model " << grid.model.modelId << " at " << dpi);
+            const int width = kPageWidth * dpi / 96;
+            const int height = kPageHeight * dpi / 96;
+            const KeyGridPlan plan = PlanKeyGrid(grid.mode, grid.model, width, height, dpi);
+            ASSERT_EQ(plan.keys.size(), base.keys.size());
+            EXPECT_NEAR(plan.keySize, base.keySize * dpi / 96, 1);
+            EXPECT_LE(plan.frame.x + plan.frame.width, width);
+            EXPECT_LE(plan.frame.y + plan.frame.height, height);
+            for (std::size_t a = 0; a < plan.keys.size(); ++a) {
+                const GridRect& key = plan.keys[a].rect;
+                EXPECT_GE(key.x, plan.frame.x);
+                EXPECT_GE(key.y, plan.frame.y);
+                EXPECT_LE(key.x + key.width, plan.frame.x + plan.frame.width);
+                EXPECT_LE(key.y + key.height, plan.frame.y + plan.frame.height);
+                for (std::size_t b = a + 1; b < plan.keys.size(); ++b) {
+                    const GridRect& other = plan.keys[b].rect;
+                    const bool apart = key.x + key.width <= other.x || other.x + other.width <= key.x ||
+                                       key.y + key.height <= other.y || other.y + other.height <= key.y;
+                    EXPECT_TRUE(apart) << "keys " << plan.keys[a].index << " and " << plan.keys[b].index;
+                }
+            }
+        }
+    }
+    // A page no larger than at 96 DPI but shown at 192 gets half-size keys
+    // drawn at twice the pixels: the same keys, not cut off.
+    const KeyGridPlan squeezed = PlanKeyGrid(KeyPageMode::Keyboard, Model(17, 112, 8, 14), kPageWidth, kPageHeight, 192);
+    EXPECT_EQ(squeezed.keys.size(), 112u);
+    EXPECT_LE(squeezed.frame.x + squeezed.frame.width, kPageWidth);
+}
+
+// Arrow keys follow the keys as drawn: on a 112-key model the bottom row
+// (row 8) is drawn on top, so Up from row 1 reaches it and Down from it
+// reaches row 1 again.
+TEST(KeyPageGridTest, StepsFollowTheKeysAsDrawn) {
+    const KeyGridPlan general = PlanKeyGrid(KeyPageMode::Keyboard, Model(3, 56, 7, 8), kPageWidth, kPageHeight);
+    const KeyGridPlan onTop = PlanKeyGrid(KeyPageMode::Keyboard, Model(17, 112, 8, 14), kPageWidth, kPageHeight);
+    const KeyGridPlan strip = PlanKeyGrid(KeyPageMode::Keyboard, Model(23, 12, 1, 12), kPageWidth, kPageHeight);
+    const struct {
+        const KeyGridPlan* plan;
+        int from;
+        KeyStep step;
+        int reached;
+    } cases[] = {
+        // General: index = column * 7 + row.
+        {&general, 0, KeyStep::Right, 7},
+        {&general, 0, KeyStep::Down, 1},
+        {&general, 0, KeyStep::Left, 0},
+        {&general, 0, KeyStep::Up, 0},
+        {&general, 8, KeyStep::Up, 7},
+        {&general, 8, KeyStep::RowEnd, 50},
+        {&general, 50, KeyStep::RowStart, 1},
+        {&general, 55, KeyStep::Down, 55},
+        {&general, 55, KeyStep::Right, 55},
+        // Bottom row on top: index 7 (row 8) is drawn above index 0 (row 1).
+        {&onTop, 0, KeyStep::Up, 7},
+        {&onTop, 7, KeyStep::Down, 0},
+        {&onTop, 7, KeyStep::Up, 7},
+        {&onTop, 6, KeyStep::Down, 6},
+        {&onTop, 7, KeyStep::Right, 15},
+        {&onTop, 7, KeyStep::RowEnd, 111},
+        // The function-key strip: F4 to F5 across the gap between groups.
+        {&strip, 3, KeyStep::Right, 4},
+        {&strip, 0, KeyStep::RowEnd, 11},
+        // Not a key of the grid.
+        {&general, 200, KeyStep::Right, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StepKey(c.plan->keys, c.from, c.step), c.reached)
+            << "from " << c.from << " step " << static_cast<int>(c.step);
+    }
+    EXPECT_EQ(FirstKeyInReadingOrder(general.keys), 0);
+    EXPECT_EQ(FirstKeyInReadingOrder(onTop.keys), 7);
+    EXPECT_EQ(FirstKeyInReadingOrder({}), -1);
+}
+
+TEST(KeyPageGridTest, KeyPlaceFillsLayerRowAndColumnInOrder) {
+    const struct {
+        std::u16string pattern;
+        std::u16string text;
+    } cases[] = {
+        {u"Layer %d, row %d, column %d", u"Layer 2, row 7, column 14"},
+        {u"%d/%d/%d", u"2/7/14"},
+        // A translation with fewer, more or other markers never reads past
+        // the three numbers.
+        {u"row %d", u"row 2"},
+        {u"%d %d %d %d %s %n", u"2 7 14 %d %s %n"},
+        {u"100%", u"100%"},
+        {u"%", u"%"},
+        {u"", u""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KeyPlaceText(c.pattern, 2, 7, 14), c.text);
+}
+
 TEST(KeyPageGridTest, LabelsAreCutAtTenCharacters) {
     EXPECT_EQ(KeyLabelText(u"123456789"), u"123456789");
     EXPECT_EQ(KeyLabelText(u"1234567890"), u"1234567890...");

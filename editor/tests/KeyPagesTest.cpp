@@ -94,6 +94,33 @@ protected:
         PumpMessages();
         return page.KeyToolTipText(index);
     }
+    // The index of the key that holds the grid's one tab stop; -1 when none
+    // or several do.
+    int TabStopKey(CDlgTabKbd& page) {
+        int found = -1;
+        for (int index = 0; index < kMaxKeyButtons; ++index) {
+            const HWND key = page.KeyButtonWindow(index);
+            if (key == nullptr || (::GetWindowLongPtrW(key, GWL_STYLE) & WS_TABSTOP) == 0) continue;
+            if (found >= 0) return -1;
+            found = index;
+        }
+        return found;
+    }
+    // A key press as the message loop offers it, with Ctrl and Shift as given.
+    bool Press(HWND target, WPARAM key, bool control = false, bool shift = false) {
+        BYTE saved[256];
+        ::GetKeyboardState(saved);
+        BYTE held[256];
+        std::memcpy(held, saved, sizeof(held));
+        held[VK_CONTROL] = control ? 0x80 : 0;
+        held[VK_SHIFT] = shift ? 0x80 : 0;
+        ::SetKeyboardState(held);
+        MSG msg{target, WM_KEYDOWN, key, 0, 0, {}};
+        const bool taken = CDialogBase::PreTranslateChain(msg, nullptr);
+        ::SetKeyboardState(saved);
+        PumpMessages();
+        return taken;
+    }
     CModelCatalogue catalogue_{u"VANTOREL"};
     ScriptedMessageBoxes boxes_;
     std::unique_ptr<CKorvelDlg> window_;
@@ -120,6 +147,83 @@ TEST_F(KeyPages, GridOf112KeysDrawsTheBottomRowOnTop) {
     Reload(Keyboard());
     EXPECT_EQ(Hover(Keyboard(), 15), L"(1,2)   " + std::wstring(KeyName(4, 0).begin(), KeyName(4, 0).end()));
     EXPECT_EQ(Hover(Keyboard(), 0), L"(2,1)");
+}
+
+// Without a mouse: the grid is one stop of the Tab key, on the key drawn
+// first; arrows, Home and End move over the keys as they are drawn.
+TEST_F(KeyPages, ArrowKeysMoveOverTheKeysAsDrawnAndTheGridIsOneTabStop) {
+    const struct {
+        int modelId;
+        int first;  // the key drawn top left
+        std::vector<std::pair<WPARAM, int>> presses;  // key, index of the key focused after it
+    } walks[] = {
+        // 112 keys, row 8 drawn on top: index 7 is row 8 of column 1.
+        {17, 7, {{VK_DOWN, 0}, {VK_DOWN, 1}, {VK_UP, 0}, {VK_UP, 7}, {VK_UP, 7}, {VK_RIGHT, 15},
+                 {VK_END, 111}, {VK_RIGHT, 111}, {VK_HOME, 7}, {VK_LEFT, 7}}},
+        // 98 keys in 7 rows, column by column.
+        {9, 0, {{VK_RIGHT, 7}, {VK_DOWN, 8}, {VK_END, 92}, {VK_DOWN, 93}, {VK_HOME, 2}, {VK_UP, 1}}},
+    };
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(walk.modelId);
+        window_->ClearConfiguration();
+        ChooseModel(walk.modelId);
+        ASSERT_EQ(window_->Image()->Data().modelId, walk.modelId);
+        ASSERT_EQ(TabStopKey(Keyboard()), walk.first);
+        // Tab from the control before the grid lands on that key.
+        const HWND before = Keyboard().Item(IDC_COPY_LAYER);
+        EXPECT_EQ(::GetNextDlgTabItem(*window_, before, FALSE), Keyboard().KeyButtonWindow(walk.first));
+        HWND focus = Keyboard().KeyButtonWindow(walk.first);
+        for (const auto& [key, reached] : walk.presses) {
+            EXPECT_TRUE(Press(focus, key)) << key;
+            EXPECT_EQ(TabStopKey(Keyboard()), reached) << "after key " << key;
+            focus = Keyboard().KeyButtonWindow(reached);
+            EXPECT_EQ(::GetFocus(), focus) << "after key " << key;
+        }
+    }
+}
+
+TEST_F(KeyPages, EnterOpensTheFocusedKeyAndDeleteClearsItAsAnUndoableStep) {
+    // A file's image: the key's codes are where the edit history starts.
+    // With eight rows, button 15 edits slot 15.
+    CDevConfig blank(*catalogue_.FindById(17));
+    DevConfigData record = blank.Data();
+    SetCodes(record.keys[0][15].record, {4, 5});
+    ASSERT_TRUE(window_->CreateConfiguration(record));
+    window_->Post(UM_RELOAD_CONFIG, 0, -1);
+    PumpMessages();
+    const HWND key = Keyboard().KeyButtonWindow(15);
+    std::wstring opened;
+    {
+        ScopedModalRunHook hook([&](CDialogBase& dialog) {
+            PumpMessages();
+            opened = CWindow(static_cast<CDlgKeyDefine&>(dialog).Editor().Item(IDC_SEQUENCE_GROUP)).Text();
+            dialog.EndDialog(IDCANCEL);
+        });
+        EXPECT_TRUE(Press(key, VK_RETURN));
+    }
+    // Key 15 is row 1 of column 2.
+    EXPECT_NE(opened.find(L"row 1, column 2"), std::wstring::npos) << std::string(opened.begin(), opened.end());
+
+    EXPECT_TRUE(Press(key, VK_DELETE));
+    EXPECT_EQ(Key(0, 15).codes[0], 0);
+    EXPECT_EQ(Label(Keyboard(), 15), L"");
+    EXPECT_TRUE(Press(key, 'Z', true));
+    EXPECT_EQ(Key(0, 15).codes[0], 4);
+    EXPECT_EQ(Key(0, 15).codes[1], 5);
+}
+
+TEST_F(KeyPages, CtrlTabSwitchesThePages) {
+    ChooseModel(17);
+    const HWND key = Keyboard().KeyButtonWindow(7);
+    EXPECT_TRUE(Press(key, VK_TAB, true));
+    EXPECT_EQ(window_->CurrentPageKind(), PageKind::Msr);
+    EXPECT_TRUE(window_->MsrPage().IsVisible());
+    EXPECT_FALSE(Keyboard().IsVisible());
+    EXPECT_TRUE(::IsChild(window_->MsrPage(), ::GetFocus()));
+    EXPECT_TRUE(Press(::GetFocus(), VK_TAB, true, true));
+    EXPECT_EQ(window_->CurrentPageKind(), PageKind::Keyboard);
+    EXPECT_TRUE(Press(::GetFocus(), VK_TAB, true, true));
+    EXPECT_EQ(window_->CurrentPageKind(), PageKind::Keylock);
 }
 
 TEST_F(KeyPages, BuildingTheGridOfAHiddenPageLeavesItHidden) {
