@@ -24,7 +24,6 @@ namespace korvel::ctl {
 namespace {
 
 constexpr OptionRule kCheckOption{"--check", false, false};
-constexpr OptionRule kJsonOption{"--json", false, false};
 constexpr OptionRule kForceModelOption{"--force-model", false, false};
 
 void FillDifferences(ApplyReport& report, const DevConfigData& device, const DevConfigData& file, int parts) {

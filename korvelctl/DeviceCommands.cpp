@@ -40,7 +40,6 @@ constexpr OptionRule kTraceOption{"--trace"};
 constexpr OptionRule kSourceOption{"--source", true};
 constexpr OptionRule kFunctionsOption{"--functions"};
 constexpr OptionRule kVerifyOption{"--verify", false, false};
-constexpr OptionRule kJsonOption{"--json", false, false};
 // The firmware export's failure names its caption and the "bad format" code.
 constexpr std::string_view kExportFailureDetail = "Binay Update, Error Code: 11";
 

@@ -17,6 +17,8 @@ class CDevConfig;
 namespace korvel::ctl {
 
 inline constexpr OptionRule kPartsOption{"--parts"};
+// The report of apply and of the inventory as one JSON object.
+inline constexpr OptionRule kJsonOption{"--json", false, false};
 
 // The parts of --parts, or all the image's model has; -1 after printing why.
 int SelectedDeviceParts(const CommandContext& context, const CDevConfig& image);

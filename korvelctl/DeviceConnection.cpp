@@ -76,7 +76,7 @@ std::unique_ptr<DeviceConnection> ConnectDevice(const CommandContext& context) {
 }
 
 std::string_view DeviceHelp() {
-    return "\ndevices of write, read and info (--device):\n"
+    return "\ndevices of write, read, info and apply (--device):\n"
            "  qempman           the keyboard through QEMPMan.dll, the keyboard maker's device library, found\n"
            "                    as Korvel finds it (the program's folder, the Windows system folders, PATH)\n"
            "                    or given with --library <path>; Windows only\n"
