@@ -12,10 +12,9 @@
 #endif
 #include "DeviceCommands.h"
 #include "FileIO.h"
-#include "ManualClock.h"
 #include "RunKorvelctl.h"
 #include "ScopedVariable.h"
-#include "TempFolder.h"
+#include "SimulatedDeviceTest.h"
 #include "TestImages.h"
 
 namespace korvel::ctl {
@@ -25,20 +24,8 @@ using Json = nlohmann::json;
 
 using korvel::testing::ScopedVariable;
 
-class ApplyCommandTest : public ::testing::Test {
+class ApplyCommandTest : public SimulatedDeviceTest {
 protected:
-    void SetUp() override { SetDeviceCommandClock(&clock); }
-    void TearDown() override { SetDeviceCommandClock(nullptr); }
-
-    std::string Save(CDevConfig& image, const std::string& name) {
-        std::error_code error;
-        EXPECT_TRUE(SaveConfigurationFile(image, folder / name, error)) << error.message();
-        return (folder / name).string();
-    }
-
-    std::string Device() const { return "sim:" + (folder / "device.bin").string(); }
-    std::vector<std::uint8_t> DeviceState() const { return ReadWholeFile(folder / "device.bin", 1 << 20).bytes; }
-
     // Runs apply with --json; the object it printed.
     Json Apply(const std::string& file, std::vector<std::string> more = {}) {
         std::vector<std::string> args{"apply", file, "--device", Device(), "--json"};
@@ -51,11 +38,9 @@ protected:
     std::string Till(const std::string& name, std::uint8_t code) {
         auto image = test::NewImage(test::MODEL_ROWAN_USB);
         test::SetCodes(*image->GetKeyRecord(0, 9), 2, code);
-        return Save(*image, name);
+        return SaveImage(*image, name);
     }
 
-    korvel::testing::TempFolder folder;
-    ManualClock clock;
     Outcome last;
 };
 
@@ -101,7 +86,7 @@ TEST_F(ApplyCommandTest, CheckComparesAndWritesNothing) {
 
 TEST_F(ApplyCommandTest, FailuresSayTheStepAndTheExitCode) {
     auto small = test::NewImage(test::MODEL_MAPLE_USB);
-    const std::string smallFile = Save(*small, "small.qkbd");
+    const std::string smallFile = SaveImage(*small, "small.qkbd");
     struct Case {
         const char* name;
         const char* connected;

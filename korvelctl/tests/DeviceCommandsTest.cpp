@@ -19,15 +19,13 @@
 #include "FileWriteError.h"
 #include "RunKorvelctl.h"
 #include "ScopedVariable.h"
-#include "ManualClock.h"
-#include "TempFolder.h"
+#include "SimulatedDeviceTest.h"
 #include "TestImages.h"
 #include "TextUtf16.h"
 
 namespace korvel::ctl {
 namespace {
 
-using korvel::testing::TempFolder;
 
 std::string Text(int messageId) {
     std::string text = ToUtf8(DefaultDeviceMessageText(messageId));
@@ -37,21 +35,8 @@ std::string Text(int messageId) {
 
 using korvel::testing::ScopedVariable;
 
-class DeviceCommandsTest : public ::testing::Test {
+class DeviceCommandsTest : public SimulatedDeviceTest {
 protected:
-    void SetUp() override { SetDeviceCommandClock(&clock); }
-    void TearDown() override { SetDeviceCommandClock(nullptr); }
-
-    std::string SaveImage(CDevConfig& image, const std::string& name) {
-        std::error_code error;
-        EXPECT_TRUE(SaveConfigurationFile(image, folder / name, error)) << error.message();
-        return (folder / name).string();
-    }
-
-    std::string Device() const { return "sim:" + (folder / "device.bin").string(); }
-
-    std::vector<std::uint8_t> DeviceState() const { return ReadWholeFile(folder / "device.bin", 1 << 20).bytes; }
-
     // Writes a new image to the device and saves a filled one to write next;
     // returns the file of the filled one.
     std::string WriteOnceAndPrepareAnother() {
@@ -61,9 +46,6 @@ protected:
         test::FillCompletely(*second);
         return SaveImage(*second, "second.qkbd");
     }
-
-    ManualClock clock;
-    TempFolder folder;
 };
 
 TEST_F(DeviceCommandsTest, WriteThenReadGivesTheImageBackAsTheDeviceKeepsIt) {
