@@ -27,12 +27,17 @@ set(KORVEL_WINE_TEST_TIMEOUT 240 CACHE STRING "Seconds a Windows test binary may
 # slower, and a busy machine slows it again.
 set(KORVEL_NATIVE_TEST_TIMEOUT 60 CACHE STRING "Seconds a native test case may run")
 
-# korvel_add_test(<name> SOURCES <files...> LIBRARIES <libs...> [TIMEOUT <seconds>])
+# The tests of code that runs threads; the ThreadSanitizer preset builds and
+# runs these only, as it can find nothing in single-threaded code.
+add_custom_target(korvel_threaded_tests)
+
+# korvel_add_test(<name> SOURCES <files...> LIBRARIES <libs...> [TIMEOUT <seconds>] [THREADED])
 # Builds a GoogleTest binary and registers it: natively case by case, under
 # Wine as one test per binary (discovering cases would start Wine at build time).
-# TIMEOUT replaces the default bound of the Windows test.
+# TIMEOUT replaces the default bound of the Windows test. THREADED marks a
+# binary whose code under test runs threads (label "threads").
 function(korvel_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest_main GTest::gmock)
   # Test-only helpers shared by every subsystem (scratch folders).
@@ -46,6 +51,12 @@ function(korvel_add_test name)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPREFIX=${KORVEL_WINEPREFIX}" TIMEOUT ${ARG_TIMEOUT})
     endif()
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT ${KORVEL_NATIVE_TEST_TIMEOUT})
+    set(labels "")
+    if(ARG_THREADED)
+      set(labels threads)
+      add_dependencies(korvel_threaded_tests ${name})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
+                         PROPERTIES TIMEOUT ${KORVEL_NATIVE_TEST_TIMEOUT} LABELS "${labels}")
   endif()
 endfunction()

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <set>
 #include <vector>
 
 #include "ConfigTextDocument.h"
@@ -54,8 +53,10 @@ void WriteScalar(const Document& value, std::string& out) {
         out.append(digits, std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>()).ptr);
     } else if (value.is_number_integer()) {
         out.append(digits, std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>()).ptr);
+    } else if (value.is_boolean()) {
+        out += value.get<bool>() ? "true" : "false";
     } else {
-        out += value.dump();  // booleans and null; the text form holds no other values
+        out += value.dump();  // null; the text form holds no other values
     }
 }
 
@@ -95,56 +96,59 @@ constexpr std::size_t kMaxDepth = 16;
 constexpr std::size_t kMaxFields = 64;
 constexpr std::size_t kMaxValues = 200000;
 
-// Reads the text into a document in one pass: the library builds it, this
-// adds what the library lets pass. A syntax error comes with the library's
-// line and column; a field given twice in one object (the library would keep
-// only one of them), nesting deeper than kMaxDepth, objects wider than
-// kMaxFields and more than kMaxValues values with the JSON pointer of the place.
+// Reads the text into a document in one pass, checking what the library lets
+// pass. A syntax error comes with the library's line and column; a field given
+// twice in one object (the library would keep only one of them), nesting
+// deeper than kMaxDepth, objects wider than kMaxFields and more than
+// kMaxValues values with the JSON pointer of the place. It builds the
+// document itself rather than through the library's builder, so that an
+// object makes room for its fields by moving them (text::MakeRoomForField).
 class DocumentReader : public nlohmann::json_sax<Document> {
 public:
-    explicit DocumentReader(Document& document) : builder_(document, false) {}
+    explicit DocumentReader(Document& document) : document_(document) {}
 
     std::string error;
 
-    bool null() override { return Value() && builder_.null(); }
-    bool boolean(bool value) override { return Value() && builder_.boolean(value); }
-    bool number_integer(number_integer_t value) override { return Value() && builder_.number_integer(value); }
-    bool number_unsigned(number_unsigned_t value) override { return Value() && builder_.number_unsigned(value); }
-    bool number_float(number_float_t value, const string_t& text) override {
-        return Value() && builder_.number_float(value, text);
-    }
-    bool string(string_t& value) override { return Value() && builder_.string(value); }
-    bool binary(binary_t& value) override { return Value() && builder_.binary(value); }
-    bool start_object(std::size_t size) override {
-        if (!Value() || !Nest()) return false;
-        frames_.push_back({true, {}, {}, 0});
-        return builder_.start_object(size);
-    }
+    bool null() override { return Put(nullptr); }
+    bool boolean(bool value) override { return Put(value); }
+    bool number_integer(number_integer_t value) override { return Put(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Put(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Put(value); }
+    bool string(string_t& value) override { return Put(value); }
+    bool binary(binary_t& value) override { return Put(Document::binary(value)); }
+    bool start_object(std::size_t) override { return Open(Document::object(), true); }
     bool key(string_t& name) override {
         Frame& frame = frames_.back();
-        if (frame.names.size() == kMaxFields) {
+        if (namesUsed_ - frame.firstName == kMaxFields) {
             error = Place() + ": more than " + std::to_string(kMaxFields) + " fields";
             return false;
         }
         frame.current = name;
-        if (!frame.names.insert(name).second) {
+        const auto given = names_.begin() + static_cast<std::ptrdiff_t>(frame.firstName);
+        const auto end = names_.begin() + static_cast<std::ptrdiff_t>(namesUsed_);
+        if (std::find(given, end, name) != end) {
             error = Pointer() + ": field given twice";
             return false;
         }
-        return builder_.key(name);
+        if (namesUsed_ == names_.size()) {
+            names_.push_back(name);
+        } else {
+            names_[namesUsed_] = name;
+        }
+        ++namesUsed_;
+        text::MakeRoomForField(*frame.container);
+        frame.field = &(*frame.container)[name];
+        return true;
     }
     bool end_object() override {
+        namesUsed_ = frames_.back().firstName;
         frames_.pop_back();
-        return builder_.end_object();
+        return true;
     }
-    bool start_array(std::size_t size) override {
-        if (!Value() || !Nest()) return false;
-        frames_.push_back({false, {}, {}, 0});
-        return builder_.start_array(size);
-    }
+    bool start_array(std::size_t) override { return Open(Document::array(), false); }
     bool end_array() override {
         frames_.pop_back();
-        return builder_.end_array();
+        return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& failure) override {
         std::string message = failure.what();
@@ -158,8 +162,10 @@ public:
 private:
     struct Frame {
         bool isObject;
-        std::set<std::string, std::less<>> names;
-        std::string current;  // the field, or the index in a list
+        Document* container;
+        Document* field;        // of an object: the value of the field just named
+        std::size_t firstName;  // in names_
+        std::string current;    // the field, or the index in a list
         std::size_t nextIndex;
     };
 
@@ -170,6 +176,28 @@ private:
         if (++values_ <= kMaxValues) return true;
         error = (frames_.empty() ? "/" : Pointer()) + ": more than " + std::to_string(kMaxValues) + " values";
         return false;
+    }
+    // Where the next value goes: the document, the field just named, or the
+    // end of the list. Only the innermost container grows, so the pointers
+    // to the open ones stay valid.
+    Document& Slot() {
+        if (frames_.empty()) return document_;
+        Frame& frame = frames_.back();
+        if (frame.isObject) return *frame.field;
+        frame.container->push_back(nullptr);
+        return frame.container->back();
+    }
+    bool Put(Document value) {
+        if (!Value()) return false;
+        Slot() = std::move(value);
+        return true;
+    }
+    bool Open(Document container, bool isObject) {
+        if (!Value() || !Nest()) return false;
+        Document& slot = Slot();
+        slot = std::move(container);
+        frames_.push_back({isObject, &slot, nullptr, namesUsed_, {}, 0});
+        return true;
     }
     std::string Pointer() const {
         std::string pointer;
@@ -188,8 +216,13 @@ private:
         return false;
     }
 
-    nlohmann::detail::json_sax_dom_parser<Document> builder_;
+    Document& document_;
     std::vector<Frame> frames_;
+    // The field names of the open objects, innermost last. The strings stay
+    // when an object ends and are overwritten by the next ones, so that a
+    // document's thousands of objects do not allocate a name each.
+    std::vector<std::string> names_;
+    std::size_t namesUsed_ = 0;
     std::size_t values_ = 0;
 };
 

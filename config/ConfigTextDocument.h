@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -58,6 +59,25 @@ inline constexpr const char* kRest = "rest";
 
 // A field name as a token of a JSON pointer ("~" as "~0", "/" as "~1").
 std::string PointerToken(std::string_view name);
+void AppendPointerToken(std::string_view name, std::string& out);
+
+// An object's fields are a vector of pairs with a constant name, which the
+// vector cannot move: when it grows it copies every field, nested documents
+// and all. Objects made with room, or given room by moving their fields,
+// never copy.
+inline Document ObjectWithRoom(std::size_t fields) {
+    Document object = Document::object();
+    object.get_ref<Document::object_t&>().reserve(fields);
+    return object;
+}
+inline void MakeRoomForField(Document& object) {
+    auto& fields = object.get_ref<Document::object_t&>();
+    if (fields.size() < fields.capacity()) return;
+    Document::object_t grown;
+    grown.reserve(fields.size() < 4 ? 8 : fields.size() * 2);
+    for (auto& [name, value] : fields) grown.emplace_back(name, std::move(value));
+    fields.swap(grown);
+}
 
 // The document of an image. False (with the reason) only when the named
 // fields could not give the image back, which the tests rule out.

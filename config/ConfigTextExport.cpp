@@ -37,6 +37,11 @@ std::vector<std::uint8_t> SequenceOf(std::span<const std::uint8_t> codes) {
     return {codes.begin(), std::find(codes.begin(), codes.end(), std::uint8_t{0})};
 }
 
+// Room for the fields of the whole document and of each object in it (at
+// most a key with a place, a sound, three options, a function and a rest).
+constexpr std::size_t kRootFields = 12;
+constexpr std::size_t kEntryFields = 9;
+
 // A place whose rest the export fills in once the whole document is drafted.
 struct RestPlace {
     const std::uint8_t* first;
@@ -54,7 +59,7 @@ public:
     }
 
     Document Named() {
-        Document root;
+        Document root = ObjectWithRoom(kRootFields);
         root["format"] = kFormatName;
         root["version"] = kFormatVersion;
         root["model"] = {{"id", data_.modelId}, {"name", ToUtf8(data_.ModelName())}};
@@ -86,18 +91,19 @@ public:
             error = "byte " + std::to_string(at) + " of the image cannot be given as text";
             return false;
         }
-        Document withRests;
         for (const RestPlace& place : places_) {
             const auto offset = static_cast<std::size_t>(place.first - BytesOf(data_).data());
             const std::vector<std::uint8_t> rest = draft.RestOf(data_, offset, place.size);
             if (!rest.empty()) root[place.object][place.name] = HexText(rest);
         }
-        // The rest of the header stands with the header fields.
+        // The rest of the header stands with the header fields. The fields
+        // move: a copy would double the allocations of the whole export.
         if (root.contains(field::kRest)) {
+            Document withRests = ObjectWithRoom(root.size());
             for (auto& [name, value] : root.items()) {
                 if (name == field::kRest) continue;
-                withRests[name] = value;
-                if (name == "keyNames") withRests[field::kRest] = root[field::kRest];
+                withRests[name] = std::move(value);
+                if (name == "keyNames") withRests[field::kRest] = std::move(root[field::kRest]);
             }
             root = std::move(withRests);
         }
@@ -152,7 +158,7 @@ private:
     }
 
     Document Keyboard() {
-        Document keyboard;
+        Document keyboard = ObjectWithRoom(kEntryFields);
         keyboard["keys"] = data_.keyCount;
         keyboard["rows"] = data_.keyRows;
         keyboard["columns"] = data_.keyColumns;
@@ -163,7 +169,7 @@ private:
             std::vector<bool> onGrid(kSlotsPerLayer);
             const std::string layerPointer = "/keyboard/layers/" + std::to_string(layer) + "/keys/";
             for (const KeyGridPlace& place : places) {
-                Document entry;
+                Document entry = ObjectWithRoom(kEntryFields);
                 if (place.keyName.empty()) {
                     entry["row"] = place.row;
                     entry["column"] = place.column;
@@ -179,12 +185,12 @@ private:
             // Slots without a button are listed when they hold anything.
             for (int slot = 0; slot < kSlotsPerLayer; ++slot) {
                 if (onGrid[slot] || !AnyByteSet(data_.keys[layer][slot])) continue;
-                Document entry;
+                Document entry = ObjectWithRoom(kEntryFields);
                 entry["slot"] = slot;
                 PutEntry(entry, data_.keys[layer][slot], RecordKind::Key, layerPointer + std::to_string(keys.size()));
                 keys.push_back(std::move(entry));
             }
-            Document layerEntry;
+            Document layerEntry = ObjectWithRoom(kEntryFields);
             layerEntry["layer"] = layer + 1;
             layerEntry["keys"] = std::move(keys);
             keyboard["layers"].push_back(std::move(layerEntry));
@@ -193,7 +199,7 @@ private:
     }
 
     Document Keylock() {
-        Document keylock;
+        Document keylock = ObjectWithRoom(kEntryFields);
         keylock["positions"] = data_.keylockCount;
         const std::uint8_t notify = data_.keylocks[0][kKeylockSettingsPosition].record.codes[1];
         keylock["notifyOnReset"] = notify <= 1 ? Document(notify == 1) : Document(notify);
@@ -204,7 +210,7 @@ private:
             const std::string setPointer = "/keylock/sets/" + std::to_string(set);
             Document positions = Document::array();
             for (int position = 0; position < kKeylockPositionCount; ++position) {
-                Document entry;
+                Document entry = ObjectWithRoom(kEntryFields);
                 entry["position"] = position + 1;
                 PutEntry(entry,
                          data_.keylocks[set][position],
@@ -212,7 +218,7 @@ private:
                          setPointer + "/positions/" + std::to_string(position));
                 positions.push_back(std::move(entry));
             }
-            Document setEntry;
+            Document setEntry = ObjectWithRoom(kEntryFields);
             setEntry["set"] = set + 1;
             setEntry["positions"] = std::move(positions);
             keylock["sets"].push_back(std::move(setEntry));
@@ -225,7 +231,7 @@ private:
     }
 
     Document Msr() {
-        Document msr;
+        Document msr = ObjectWithRoom(kEntryFields);
         msr["layout"] = data_.msrLayout;
         const bool layout1 = data_.msrLayout == MSR_LAYOUT_1;
         if (layout1) {
@@ -258,7 +264,7 @@ private:
                            std::find(track.suffixBlock + count, track.suffixBlock + kLayout1EnterReach, kEnterCode) ==
                                track.suffixBlock + kLayout1EnterReach;
         if (enter) suffix.pop_back();
-        Document entry;
+        Document entry = ObjectWithRoom(kEntryFields);
         entry["track"] = t + 1;
         entry["present"] = ((common.readerSettings >> t) & 1) != 0;
         entry["read"] = ((common.trackEnable >> t) & 1) != 0;
@@ -273,7 +279,7 @@ private:
     Document Layout2Track(int t) const {
         const MsrTrackSettings& track = data_.tracks[t];
         const std::uint8_t flags = track.prefixBlock[0];
-        Document entry;
+        Document entry = ObjectWithRoom(kEntryFields);
         entry["track"] = t + 1;
         entry["present"] = (flags & MSR_TRACK_PRESENT) != 0;
         entry["read"] = (flags & MSR_TRACK_ENABLED) != 0;

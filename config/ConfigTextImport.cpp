@@ -1,6 +1,7 @@
 // The text form back to an image, strictly: every field is known, every value
 // in its range, every key name and place one the image can hold.
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -30,16 +31,51 @@ constexpr std::uint8_t kGivenReaderOptionBits = kReadingSequenceBits | kReverseR
 constexpr std::uint8_t kGivenTrackFlags = MSR_TRACK_PRESENT | MSR_TRACK_ENABLED | MSR_TRACK_ENTER;
 constexpr std::uint8_t kDerivedTrackFlags = MSR_TRACK_HAS_PREFIX | MSR_TRACK_HAS_SUFFIX;
 
-std::string MemberPath(const std::string& at, std::string_view name) { return at + "/" + PointerToken(name); }
-std::string ElementPath(const std::string& at, std::size_t index) { return at + "/" + std::to_string(index); }
+// Places are made for every value read, so each one takes a single allocation.
+std::string MemberPath(std::string_view at, std::string_view name) {
+    std::string path;
+    path.reserve(at.size() + 1 + name.size() + 2);
+    path += at;
+    path += '/';
+    AppendPointerToken(name, path);
+    return path;
+}
+std::string ElementPath(const std::string& at, std::size_t index) {
+    char digits[24];
+    const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits);
+    std::string path;
+    path.reserve(at.size() + 1 + length);
+    path += at;
+    path += '/';
+    path.append(digits, length);
+    return path;
+}
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The place of a value: a JSON pointer, or a member of the object at one.
+// Every value read has a place, and nearly all of them are read without a
+// fault, so the text is made only for the error.
+class Where {
+public:
+    Where(const std::string& at) : at_(at) {}
+    Where(const char* at) : at_(at) {}
+    Where(std::string_view at, std::string_view member) : at_(at), member_(member), isMember_(true) {}
+    std::string Text() const { return isMember_ ? MemberPath(at_, member_) : std::string(at_); }
+
+private:
+    std::string_view at_;
+    std::string_view member_;
+    bool isMember_ = false;
+};
 
 // Reads values of a document and keeps the first error with its place.
 class Reader {
 public:
-    bool Fail(const std::string& at, const std::string& message) {
-        if (error.empty()) error = (at.empty() ? "/" : at) + ": " + message;
+    bool Fail(const Where& where, const std::string& message) {
+        if (!error.empty()) return false;
+        const std::string at = where.Text();
+        error = (at.empty() ? "/" : at) + ": " + message;
         return false;
     }
     bool Failed() const { return !error.empty(); }
@@ -49,7 +85,7 @@ public:
         if (!value.is_object()) return Fail(at, "expected an object");
         for (const auto& member : value.items()) {
             if (std::find(allowed.begin(), allowed.end(), member.key()) == allowed.end()) {
-                return Fail(MemberPath(at, member.key()), "unknown field");
+                return Fail(Where(at, member.key()), "unknown field");
             }
         }
         return true;
@@ -62,47 +98,48 @@ public:
 
     const Document* Required(const Document& object, const std::string& at, std::string_view name) {
         const Document* member = Member(object, name);
-        if (!member) Fail(MemberPath(at, name), "missing field");
+        if (!member) Fail(Where(at, name), "missing field");
         return member;
     }
 
-    bool Integer(const Document& value, const std::string& at, std::int64_t min, std::int64_t max, std::int64_t& out) {
-        const std::string range = " from " + std::to_string(min) + " to " + std::to_string(max);
-        if (!value.is_number_integer()) return Fail(at, "expected a whole number" + range);
-        if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)) {
-            return Fail(at, "expected a whole number" + range);
+    bool Integer(const Document& value, const Where& at, std::int64_t min, std::int64_t max, std::int64_t& out) {
+        const bool inRange =
+            value.is_number_integer() &&
+            !(value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)) &&
+            value.get<std::int64_t>() >= min && value.get<std::int64_t>() <= max;
+        if (!inRange) {
+            return Fail(at, "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max));
         }
         out = value.get<std::int64_t>();
-        if (out < min || out > max) return Fail(at, "expected a whole number" + range);
         return true;
     }
 
-    bool Byte(const Document& value, const std::string& at, std::uint8_t& out) {
+    bool Byte(const Document& value, const Where& at, std::uint8_t& out) {
         std::int64_t number = 0;
         if (!Integer(value, at, 0, 255, number)) return false;
         out = static_cast<std::uint8_t>(number);
         return true;
     }
 
-    bool String(const Document& value, const std::string& at, std::string& out) {
+    bool String(const Document& value, const Where& at, std::string& out) {
         if (!value.is_string()) return Fail(at, "expected a text");
         out = value.get<std::string>();
         return true;
     }
 
-    bool Boolean(const Document& value, const std::string& at, bool& out) {
+    bool Boolean(const Document& value, const Where& at, bool& out) {
         if (!value.is_boolean()) return Fail(at, "expected true or false");
         out = value.get<bool>();
         return true;
     }
 
-    bool Array(const Document& value, const std::string& at) { return value.is_array() || Fail(at, "expected a list"); }
+    bool Array(const Document& value, const Where& at) { return value.is_array() || Fail(at, "expected a list"); }
 
     // One of the words, as its index.
     template <std::size_t N>
-    bool Word(const Document& value, const std::string& at, const std::array<std::string_view, N>& words, int& out) {
-        std::string text;
-        if (!String(value, at, text)) return false;
+    bool Word(const Document& value, const Where& at, const std::array<std::string_view, N>& words, int& out) {
+        if (!value.is_string()) return Fail(at, "expected a text");
+        const std::string& text = value.get_ref<const std::string&>();
         const auto found = std::find(words.begin(), words.end(), text);
         if (found == words.end()) {
             std::string list;
@@ -164,12 +201,12 @@ public:
         KeyRecord& record = target.record;
         int sound = 0;
         const Document* value = reader.Required(entry, at, "sound");
-        if (!value || !reader.Word(*value, MemberPath(at, "sound"), kSoundLevelNames, sound)) return false;
+        if (!value || !reader.Word(*value, Where(at, "sound"), kSoundLevelNames, sound)) return false;
         std::uint8_t options = static_cast<std::uint8_t>(sound);
         for (const NamedBit& option : kKeyOptionNames) {
             const Document* flag = Reader::Member(entry, option.name);
             bool on = false;
-            if (flag && !reader.Boolean(*flag, MemberPath(at, option.name), on)) return false;
+            if (flag && !reader.Boolean(*flag, Where(at, option.name), on)) return false;
             if (on) options |= option.bit;
         }
         draft_.Give(record.options, options, kGivenOptionBits);
@@ -283,9 +320,9 @@ private:
               std::string_view name = field::kRest) {
         const Document* value = Reader::Member(object, name);
         if (!value) return true;
-        const std::string restAt = MemberPath(at, name);
-        std::string hex;
-        if (!reader.String(*value, restAt, hex)) return false;
+        const Where restAt(at, name);
+        if (!value->is_string()) return reader.Fail(restAt, "expected a text");
+        const std::string& hex = value->get_ref<const std::string&>();
         std::vector<std::uint8_t> bytes;
         if (!ParseHexText(hex, bytes)) return reader.Fail(restAt, "expected pairs of hexadecimal digits");
         if (bytes.size() > size) {
@@ -304,6 +341,7 @@ private:
                                std::to_string(list.size()) + " keys, the place holds at most " + std::to_string(limit));
         }
         codes.clear();
+        codes.reserve(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (!list[i].is_string()) return reader.Fail(ElementPath(at, i), "expected a text");
             const std::string& name = list[i].get_ref<const std::string&>();
@@ -359,7 +397,7 @@ private:
                                  field::kCodes}) {
             if (!Reader::Member(entry, name)) continue;
             if (given)
-                return reader.Fail(MemberPath(at, name),
+                return reader.Fail(Where(at, name),
                                    std::string("a key has one function; ") + given + " is given too");
             given = name;
         }
@@ -421,7 +459,7 @@ private:
                                            {"columns", &data.keyColumns}}) {
             const Document* value = reader.Required(keyboard, at, name);
             std::uint8_t byte = 0;
-            if (!value || !reader.Byte(*value, MemberPath(at, name), byte)) return false;
+            if (!value || !reader.Byte(*value, Where(at, name), byte)) return false;
             draft_.Give(*target, byte);
         }
         places_ = KeyGridPlaces(data);
@@ -450,26 +488,26 @@ private:
         const Document* key = Reader::Member(entry, "key");
         const Document* slot = Reader::Member(entry, "slot");
         std::int64_t slotNumber = -1;
-        if (slot && !reader.Integer(*slot, MemberPath(at, "slot"), 0, kSlotsPerLayer - 1, slotNumber)) return -1;
+        if (slot && !reader.Integer(*slot, Where(at, "slot"), 0, kSlotsPerLayer - 1, slotNumber)) return -1;
         const KeyGridPlace* place = nullptr;
         if (key) {
             if (row || column)
-                return reader.Fail(MemberPath(at, "key"), "give either a key name or a row and column"), -1;
+                return reader.Fail(Where(at, "key"), "give either a key name or a row and column"), -1;
             std::string name;
-            if (!reader.String(*key, MemberPath(at, "key"), name)) return -1;
+            if (!reader.String(*key, Where(at, "key"), name)) return -1;
             const std::u16string units = FromUtf8(name);
             const auto found = std::find_if(places_.begin(), places_.end(), [&](const KeyGridPlace& p) {
                 return !p.keyName.empty() && p.keyName == units;
             });
             if (found == places_.end())
-                return reader.Fail(MemberPath(at, "key"), "no key " + Quoted(name) + " on this model"), -1;
+                return reader.Fail(Where(at, "key"), "no key " + Quoted(name) + " on this model"), -1;
             place = &*found;
         } else if (row || column) {
-            if (!row || !column) return reader.Fail(MemberPath(at, row ? "column" : "row"), "missing field"), -1;
+            if (!row || !column) return reader.Fail(Where(at, row ? "column" : "row"), "missing field"), -1;
             std::int64_t r = 0;
             std::int64_t c = 0;
-            if (!reader.Integer(*row, MemberPath(at, "row"), 1, 255, r) ||
-                !reader.Integer(*column, MemberPath(at, "column"), 1, 255, c)) {
+            if (!reader.Integer(*row, Where(at, "row"), 1, 255, r) ||
+                !reader.Integer(*column, Where(at, "column"), 1, 255, c)) {
                 return -1;
             }
             const auto found = std::find_if(places_.begin(), places_.end(), [&](const KeyGridPlace& p) {
@@ -487,7 +525,7 @@ private:
         }
         if (!place) return static_cast<int>(slotNumber);
         if (slot && slotNumber != place->slot) {
-            return reader.Fail(MemberPath(at, "slot"), "this key has slot " + std::to_string(place->slot)), -1;
+            return reader.Fail(Where(at, "slot"), "this key has slot " + std::to_string(place->slot)), -1;
         }
         return place->slot;
     }
@@ -624,7 +662,7 @@ private:
 
     bool Layout1Common(const Document& msr, const std::string& at) {
         for (const char* name : {"readingSequence", "reverseReading", "sound"}) {
-            if (Reader::Member(msr, name)) return reader.Fail(MemberPath(at, name), "belongs to layout 2");
+            if (Reader::Member(msr, name)) return reader.Fail(Where(at, name), "belongs to layout 2");
         }
         bool soundOn = false;
         const Document* value = reader.Required(msr, at, "readerSound");
@@ -654,7 +692,7 @@ private:
 
     bool Flag(const Document& track, const std::string& at, const char* name, bool& out) {
         const Document* value = reader.Required(track, at, name);
-        return value && reader.Boolean(*value, MemberPath(at, name), out);
+        return value && reader.Boolean(*value, Where(at, name), out);
     }
 
     // Writes a sequence and its terminator (when there is room) as given.
@@ -688,7 +726,7 @@ private:
              {std::pair<const char*, std::uint8_t*>{"start", &target.readStart}, {"length", &target.readLength}}) {
             std::uint8_t byte = 0;
             value = reader.Required(track, at, name);
-            if (!value || !reader.Byte(*value, MemberPath(at, name), byte)) return false;
+            if (!value || !reader.Byte(*value, Where(at, name), byte)) return false;
             draft_.Give(*field, byte);
         }
         const auto bit = static_cast<std::uint8_t>(1 << t);
@@ -717,17 +755,21 @@ private:
 
 }  // namespace
 
-std::string PointerToken(std::string_view name) {
-    std::string token;
+void AppendPointerToken(std::string_view name, std::string& out) {
     for (const char c : name) {
         if (c == '~') {
-            token += "~0";
+            out += "~0";
         } else if (c == '/') {
-            token += "~1";
+            out += "~1";
         } else {
-            token += c;
+            out += c;
         }
     }
+}
+
+std::string PointerToken(std::string_view name) {
+    std::string token;
+    AppendPointerToken(name, token);
     return token;
 }
 
