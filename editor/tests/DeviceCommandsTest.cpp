@@ -399,7 +399,7 @@ TEST_F(DeviceCommands, VerifyAfterWritingNamesWhatTheDeviceLost) {
     EXPECT_TRUE(losing.changed);
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_TRUE(Contains(boxes_.Shown()[0].text, L"Verification failed")) << boxes_.Shown()[0].text;
-    EXPECT_TRUE(Contains(boxes_.Shown()[0].text, L"key on layer 1, row 1, column 1 differs at byte 2"))
+    EXPECT_TRUE(Contains(boxes_.Shown()[0].text, L"key on layer 1, row 2, column 1 differs at byte 2"))
         << boxes_.Shown()[0].text;
     EXPECT_EQ(boxes_.Shown()[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
     EXPECT_EQ(lastState_, TransferState::Finished);

@@ -11,7 +11,6 @@
 #include "DevConfig.h"
 #include "DeviceTransfer.h"
 #include "KeyArrangement.h"
-#include "KeyGrid.h"
 #include "KeyPageGrid.h"
 #include "ModelCatalogue.h"
 #include "TextUtf16.h"
