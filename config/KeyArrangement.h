@@ -82,7 +82,6 @@ KeyPlace PlaceOfButton(int modelId, int keyRows, int index);
 // button order. No count is checked here.
 std::vector<KeyPlace> PlaceKeys(int modelId, int buttons, int keyRows);
 
-
 // Arranges the keys and keylock positions that the header of `data` names
 // (model id, functions, key and keylock counts). On an error `arrangement`
 // is left empty.

@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kPageWidth = 760;
 constexpr int kPageHeight = 380;
-constexpr int kOriginX = 15;
-constexpr int kOriginY = 53;
 
 struct HeaderCase {
     std::string what;
@@ -34,12 +32,16 @@ struct HeaderCase {
 
 std::vector<HeaderCase> AllCases() {
     std::vector<HeaderCase> cases;
-    for (const std::u16string_view edition : {kDefaultEditionName, std::u16string_view(u"ORL"), std::u16string_view(u"DUV")}) {
+    for (const std::u16string_view edition :
+         {kDefaultEditionName, std::u16string_view(u"ORL"), std::u16string_view(u"DUV")}) {
         const CModelCatalogue catalogue(edition);
         for (const ModelInfo& model : catalogue.Models()) {
             if (!model.hasKeyboard) continue;
-            cases.push_back({ToUtf8(std::u16string(edition)) + " model " + std::to_string(model.id), model,
-                             model.keyCount, model.keyRows, model.keyColumns});
+            cases.push_back({ToUtf8(std::u16string(edition)) + " model " + std::to_string(model.id),
+                             model,
+                             model.keyCount,
+                             model.keyRows,
+                             model.keyColumns});
         }
     }
     const CModelCatalogue standard(kDefaultEditionName);
@@ -84,12 +86,20 @@ TEST(KeyPlacesAgree, EveryNameOfAKeyIsWhereThePageDrawsIt) {
         const KeyGridModel model = GridModelOf(*image);
         const KeyGridPlan plan = PlanKeyGrid(KeyPageMode::Keyboard, model, kPageWidth, kPageHeight);
         ASSERT_TRUE(plan.valid);
+        ASSERT_FALSE(plan.keys.empty());
         const bool strip = LayoutKindOf(data.modelId) == KeyLayoutKind::FunctionKeyStrip;
         const int pitch = plan.keySize + 2;
 
         std::vector<GridButton> leftToRight = plan.keys;
-        std::sort(leftToRight.begin(), leftToRight.end(),
-                  [](const GridButton& a, const GridButton& b) { return a.rect.x < b.rect.x; });
+        std::sort(leftToRight.begin(), leftToRight.end(), [](const GridButton& a, const GridButton& b) {
+            return a.rect.x < b.rect.x;
+        });
+        // Every grid has a key in its first column and its first row.
+        const int left = leftToRight.front().rect.x;
+        const int top =
+            std::min_element(plan.keys.begin(), plan.keys.end(), [](const GridButton& a, const GridButton& b) {
+                return a.rect.y < b.rect.y;
+            })->rect.y;
         const std::vector<KeyGridPlace> places = KeyGridPlaces(data);
         KeyArrangement arrangement;
         ASSERT_EQ(ArrangeKeys(data, arrangement).status, ArrangementStatus::Ok);
@@ -97,8 +107,8 @@ TEST(KeyPlacesAgree, EveryNameOfAKeyIsWhereThePageDrawsIt) {
         std::vector<std::string> mismatches;
         for (std::size_t nth = 0; nth < leftToRight.size(); ++nth) {
             const GridButton& key = leftToRight[nth];
-            const int column = (key.rect.x - kOriginX) / pitch;
-            const int row = (key.rect.y - kOriginY) / pitch;
+            const int column = (key.rect.x - left) / pitch;
+            const int row = (key.rect.y - top) / pitch;
             const int slot = KeyTableIndex(model, key.index);
             const std::string drawn = DrawnName(strip, column, row, static_cast<int>(nth));
             const std::string where = drawn + " (button " + std::to_string(key.index) + ")";
@@ -108,8 +118,8 @@ TEST(KeyPlacesAgree, EveryNameOfAKeyIsWhereThePageDrawsIt) {
                 mismatches.push_back(where + ": tooltip " + tip);
             }
 
-            const auto place = std::find_if(places.begin(), places.end(),
-                                            [&](const KeyGridPlace& p) { return p.button == key.index; });
+            const auto place = std::find_if(
+                places.begin(), places.end(), [&](const KeyGridPlace& p) { return p.button == key.index; });
             if (place == places.end()) {
                 mismatches.push_back(where + ": the text form has no place for it");
             } else {
@@ -126,8 +136,8 @@ TEST(KeyPlacesAgree, EveryNameOfAKeyIsWhereThePageDrawsIt) {
             });
             ASSERT_NE(legend, arrangement.keys.end()) << where;
             if (!strip && (legend->column != column || legend->row != row)) {
-                mismatches.push_back(where + ": legend sheet at row " + std::to_string(legend->row + 1) + ", column "
-                              + std::to_string(legend->column + 1));
+                mismatches.push_back(where + ": legend sheet at row " + std::to_string(legend->row + 1) + ", column " +
+                                     std::to_string(legend->column + 1));
             }
 
             if (slot < kDeviceKeySlots) {
