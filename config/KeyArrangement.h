@@ -29,7 +29,9 @@ enum class KeyPlaceKind {
 
 struct KeyPlace {
     KeyPlaceKind kind = KeyPlaceKind::Key;
-    int index = 0;  // button index (Key and a caption key with a slot), position (KeylockPosition)
+    // Button index (a Key, or a caption key with a slot), position
+    // (KeylockPosition), running number (the other caption keys).
+    int index = 0;
     // Key table slot of a Key, or of the caption key that stands where the
     // strip's key of that slot is (PrtScn, ScrlLock, Pause/Break); -1 for
     // none. Slots above 127 have no record.
@@ -98,9 +100,9 @@ struct KeyGridPlace {
 
 // The keys of the image's grid (keyCount, keyRows and modelId of its header),
 // the strip's PrtScn, ScrlLock and Pause/Break included: the key table holds
-// their records and a write sends them to the device, though the page shows them as
-// caption keys. A button whose slot lies outside the table (a header no model
-// has) is left out; no rows, no keys.
+// their records and a write sends them to the device, though the page shows
+// them as caption keys. A button whose slot lies outside the table (a header
+// no model has) is left out; no rows, no keys.
 std::vector<KeyGridPlace> KeyGridPlaces(const DevConfigData& data);
 
 // How the editor names a key's place: "F1" on the strip, else "row 2,
