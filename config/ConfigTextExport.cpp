@@ -8,8 +8,8 @@
 
 #include "ConfigTextDocument.h"
 #include "ConfigTextDraft.h"
+#include "KeyArrangement.h"
 #include "KeyCodes.h"
-#include "KeyGrid.h"
 #include "KeyNames.h"
 #include "TextUtf16.h"
 

@@ -6,15 +6,12 @@
 #include "DevConfig.h"
 #include "DeviceTransfer.h"
 #include "DeviceHeldImage.h"
+#include "KeyArrangement.h"
+#include "TextUtf16.h"
 
 namespace korvel {
 
 namespace {
-
-// Models whose grid keeps ten rows per column in the key table.
-constexpr int TEN_ROW_MODELS[] = {7, 8};
-constexpr int ROWS_PER_COLUMN = 8;
-constexpr int ROWS_PER_COLUMN_TEN_ROW_MODELS = 10;
 
 std::string Hex(std::uint8_t value) {
     constexpr char digits[] = "0123456789ABCDEF";
@@ -51,18 +48,23 @@ private:
     int unnamed_ = 0;
 };
 
-std::string KeyName(const DevConfigData& data, int layer, int slot) {
-    const bool tenRows =
-        std::find(std::begin(TEN_ROW_MODELS), std::end(TEN_ROW_MODELS), data.modelId) != std::end(TEN_ROW_MODELS);
-    const int rows = tenRows ? ROWS_PER_COLUMN_TEN_ROW_MODELS : ROWS_PER_COLUMN;
-    return "key on layer " + std::to_string(layer + 1) + ", row " + std::to_string(slot % rows + 1) + ", column " +
-           std::to_string(slot / rows + 1);
+// The device's key slots named as the editor shows their keys; a slot
+// without a key on the model's grid by its number.
+std::vector<std::string> KeyPlaceNames(const DevConfigData& data) {
+    std::vector<std::string> names(kDeviceKeySlots);
+    for (int slot = 0; slot < kDeviceKeySlots; ++slot) names[slot] = "slot " + std::to_string(slot);
+    for (const KeyGridPlace& place : KeyGridPlaces(data)) {
+        if (place.slot < kDeviceKeySlots) names[place.slot] = ToUtf8(ShownPlaceName(place));
+    }
+    return names;
 }
 
 void CompareKeys(const DevConfigData& written, const DevConfigData& readBack, DifferenceList& differences) {
+    const std::vector<std::string> names = KeyPlaceNames(written);
     for (int layer = 0; layer < kLayerCount; ++layer) {
         for (int slot = 0; slot < kDeviceKeySlots; ++slot) {
-            differences.CompareBytes(KeyName(written, layer, slot), BytesOf(written.keys[layer][slot].record),
+            differences.CompareBytes("key on layer " + std::to_string(layer + 1) + ", " + names[slot],
+                                     BytesOf(written.keys[layer][slot].record),
                                      BytesOf(readBack.keys[layer][slot].record));
         }
     }

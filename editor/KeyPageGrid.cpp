@@ -21,16 +21,6 @@ constexpr int kStripTop = kOriginY + 11;
 constexpr int kGroupGap = 15;
 constexpr int kKeylockButtonX = 220;
 constexpr int kKeylockLabelRight = 215;
-constexpr int kSlotsPerColumn = 8;
-
-bool HasBottomRowOnTop(int modelId) { return LayoutKindOf(modelId) == KeyLayoutKind::BottomRowOnTop; }
-bool HasFunctionKeyStrip(int modelId) { return LayoutKindOf(modelId) == KeyLayoutKind::FunctionKeyStrip; }
-bool HasSixCaptionKeys(int modelId) { return modelId == 23 || modelId == 24; }
-
-constexpr std::array<std::u16string_view, 15> kFunctionKeyNames = {
-    u"F1", u"F2", u"F3", u"F4", u"F5", u"F6", u"F7", u"F8", u"F9", u"F10", u"F11", u"F12",
-    u"PrtScn", u"ScrlLock", u"Pause/Break"};
-
 std::u16string Number(int value) {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -43,20 +33,6 @@ std::u16string Trimmed(const std::u16string& text) {
     return std::u16string(first, last);
 }
 
-void PlanCaptionKeys(int modelId, int pitch, int size, KeyGridPlan& plan) {
-    const bool six = HasSixCaptionKeys(modelId);
-    const std::array<std::u16string_view, 6> texts =
-        six ? std::array<std::u16string_view, 6>{u"Esc", u"PrtS\r\nSysR", u"Scroll\r\nLock", u"Paus\r\nBrk", u"Ins",
-                                                 u"Del"}
-            : std::array<std::u16string_view, 6>{u"Esc", u"PrtScr\r\nSysRq", u"Scroll\r\nLock", u"Pause\r\nBreak"};
-    const int count = six ? 6 : 4;
-    for (int key = 0; key < count; ++key) {
-        const int offset = key == 0 ? 0 : (12 + key) * pitch + 60;
-        plan.captions.push_back({std::u16string(texts[static_cast<std::size_t>(key)]),
-                                 {kOriginX + offset, kStripTop, size, size}});
-    }
-}
-
 }  // namespace
 
 KeyGridModel GridModelOf(const CDevConfig& image) {
@@ -67,9 +43,11 @@ KeyGridModel GridModelOf(const CDevConfig& image) {
 
 KeyGridLayout LayoutFor(KeyPageMode mode, int modelId) {
     if (mode == KeyPageMode::Keylock) return KeyGridLayout::KeylockColumn;
-    if (HasFunctionKeyStrip(modelId)) return KeyGridLayout::FunctionKeyStrip;
-    if (HasBottomRowOnTop(modelId)) return KeyGridLayout::BottomRowOnTop;
-    return KeyGridLayout::General;
+    switch (LayoutKindOf(modelId)) {
+        case KeyLayoutKind::FunctionKeyStrip: return KeyGridLayout::FunctionKeyStrip;
+        case KeyLayoutKind::BottomRowOnTop: return KeyGridLayout::BottomRowOnTop;
+        default: return KeyGridLayout::General;
+    }
 }
 
 int KeyTableIndex(const KeyGridModel& model, int buttonIndex) {
@@ -114,22 +92,18 @@ KeyGridPlan PlanKeyGrid(KeyPageMode mode, const KeyGridModel& model, int pageWid
             break;
         }
         case KeyGridLayout::FunctionKeyStrip:
-            PlanCaptionKeys(model.modelId, pitch, size, plan);
-            for (int index = 0; index < 12; ++index) {
-                const int x = kOriginX + pitch + kGroupGap + index * pitch + kGroupGap * (index / 4);
-                plan.keys.push_back({index, {x, kStripTop, size, size}});
-            }
-            break;
         case KeyGridLayout::General:
         case KeyGridLayout::BottomRowOnTop: {
-            const int buttons = std::min(plan.buttons, kMaxKeyButtons);
-            for (int index = 0; index < buttons; ++index) {
-                const int column = index / plan.rows;
-                const int row = index % plan.rows;
-                if (KeyTableIndex(model, index) < 0) continue;
-                int slotRow = row;
-                if (layout == KeyGridLayout::BottomRowOnTop) slotRow = row == plan.rows - 1 ? 0 : row + 1;
-                plan.keys.push_back({index, {kOriginX + column * pitch, kOriginY + slotRow * pitch, size, size}});
+            // The places come from the arrangement; here they only become pixels.
+            const int top = layout == KeyGridLayout::FunctionKeyStrip ? kStripTop : kOriginY;
+            for (const KeyPlace& place : PlaceKeys(model.modelId, std::min(plan.buttons, kMaxKeyButtons), plan.rows)) {
+                const GridRect rect{kOriginX + place.column * pitch + place.gapsBefore * kGroupGap,
+                                    top + place.row * pitch, size, size};
+                if (place.kind == KeyPlaceKind::Caption) {
+                    plan.captions.push_back({std::u16string(place.caption), rect});
+                } else if (KeyTableIndex(model, place.index) >= 0) {
+                    plan.keys.push_back({place.index, rect});
+                }
             }
             break;
         }
@@ -202,9 +176,13 @@ int FirstKeyInReadingOrder(const std::vector<GridButton>& keys) {
 
 KeyPosition ButtonPosition(const KeyGridModel& model, int buttonIndex) {
     if (model.keyRows <= 0 || buttonIndex < 0) return {};
-    KeyPosition position{buttonIndex % model.keyRows + 1, buttonIndex / model.keyRows + 1};
-    if (HasBottomRowOnTop(model.modelId)) position.row = position.row % kSlotsPerColumn + 1;
-    return position;
+    // The strip's keys are shown by name; the key definition dialog numbers
+    // them by the rows and columns of the model's header.
+    if (LayoutKindOf(model.modelId) == KeyLayoutKind::FunctionKeyStrip) {
+        return {buttonIndex % model.keyRows + 1, buttonIndex / model.keyRows + 1};
+    }
+    const KeyPlace place = PlaceOfButton(model.modelId, model.keyRows, buttonIndex);
+    return {place.row + 1, place.column + 1};
 }
 
 std::u16string KeyLabelText(const std::u16string& text) {
@@ -229,11 +207,9 @@ std::u16string KeyPlaceText(const std::u16string& pattern, int layer, int row, i
 }
 
 std::u16string KeyTipText(const KeyGridModel& model, int buttonIndex, const std::u16string& text) {
-    if (HasFunctionKeyStrip(model.modelId)) {
-        const bool named = buttonIndex >= 0 && buttonIndex < static_cast<int>(kFunctionKeyNames.size());
-        const std::u16string name = named ? std::u16string(kFunctionKeyNames[static_cast<std::size_t>(buttonIndex)])
-                                          : std::u16string();
-        return Trimmed(u"(" + name + u")   " + text);
+    if (LayoutKindOf(model.modelId) == KeyLayoutKind::FunctionKeyStrip) {
+        const KeyPlace place = PlaceOfButton(model.modelId, model.keyRows, buttonIndex);
+        return Trimmed(u"(" + std::u16string(place.keyName) + u")   " + text);
     }
     const KeyPosition position = ButtonPosition(model, buttonIndex);
     return Trimmed(u"(" + Number(position.row) + u"," + Number(position.column) + u")   " + text);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "KeyGrid.h"
+#include "KeyArrangement.h"
 
 namespace korvel::ctl {
 

@@ -257,8 +257,7 @@ private:
 
     std::u16string PlaceName(const KeyPlace& place) const {
         if (place.kind == KeyPlaceKind::KeylockPosition) return KeylockPlaceName(place.index);
-        if (arrangement_.layout == KeyLayoutKind::FunctionKeyStrip) return u"F" + Decimal(place.index + 1);
-        return u"row " + Decimal(place.row + 1) + u", column " + Decimal(place.column + 1);
+        return ShownPlaceName(place);
     }
 
     std::u16string FunctionText(const KeyPlace& place, int layer) const {

@@ -114,9 +114,13 @@ TEST(KeyArrangement, FunctionKeyStripHasTwelveKeysInThreeGroupsAndItsCaptionKeys
             EXPECT_EQ(place.row, 0);
             if (place.kind == KeyPlaceKind::Caption) {
                 captions.push_back(place.caption);
-                // Esc before F1, the others after F12 behind all three gaps.
-                EXPECT_EQ(place.column, captions.size() == 1 ? 0 : 12 + static_cast<int>(captions.size()) - 1);
-                EXPECT_EQ(place.gapsBefore, captions.size() == 1 ? 0 : 3);
+                // Esc before F1, the others after F12 behind the three group
+                // gaps and one more; the three after Esc stand where the keys
+                // of slots 12..14 are.
+                const int number = static_cast<int>(captions.size()) - 1;
+                EXPECT_EQ(place.column, number == 0 ? 0 : 12 + number);
+                EXPECT_EQ(place.gapsBefore, number == 0 ? 0 : 4);
+                EXPECT_EQ(place.slot, number >= 1 && number <= 3 ? 11 + number : -1);
                 continue;
             }
             EXPECT_EQ(place.slot, place.index);
@@ -174,6 +178,59 @@ TEST(KeyArrangement, ModelWithoutKeyboardOrKeylockHasNoPlaces) {
     EXPECT_EQ(arrangement.layout, KeyLayoutKind::None);
     EXPECT_TRUE(arrangement.keys.empty());
     EXPECT_TRUE(arrangement.keylock.empty());
+}
+
+std::vector<KeyGridPlace> PlacesOf(int modelId) { return KeyGridPlaces(ImageOf(modelId)->Data()); }
+
+TEST(KeyArrangement, PlacesKeysAsTheEditorShowsThem) {
+    const struct {
+        const char* what;
+        int modelId;
+        int button;
+        int slot;
+        int row;
+        int column;
+        std::u16string_view keyName;
+        std::u16string_view shown;
+    } cases[] = {
+        {"7 rows: the second column starts at slot 8", 14, 7, 8, 1, 2, u"", u"row 1, column 2"},
+        {"7 rows: last key", 14, 83, 94, 7, 12, u"", u"row 7, column 12"},
+        {"10 rows: the button is the slot", 8, 13, 13, 4, 2, u"", u"row 4, column 2"},
+        {"bottom row drawn on top shows as row 1", 18, 7, 7, 1, 1, u"", u"row 1, column 1"},
+        {"and the top row as row 2", 18, 8, 8, 2, 2, u"", u"row 2, column 2"},
+        {"function keys by name, where they are drawn", 24, 11, 11, 1, 13, u"F12", u"F12"},
+        {"the caption keys after F12 stand for slots 12..14", 26, 14, 14, 1, 16, u"Pause/Break", u"Pause/Break"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<KeyGridPlace> places = PlacesOf(c.modelId);
+        ASSERT_GT(places.size(), static_cast<std::size_t>(c.button));
+        const KeyGridPlace& place = places[c.button];
+        EXPECT_EQ(place.button, c.button);
+        EXPECT_EQ(place.slot, c.slot);
+        EXPECT_EQ(place.row, c.row);
+        EXPECT_EQ(place.column, c.column);
+        EXPECT_EQ(place.keyName, c.keyName);
+        EXPECT_EQ(ShownPlaceName(place), c.shown);
+    }
+    EXPECT_EQ(PlacesOf(14).size(), 84u);
+    EXPECT_TRUE(PlacesOf(2).empty());  // no keyboard
+}
+
+TEST(KeyArrangement, HeadersNoModelHasGiveNoDoubleOrOutsidePlaces) {
+    DevConfigData data{};
+    data.modelId = 9;
+    data.keyCount = 255;
+    data.keyRows = 10;  // more than the table keeps per column: slots would repeat
+    std::vector<bool> slots(kSlotsPerLayer);
+    for (const KeyGridPlace& place : KeyGridPlaces(data)) {
+        ASSERT_GE(place.slot, 0);
+        ASSERT_LT(place.slot, kSlotsPerLayer);
+        EXPECT_FALSE(slots[place.slot]) << place.slot;
+        slots[place.slot] = true;
+    }
+    data.keyRows = 0;
+    EXPECT_TRUE(KeyGridPlaces(data).empty());
 }
 
 }  // namespace

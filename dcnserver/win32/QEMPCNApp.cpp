@@ -6,9 +6,9 @@
 
 #include "Prompts.h"
 #include "QEMPCNDlg.h"
+#include "QEMPCNResource.h"
 #include "ResourceModule.h"
 #include "SocketEx.h"
-#include "resource.h"
 
 namespace korvel {
 namespace {

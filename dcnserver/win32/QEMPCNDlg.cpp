@@ -8,9 +8,9 @@
 #include <string>
 
 #include "Prompts.h"
+#include "QEMPCNResource.h"
 #include "ReceivedText.h"
 #include "ResourceModule.h"
-#include "resource.h"
 
 namespace korvel {
 namespace {

@@ -29,17 +29,34 @@ void ChangeKeyCode(CDevConfig& image, int layer, int slot, std::uint8_t code) {
 TEST(TransferVerifyTest, DifferencesAreNamedAsTheEditorShowsThem) {
     const VerifyCase cases[] = {
         {"same", PART_MASK_ALL, [](CDevConfig&, CDevConfig&) {}, {}},
-        {"key in the eight-row grid",
+        {"key in the eight-row grid, whose bottom row is drawn on top",
          PART_MASK_ALL,
          [](CDevConfig&, CDevConfig& readBack) { ChangeKeyCode(readBack, 1, 10, 0x11); },
-         {"key on layer 2, row 3, column 2 differs at byte 2 (written 0x41, read 0x11)"}},
+         {"key on layer 2, row 4, column 2 differs at byte 2 (written 0x41, read 0x11)"}},
         {"key in the ten-row grid of model 7",
          PART_MASK_ALL,
          [](CDevConfig& written, CDevConfig& readBack) {
              written.Data().modelId = 7;
+             written.Data().keyRows = 10;
              ChangeKeyCode(readBack, 0, 23, 0x00);
          },
          {"key on layer 1, row 4, column 3 differs at byte 2 (written 0x41, read 0x00)"}},
+        {"function-key strip by key name",
+         PART_MASK_ALL,
+         [](CDevConfig& written, CDevConfig& readBack) {
+             written.Data().modelId = 24;
+             written.Data().keyCount = 15;
+             ChangeKeyCode(readBack, 0, 13, 0x00);
+         },
+         {"key on layer 1, ScrlLock differs at byte 2 (written 0x41, read 0x00)"}},
+        {"a slot without a key on the grid by its number",
+         PART_MASK_ALL,
+         [](CDevConfig& written, CDevConfig& readBack) {
+             written.Data().keyCount = 84;
+             written.Data().keyRows = 7;
+             ChangeKeyCode(readBack, 2, 15, 0x00);
+         },
+         {"key on layer 3, slot 15 differs at byte 2 (written 0x41, read 0x00)"}},
         {"bytes after the used length never travel",
          PART_MASK_ALL,
          [](CDevConfig& written, CDevConfig&) { written.GetKeyRecord(0, 4)->codes[20] = 0x55; },
@@ -107,14 +124,14 @@ TEST(TransferVerifyTest, DifferencesAreNamedAsTheEditorShowsThem) {
          [](CDevConfig&, CDevConfig& readBack) {
              for (int slot = 0; slot < 10; ++slot) ChangeKeyCode(readBack, 3, slot, 0x12);
          },
-         {"key on layer 4, row 1, column 1 differs at byte 2 (written 0x41, read 0x12)",
-          "key on layer 4, row 2, column 1 differs at byte 2 (written 0x41, read 0x12)",
+         {"key on layer 4, row 2, column 1 differs at byte 2 (written 0x41, read 0x12)",
           "key on layer 4, row 3, column 1 differs at byte 2 (written 0x41, read 0x12)",
           "key on layer 4, row 4, column 1 differs at byte 2 (written 0x41, read 0x12)",
           "key on layer 4, row 5, column 1 differs at byte 2 (written 0x41, read 0x12)",
           "key on layer 4, row 6, column 1 differs at byte 2 (written 0x41, read 0x12)",
           "key on layer 4, row 7, column 1 differs at byte 2 (written 0x41, read 0x12)",
           "key on layer 4, row 8, column 1 differs at byte 2 (written 0x41, read 0x12)",
+          "key on layer 4, row 1, column 1 differs at byte 2 (written 0x41, read 0x12)",
           "and 2 more differences"}},
     };
     for (const VerifyCase& c : cases) {

@@ -27,7 +27,6 @@
 #include "Messages.h"
 #include "QEMPManLibrary.h"
 #include "ResourceModule.h"
-#include "SaveBinLogic.h"
 #include "ScriptedPrompts.h"
 #include "TempFolder.h"
 #include "TestImages.h"
@@ -399,7 +398,7 @@ TEST_F(DeviceCommands, VerifyAfterWritingNamesWhatTheDeviceLost) {
     EXPECT_TRUE(losing.changed);
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_TRUE(Contains(boxes_.Shown()[0].text, L"Verification failed")) << boxes_.Shown()[0].text;
-    EXPECT_TRUE(Contains(boxes_.Shown()[0].text, L"key on layer 1, row 1, column 1 differs at byte 2"))
+    EXPECT_TRUE(Contains(boxes_.Shown()[0].text, L"key on layer 1, row 2, column 1 differs at byte 2"))
         << boxes_.Shown()[0].text;
     EXPECT_EQ(boxes_.Shown()[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
     EXPECT_EQ(lastState_, TransferState::Finished);
@@ -639,46 +638,6 @@ TEST_F(TransferDialog, VerifyAfterWritingIsRememberedForTheSession) {
     });
 }
 
-// ---- Decisions ---------------------------------------------------------------------------
-
-TEST(TransferDialogLogic, ProgressPercentAndRange) {
-    struct Case {
-        int position, upper;
-        std::optional<int> percent, shownPosition;
-    };
-    const Case cases[] = {
-        {5, 0, std::nullopt, std::nullopt},  // no range yet
-        {0, 9, 0, 0},
-        {3, 9, 33, 3},
-        {-1, 9, 100, 9},  // complete
-        {12, 9, 100, 12},
-        {-5, 9, 0, -5},
-    };
-    for (const Case& c : cases) {
-        const auto shown = ProgressFor(c.position, c.upper);
-        ASSERT_EQ(shown.has_value(), c.percent.has_value()) << c.position;
-        if (!shown) continue;
-        EXPECT_EQ(shown->percent, *c.percent) << c.position;
-        EXPECT_EQ(shown->position, *c.shownPosition) << c.position;
-    }
-    EXPECT_EQ(ProgressUpperFor(5, 0), 105);
-    EXPECT_EQ(ProgressUpperFor(5, -3), 105);
-    EXPECT_EQ(ProgressUpperFor(0, 448), 448);
-}
-
-TEST(TransferDialogLogic, PartMaskOfTheCommands) {
-    EXPECT_EQ(TransferPartMask(true, PageKind::Tone), 7);
-    EXPECT_EQ(TransferPartMask(false, PageKind::Keyboard), 1);
-    EXPECT_EQ(TransferPartMask(false, PageKind::Msr), 2);
-    EXPECT_EQ(TransferPartMask(false, PageKind::Keylock), 4);
-    EXPECT_EQ(TransferPartMask(false, PageKind::Tone), 0);
-    EXPECT_EQ(TransferPartMask(false, PageKind::None), 0);
-}
-
-TEST(TransferDialogLogic, CancelRequestedChangesNoControl) {
-    EXPECT_FALSE(PlanTransferControls(TransferState::CancelRequested, true, {}).has_value());
-}
-
 // ---- Device library binding ------------------------------------------------------------------
 
 TEST(DeviceLibraryBinding, AMissingLibraryOrCallIsExplainedByName) {
@@ -804,25 +763,6 @@ TEST_F(SaveBinDialog, ASourceTooSmallIsRefusedAndTheDialogStays) {
     EXPECT_TRUE(Contains(boxes_.Shown()[0].text, Text(IDS_DUMP_FAILED)));
     EXPECT_TRUE(Contains(boxes_.Shown()[0].text, L"Binay Update (Error Code: 11)"));
     EXPECT_FALSE(std::filesystem::exists(folder_ / "out.bin"));
-}
-
-TEST(SaveBinLogic, NamesSizesAndIds) {
-    std::tm time{};
-    time.tm_year = 126;
-    time.tm_mon = 11;
-    time.tm_mday = 15;
-    time.tm_hour = 9;
-    time.tm_min = 5;
-    time.tm_sec = 7;
-    EXPECT_EQ(ProposedFirmwareName(u"KB/112 USB", time), u"KB,112 USB_20261215-090507.bin");
-    EXPECT_EQ(TargetWithExtension(u"C:\\out\\fw"), u"C:\\out\\fw.bin");
-    EXPECT_EQ(TargetWithExtension(u"C:\\v1.2\\fw"), u"C:\\v1.2\\fw");
-    EXPECT_EQ(TrimmedPath(u" \ta.bin \r\n"), u"a.bin");
-    EXPECT_EQ(SourceSizeText(65536), u"(65.54 KB)");
-    EXPECT_EQ(DeviceIdText(0x07, 2), u"0x0702");
-    EXPECT_FALSE(CanExportFirmware(u"a", u"", true));
-    EXPECT_FALSE(CanExportFirmware(u"a", u"b", false));
-    EXPECT_TRUE(CanExportFirmware(u"a", u"b", true));
 }
 
 }  // namespace

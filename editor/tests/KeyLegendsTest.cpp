@@ -11,7 +11,7 @@
 #include "ResourceModule.h"
 #include "ScriptedPrompts.h"
 #include "TempFolder.h"
-#include "TextFiles.h"
+#include "WrittenFiles.h"
 #include "resource.h"
 
 namespace korvel::editor {

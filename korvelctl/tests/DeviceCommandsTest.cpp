@@ -214,7 +214,7 @@ TEST_F(DeviceCommandsTest, WriteWithVerifyFailsOnWhatTheDeviceLost) {
     const Outcome write = Korvelctl({"write", file, "--device", Device(), "--verify"});
     EXPECT_TRUE(losing.changed);
     EXPECT_EQ(write.code, 1);
-    EXPECT_NE(write.err.find("korvelctl: verify: key on layer 1, row 1, column 1 differs at byte 2"),
+    EXPECT_NE(write.err.find("korvelctl: verify: key on layer 1, row 2, column 1 differs at byte 2"),
               std::string::npos)
         << write.err;
     EXPECT_NE(write.err.find(Text(MSG_WRITE_ERROR)), std::string::npos);

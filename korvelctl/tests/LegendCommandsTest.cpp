@@ -10,8 +10,8 @@
 #include "PdfWriter.h"
 #include "RunKorvelctl.h"
 #include "TempFolder.h"
-#include "TextFiles.h"
 #include "TextUtf16.h"
+#include "WrittenFiles.h"
 
 namespace korvel::ctl {
 namespace {

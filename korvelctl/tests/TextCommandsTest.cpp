@@ -12,7 +12,7 @@
 #include "RunKorvelctl.h"
 #include "TempFolder.h"
 #include "TestImages.h"
-#include "TextFiles.h"
+#include "WrittenFiles.h"
 
 namespace korvel::ctl {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "DcnClient.h"
 #include "DcnCommand.h"
+#include "QEMPCNResource.h"
 #include "ReceivedText.h"
 #include "SendQueue.h"
 #include "ServerProcess.h"
-#include "resource.h"
 
 namespace korvel::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "resource.h"
+#include "QEMPCNResource.h"
 
 namespace korvel::testing {
 namespace {
