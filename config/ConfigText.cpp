@@ -195,10 +195,10 @@ private:
 
 }  // namespace
 
-ConfigTextExport ExportConfigText(const DevConfigData& data) {
+ConfigTextExport ExportConfigText(const DevConfigData& data, const KeyLabels& labels) {
     ConfigTextExport result;
     Document document;
-    if (!text::ImageToDocument(data, document, result.error)) return result;
+    if (!text::ImageToDocument(data, labels, document, result.error)) return result;
     WriteValue(document, result.text, 0);
     result.text += '\n';
     result.ok = true;
@@ -213,7 +213,7 @@ ConfigTextImport ImportConfigText(std::string_view text, const CModelCatalogue& 
         result.error = reader.error;
         return result;
     }
-    result.ok = text::DocumentToImage(document, catalogue, result.data, result.error);
+    result.ok = text::DocumentToImage(document, catalogue, result.data, result.labels, result.error);
     return result;
 }
 
