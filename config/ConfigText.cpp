@@ -35,6 +35,8 @@ void WriteString(std::string_view text, std::string& out) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
+        } else if (c == '\n') {
+            out += "\\n";  // the line break of a two-line label, as people write it
         } else if (unit < 0x20) {
             out += "\\u00";
             out += kHex[unit >> 4];

@@ -197,7 +197,16 @@ bool SaveConfigurationWithLabels(CDevConfig& image, const KeyLabels& labels, con
     const std::filesystem::path labelPath = LabelFilePath(path);
     PendingFile labelFile;
     if (!labels.Empty() && !labelFile.Open(labelPath, error)) return false;
+    // The file that is replaced may hold the only copy of a configuration's
+    // labels (made for another model, or damaged by hand): it is kept aside.
+    const bool keepAside = ReadLabelFile(path, image.Data()).status == LabelFileStatus::Ignored;
     if (!SaveConfigurationFile(image, path, error)) return false;
+    if (keepAside) {
+        std::filesystem::path aside = labelPath;
+        aside += ".old";
+        std::filesystem::rename(labelPath, aside, error);
+        if (error) return false;
+    }
     if (labels.Empty()) {
         // A labels file of an earlier save would give the keys labels they no longer have.
         std::filesystem::remove(labelPath, error);

@@ -37,7 +37,8 @@ LabelFileRead ReadLabelFile(const std::filesystem::path& configPath, const DevCo
 // Saves the image's file and then its labels file, each atomically
 // (WriteFileAtomically): the labels file is checked writable before the
 // image is written, and with no labels a labels file left from before is
-// removed. False with the reason when either could not be written; the image
+// removed. A labels file that ReadLabelFile would ignore is not lost: it
+// becomes "<file>.labels.json.old". False with the reason when either could not be written; the image
 // stays modified unless its own file was written.
 bool SaveConfigurationWithLabels(CDevConfig& image, const KeyLabels& labels, const std::filesystem::path& path,
                                  std::error_code& error);

@@ -84,7 +84,7 @@ TEST(KeyLabels, TextFormCarriesLabelsAndKeepsTheImageExact) {
     const KeyLabels labels = SampleLabels();
     const ConfigTextExport exported = ExportConfigText(image->Data(), labels);
     ASSERT_TRUE(exported.ok) << exported.error;
-    EXPECT_NE(exported.text.find(R"("label": "Coffee\u000aL\u0009\"x\"")"), std::string::npos) << exported.text;
+    EXPECT_NE(exported.text.find(R"("label": "Coffee\nL\u0009\"x\"")"), std::string::npos) << exported.text;
 
     const auto imported = std::make_unique<ConfigTextImport>(ImportConfigText(exported.text, Catalogue()));
     ASSERT_TRUE(imported->ok) << imported->error;

@@ -149,5 +149,18 @@ TEST(LabelFile, TheNoteNamesTheFileAndThatTheConfigurationOpens) {
     EXPECT_EQ(read.note, (folder / "till.qkbd.labels.json").string() + ": not JSON; the configuration opens without labels");
 }
 
+TEST(LabelFile, ASaveKeepsALabelsFileItCouldNotReadAside) {
+    TempFolder folder;
+    const auto image = NewImage(17);
+    WriteText(folder / "till.qkbd.labels.json", LabelFileText(NewImage(18)->Data(), ShopLabels()));
+    for (const KeyLabels& labels : {KeyLabels(), ShopLabels()}) {
+        std::error_code error;
+        ASSERT_TRUE(SaveConfigurationWithLabels(*image, labels, folder / "till.qkbd", error)) << error.message();
+        EXPECT_EQ(ParseLabelFile(FileText(folder / "till.qkbd.labels.json.old"), NewImage(18)->Data()).labels,
+                  ShopLabels());
+        EXPECT_EQ(ReadLabelFile(folder / "till.qkbd", image->Data()).labels, labels);
+    }
+}
+
 }  // namespace
 }  // namespace korvel
