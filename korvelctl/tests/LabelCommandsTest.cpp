@@ -107,5 +107,25 @@ TEST_F(LabelCommandsTest, ATooLongLabelIsRefusedAndNothingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(folder / "new.qkbd.labels.json"));
 }
 
+TEST_F(LabelCommandsTest, TheShopTillPrintsItsLabelsWithOrWithoutTheFunctions) {
+    const Outcome imported = Korvelctl({"import", KORVEL_SHOP_TILL_JSON, "-o", Path("shop.qkbd")});
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    const Outcome sheet = Korvelctl({"legends", Path("shop.qkbd"), "--layer", "all", "-o", Path("shop.svg")});
+    ASSERT_EQ(sheet.code, 0) << sheet.err;
+    const Outcome bare =
+        Korvelctl({"legends", Path("shop.qkbd"), "--layer", "all", "--no-functions", "-o", Path("bare.svg")});
+    ASSERT_EQ(bare.code, 0) << bare.err;
+    const std::string full = Bytes("shop.svg");
+    const std::string labelsOnly = Bytes("bare.svg");
+    for (const char* label : {">TOTAL<", ">Coffee<", ">chocolate<", ">Drinks<", ">Manager<", ">Dept 2<"}) {
+        EXPECT_NE(full.find(label), std::string::npos) << label;
+        EXPECT_NE(labelsOnly.find(label), std::string::npos) << label;
+    }
+    // Functions of labelled keys only with them; unlabelled keys keep theirs.
+    EXPECT_NE(full.find(">F13 2 Enter<"), std::string::npos);
+    EXPECT_EQ(labelsOnly.find(">F13 2 Enter<"), std::string::npos);
+    EXPECT_NE(labelsOnly.find(">7<"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvel::ctl
