@@ -68,8 +68,8 @@ bool ImageToDocument(const DevConfigData& data, const KeyLabels& labels, Documen
 // The image of a document, checked strictly: unknown fields, names, places or
 // values, and a model the catalogue does not know, fail with the JSON pointer
 // of the place and what is wrong.
-bool DocumentToImage(const Document& document, const CModelCatalogue& catalogue, DevConfigData& data,
-                     KeyLabels& labels, std::string& error);
+bool DocumentToImage(const Document& document, const CModelCatalogue& catalogue, DevConfigData& data, KeyLabels& labels,
+                     std::string& error);
 
 // The record a key or keylock entry of a document describes (its function and
 // options; rests left out), for texts in the user's words. False when the entry

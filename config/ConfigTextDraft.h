@@ -54,8 +54,8 @@ inline constexpr std::size_t kHeaderBytes = offsetof(DevConfigData, keyCount);
 // model checked against the catalogue when one is given and the labels
 // collected when `labels` is given; false with the JSON pointer of the place
 // and what is wrong.
-bool DraftFromDocument(const Document& document, const CModelCatalogue* catalogue, ImageDraft& draft,
-                       KeyLabels* labels, std::string& error);
+bool DraftFromDocument(const Document& document, const CModelCatalogue* catalogue, ImageDraft& draft, KeyLabels* labels,
+                       std::string& error);
 
 // How many code bytes of a record a function gives: up to and with the
 // terminator of a sequence, the marker and what follows it for the others.

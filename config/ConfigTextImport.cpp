@@ -537,7 +537,8 @@ private:
                 return reader.Fail(
                     keyAt, "slot " + std::to_string(slot) + " of layer " + std::to_string(layer + 1) + " given twice");
             seen[slot] = true;
-            if (!EntryFields(entry, keyAt, draft_.bytes.keys[layer][slot], {RecordKind::Key, layer, slot})) return false;
+            if (!EntryFields(entry, keyAt, draft_.bytes.keys[layer][slot], {RecordKind::Key, layer, slot}))
+                return false;
         }
         return true;
     }
@@ -578,28 +579,28 @@ private:
 
     bool Positions(const Document& set, const std::string& at, int setIndex,
                    KeyEntry (&records)[kKeylockRecordsPerSet]) {
-        return NumberedList(set,
-                            at,
-                            "positions",
-                            "position",
-                            kKeylockPositionCount,
-                            {"position",
-                             "sound",
-                             "autoRepeat",
-                             "protect",
-                             "lowSpeedRepeat",
-                             field::kSequence,
-                             field::kLayerShift,
-                             field::kKeyboardLock,
-                             field::kOposKey,
-                             field::kKeylockPosition,
-                             field::kCodes,
-                             field::kLabel,
-                             field::kRest},
-                            [&](const Document& entry, const std::string& entryAt, int index) {
-                                return EntryFields(
-                                    entry, entryAt, records[index], {RecordKind::Keylock, setIndex, index});
-                            });
+        return NumberedList(
+            set,
+            at,
+            "positions",
+            "position",
+            kKeylockPositionCount,
+            {"position",
+             "sound",
+             "autoRepeat",
+             "protect",
+             "lowSpeedRepeat",
+             field::kSequence,
+             field::kLayerShift,
+             field::kKeyboardLock,
+             field::kOposKey,
+             field::kKeylockPosition,
+             field::kCodes,
+             field::kLabel,
+             field::kRest},
+            [&](const Document& entry, const std::string& entryAt, int index) {
+                return EntryFields(entry, entryAt, records[index], {RecordKind::Keylock, setIndex, index});
+            });
     }
 
     bool Msr(const Document& msr) {
@@ -750,16 +751,16 @@ std::string PointerToken(std::string_view name) {
     return token;
 }
 
-bool DraftFromDocument(const Document& document, const CModelCatalogue* catalogue, ImageDraft& draft,
-                       KeyLabels* labels, std::string& error) {
+bool DraftFromDocument(const Document& document, const CModelCatalogue* catalogue, ImageDraft& draft, KeyLabels* labels,
+                       std::string& error) {
     Importer importer(draft, catalogue, labels);
     if (importer.Root(document)) return true;
     error = importer.reader.error;
     return false;
 }
 
-bool DocumentToImage(const Document& document, const CModelCatalogue& catalogue, DevConfigData& data,
-                     KeyLabels& labels, std::string& error) {
+bool DocumentToImage(const Document& document, const CModelCatalogue& catalogue, DevConfigData& data, KeyLabels& labels,
+                     std::string& error) {
     ImageDraft draft;
     KeyLabels read;
     if (!DraftFromDocument(document, &catalogue, draft, &read, error)) return false;

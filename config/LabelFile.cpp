@@ -55,9 +55,10 @@ public:
         }
         const std::string name = ToUtf8(image_.ModelName());
         if (model["id"] != image_.modelId || model["name"] != name) {
-            return Mismatch("it was made for model " +
-                            ModelText(model["id"].get<int>(), EscapeControlCharacters(model["name"].get<std::string>())) +
-                            ", the configuration is of model " + ModelText(image_.modelId, name));
+            return Mismatch(
+                "it was made for model " +
+                ModelText(model["id"].get<int>(), EscapeControlCharacters(model["name"].get<std::string>())) +
+                ", the configuration is of model " + ModelText(image_.modelId, name));
         }
         const Json keys = root.value("keys", Json());
         if (!keys.is_number_unsigned()) return Fail("/keys", "expected the key count");
@@ -98,9 +99,8 @@ private:
                 return Fail(at,
                             std::string("expected \"") + fields.group + "\", \"" + fields.index + "\" and \"label\"");
             }
-            const LabelPlace place{fields.kind,
-                                   entry[fields.group].get<int>() - 1,
-                                   entry[fields.index].get<int>() - fields.indexBase};
+            const LabelPlace place{
+                fields.kind, entry[fields.group].get<int>() - 1, entry[fields.index].get<int>() - fields.indexBase};
             if (!IsLabelPlace(place)) return Fail(at, "no such place");
             std::string label = entry["label"].get<std::string>();
             if (const std::string why = CheckLabel(label); !why.empty()) return Fail(at + "/label", why);

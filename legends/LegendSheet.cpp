@@ -310,7 +310,8 @@ private:
         const double inner = Insert() - 2 * kCapPadding;
         if (cap.label.empty()) {
             cap.fullText = function;
-            cap.shortened = AddLines(cap, CapTextBox{inner / kWideFaceAllowance, inner}, function, y + kCapPadding, false);
+            cap.shortened =
+                AddLines(cap, CapTextBox{inner / kWideFaceAllowance, inner}, function, y + kCapPadding, false);
         } else {
             const bool withFunction = options_.showFunctions && !function.empty();
             const double functionHeight = withFunction ? inner * kFunctionShareUnderLabel : 0;

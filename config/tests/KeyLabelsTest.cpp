@@ -8,6 +8,7 @@
 #include "ConfigText.h"
 #include "ConfigTextDocument.h"
 #include "ModelCatalogue.h"
+#include "SampleLabels.h"
 
 namespace korvel {
 namespace {
@@ -68,20 +69,10 @@ TEST(KeyLabels, PlacesOutsideTheTablesAreNoPlaces) {
     EXPECT_FALSE(IsLabelPlace({RecordKind::Key, -1, 0}));
 }
 
-// Labels on a key with a function, on an empty slot no button shows and on a
-// keylock position, with a line break and a control character.
-KeyLabels SampleLabels() {
-    KeyLabels labels;
-    labels.Set({RecordKind::Key, 0, 4}, "TOTAL");
-    labels.Set({RecordKind::Key, 3, 127}, "hidden");
-    labels.Set({RecordKind::Keylock, 1, 2}, "Coffee\nL\t\"x\"");
-    return labels;
-}
-
 TEST(KeyLabels, TextFormCarriesLabelsAndKeepsTheImageExact) {
     const auto image = std::make_unique<CDevConfig>(*Catalogue().FindById(18));
-    EncodeKeyFunction(KeyFunction::Keys({4, 5}), RecordKind::Key, *image->GetKeyRecord(0, 4));
-    const KeyLabels labels = SampleLabels();
+    EncodeKeyFunction(KeyFunction::Keys({4, 5}), RecordKind::Key, *image->GetKeyRecord(0, 0));
+    const KeyLabels labels = test::SampleLabels();
     const ConfigTextExport exported = ExportConfigText(image->Data(), labels);
     ASSERT_TRUE(exported.ok) << exported.error;
     EXPECT_NE(exported.text.find(R"("label": "Coffee\nL\u0009\"x\"")"), std::string::npos) << exported.text;
@@ -114,7 +105,9 @@ TEST(KeyLabels, ImportRefusesABadLabelAtItsPlace) {
         {"/keyboard/layers/1/keys/3/label",
          Repeated("x", 21),
          "/keyboard/layers/1/keys/3/label: line 1 of the label has 21 characters, at most 20 fit"},
-        {"/keylock/sets/2/positions/6/label", "a\nb\nc", "/keylock/sets/2/positions/6/label: a label has at most 2 lines"},
+        {"/keylock/sets/2/positions/6/label",
+         "a\nb\nc",
+         "/keylock/sets/2/positions/6/label: a label has at most 2 lines"},
         {"/keyboard/layers/0/keys/0/label", 7, "/keyboard/layers/0/keys/0/label: expected a text"},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include "FileIO.h"
 #include "FileWriteError.h"
 #include "ModelCatalogue.h"
+#include "SampleLabels.h"
 #include "TempFolder.h"
 
 namespace korvel {
@@ -19,14 +20,6 @@ using testing::TempFolder;
 std::unique_ptr<CDevConfig> NewImage(int modelId) {
     static const CModelCatalogue catalogue(kDefaultEditionName);
     return std::make_unique<CDevConfig>(*catalogue.FindById(modelId));
-}
-
-KeyLabels ShopLabels() {
-    KeyLabels labels;
-    labels.Set({RecordKind::Key, 0, 0}, "TOTAL");
-    labels.Set({RecordKind::Key, 1, 17}, "Coffee\nL");
-    labels.Set({RecordKind::Keylock, 0, 1}, "Manager");
-    return labels;
 }
 
 std::string FileText(const std::filesystem::path& path) {
@@ -43,21 +36,22 @@ TEST(LabelFile, SavedBesideTheConfigurationAndReadBack) {
     const auto image = NewImage(18);
     image->modified = true;
     std::error_code error;
-    ASSERT_TRUE(SaveConfigurationWithLabels(*image, ShopLabels(), folder / "till.qkbd", error)) << error.message();
+    ASSERT_TRUE(SaveConfigurationWithLabels(*image, test::SampleLabels(), folder / "till.qkbd", error))
+        << error.message();
     EXPECT_FALSE(image->modified);
     EXPECT_EQ(std::filesystem::file_size(folder / "till.qkbd"), kDevConfigSize);
     EXPECT_TRUE(std::filesystem::exists(folder / "till.qkbd.labels.json"));
 
     const LabelFileRead read = ReadLabelFile(folder / "till.qkbd", image->Data());
     EXPECT_EQ(read.status, LabelFileStatus::Read) << read.note;
-    EXPECT_EQ(read.labels, ShopLabels());
+    EXPECT_EQ(read.labels, test::SampleLabels());
 }
 
 TEST(LabelFile, NoLabelsRemovesTheFileOfAnEarlierSave) {
     TempFolder folder;
     const auto image = NewImage(18);
     std::error_code error;
-    ASSERT_TRUE(SaveConfigurationWithLabels(*image, ShopLabels(), folder / "till.qkbd", error));
+    ASSERT_TRUE(SaveConfigurationWithLabels(*image, test::SampleLabels(), folder / "till.qkbd", error));
     ASSERT_TRUE(SaveConfigurationWithLabels(*image, {}, folder / "till.qkbd", error)) << error.message();
     EXPECT_FALSE(std::filesystem::exists(folder / "till.qkbd.labels.json"));
     const LabelFileRead read = ReadLabelFile(folder / "till.qkbd", image->Data());
@@ -69,12 +63,12 @@ TEST(LabelFile, AFailedSaveLeavesBothFilesAsTheyWere) {
     TempFolder folder;
     const auto image = NewImage(18);
     std::error_code error;
-    ASSERT_TRUE(SaveConfigurationWithLabels(*image, ShopLabels(), folder / "till.qkbd", error));
+    ASSERT_TRUE(SaveConfigurationWithLabels(*image, test::SampleLabels(), folder / "till.qkbd", error));
     const std::string configBefore = FileText(folder / "till.qkbd");
     const std::string labelsBefore = FileText(folder / "till.qkbd.labels.json");
 
     EncodeKeyFunction(KeyFunction::Keys({4}), RecordKind::Key, *image->GetKeyRecord(0, 0));
-    KeyLabels changed = ShopLabels();
+    KeyLabels changed = test::SampleLabels();
     changed.Set({RecordKind::Key, 0, 0}, "VOID");
     InjectWriteFailure({0, FileWriteError::DiskFull});
     EXPECT_FALSE(SaveConfigurationWithLabels(*image, changed, folder / "till.qkbd", error));
@@ -89,14 +83,14 @@ TEST(LabelFile, AnUnwritableLabelsFileStopsTheSaveBeforeTheImageIsWritten) {
     const auto image = NewImage(18);
     std::filesystem::create_directory(folder / "till.qkbd.labels.json");
     std::error_code error;
-    EXPECT_FALSE(SaveConfigurationWithLabels(*image, ShopLabels(), folder / "till.qkbd", error));
+    EXPECT_FALSE(SaveConfigurationWithLabels(*image, test::SampleLabels(), folder / "till.qkbd", error));
     EXPECT_TRUE(error);
     EXPECT_FALSE(std::filesystem::exists(folder / "till.qkbd"));
 }
 
 TEST(LabelFile, ADamagedOrForeignFileGivesANoteAndNoLabels) {
     const auto image = NewImage(18);
-    const std::string good = LabelFileText(image->Data(), ShopLabels());
+    const std::string good = LabelFileText(image->Data(), test::SampleLabels());
     const auto replaced = [&](std::string_view from, std::string_view to) {
         std::string text = good;
         const std::size_t at = text.find(from);
@@ -117,9 +111,15 @@ TEST(LabelFile, ADamagedOrForeignFileGivesANoteAndNoLabels) {
         {"other model id",
          replaced("\"id\": 18", "\"id\": 17"),
          "it was made for model 17 \"  Rowan (USB)\", the configuration is of model 18 \"  Rowan (USB)\""},
-        {"other model name", replaced("Rowan (USB)", "Rowan\\u001b[2J"), "it was made for model 18 \"  Rowan\\x1b[2J\""},
-        {"other key count", replaced("\"keys\": 112", "\"keys\": 60"), "it was made for 60 keys, the configuration has 112"},
-        {"unknown field", replaced("\"keys\": 112", "\"keys\": 112, \"colour\": 1"), "damaged at /colour: unknown field"},
+        {"other model name",
+         replaced("Rowan (USB)", "Rowan\\u001b[2J"),
+         "it was made for model 18 \"  Rowan\\x1b[2J\""},
+        {"other key count",
+         replaced("\"keys\": 112", "\"keys\": 60"),
+         "it was made for 60 keys, the configuration has 112"},
+        {"unknown field",
+         replaced("\"keys\": 112", "\"keys\": 112, \"colour\": 1"),
+         "damaged at /colour: unknown field"},
         {"label too long",
          replaced("\"TOTAL\"", "\"TOTAL TOTAL TOTAL TOTAL\""),
          "damaged at /labels/keys/0/label: line 1 of the label has 23 characters"},
@@ -146,18 +146,19 @@ TEST(LabelFile, TheNoteNamesTheFileAndThatTheConfigurationOpens) {
     WriteText(folder / "till.qkbd.labels.json", "{");
     const LabelFileRead read = ReadLabelFile(folder / "till.qkbd", image->Data());
     EXPECT_EQ(read.status, LabelFileStatus::Ignored);
-    EXPECT_EQ(read.note, (folder / "till.qkbd.labels.json").string() + ": not JSON; the configuration opens without labels");
+    EXPECT_EQ(read.note,
+              (folder / "till.qkbd.labels.json").string() + ": not JSON; the configuration opens without labels");
 }
 
 TEST(LabelFile, ASaveKeepsALabelsFileItCouldNotReadAside) {
     TempFolder folder;
     const auto image = NewImage(17);
-    WriteText(folder / "till.qkbd.labels.json", LabelFileText(NewImage(18)->Data(), ShopLabels()));
-    for (const KeyLabels& labels : {KeyLabels(), ShopLabels()}) {
+    WriteText(folder / "till.qkbd.labels.json", LabelFileText(NewImage(18)->Data(), test::SampleLabels()));
+    for (const KeyLabels& labels : {KeyLabels(), test::SampleLabels()}) {
         std::error_code error;
         ASSERT_TRUE(SaveConfigurationWithLabels(*image, labels, folder / "till.qkbd", error)) << error.message();
         EXPECT_EQ(ParseLabelFile(FileText(folder / "till.qkbd.labels.json.old"), NewImage(18)->Data()).labels,
-                  ShopLabels());
+                  test::SampleLabels());
         EXPECT_EQ(ReadLabelFile(folder / "till.qkbd", image->Data()).labels, labels);
     }
 }

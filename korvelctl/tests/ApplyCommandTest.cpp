@@ -196,8 +196,7 @@ TEST_F(ApplyCommandTest, LabelsAreNoDifferenceForTheDevice) {
     const std::string till = Till("till.qkbd", 4);
     Apply(till);
     ASSERT_EQ(last.code, 0) << last.err;
-    const Outcome labelled =
-        Korvelctl({"set", till, "--layer", "1", "--slot", "9", "--label", "TOTAL", "-o", till});
+    const Outcome labelled = Korvelctl({"set", till, "--layer", "1", "--slot", "9", "--label", "TOTAL", "-o", till});
     ASSERT_EQ(labelled.code, 0) << labelled.err;
 
     const Json again = Apply(till);

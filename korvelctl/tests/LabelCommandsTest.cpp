@@ -99,8 +99,8 @@ TEST_F(LabelCommandsTest, ADamagedOrForeignLabelsFileIsANoteNotAFailure) {
 }
 
 TEST_F(LabelCommandsTest, ATooLongLabelIsRefusedAndNothingIsWritten) {
-    const Outcome set = Korvelctl({"set", Path("till.qkbd"), "--slot", "0", "--label", "TOTAL\nOF THE\nDAY", "-o",
-                                   Path("new.qkbd")});
+    const Outcome set =
+        Korvelctl({"set", Path("till.qkbd"), "--slot", "0", "--label", "TOTAL\nOF THE\nDAY", "-o", Path("new.qkbd")});
     EXPECT_EQ(set.code, 2);
     EXPECT_EQ(set.err, "korvelctl: set: --label \"TOTAL\\x0aOF THE\\x0aDAY\": a label has at most 2 lines\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "new.qkbd"));

@@ -63,11 +63,12 @@ TEST_F(LabelledInsertTest, TheLabelStandsLargeAndCentredAboveTheSmallFunction) {
     EXPECT_EQ(Texts(cap, false), (std::vector<std::string>{"Coffee", "L\\x1b"}));
     const std::vector<std::string> function = Texts(cap, true);
     ASSERT_FALSE(function.empty());
-    EXPECT_EQ(ToUtf8(cap.fullText), "Coffee L\\x1b (" + [&] {
-                  std::string all;
-                  for (const std::string& line : function) all += (all.empty() ? "" : " ") + line;
-                  return all;
-              }() + ")");
+    EXPECT_EQ(
+        ToUtf8(cap.fullText), "Coffee L\\x1b (" + [&] {
+            std::string all;
+            for (const std::string& line : function) all += (all.empty() ? "" : " ") + line;
+            return all;
+        }() + ")");
     const SheetText& label = cap.lines.front();
     const SheetText& small = cap.lines.back();
     EXPECT_GT(label.size, 1.5 * small.size);
@@ -123,7 +124,8 @@ TEST_F(LabelledInsertTest, ALongestLabelOnTheSmallestInsertStaysInsideAndIsListe
     for (const SheetText& line : cap.lines) EXPECT_LE(line.width, cap.size);
     EXPECT_TRUE(cap.shortened);
     bool listed = false;
-    for (const SheetText& text : sheet.pages[0].texts) listed |= ToUtf8(text.text).find("WWWWWWWWWW") != std::string::npos;
+    for (const SheetText& text : sheet.pages[0].texts)
+        listed |= ToUtf8(text.text).find("WWWWWWWWWW") != std::string::npos;
     EXPECT_TRUE(listed) << "the shortened label is listed below the keys";
 }
 
