@@ -99,8 +99,13 @@ private:
                 return Fail(at,
                             std::string("expected \"") + fields.group + "\", \"" + fields.index + "\" and \"label\"");
             }
-            const LabelPlace place{
-                fields.kind, entry[fields.group].get<int>() - 1, entry[fields.index].get<int>() - fields.indexBase};
+            // Read wide, so that a number past int's range cannot wrap into one.
+            const auto group = entry[fields.group].get<std::int64_t>() - 1;
+            const auto index = entry[fields.index].get<std::int64_t>() - fields.indexBase;
+            if (group < 0 || group >= kLayerCount || index < 0 || index >= kSlotsPerLayer) {
+                return Fail(at, "no such place");
+            }
+            const LabelPlace place{fields.kind, static_cast<int>(group), static_cast<int>(index)};
             if (!IsLabelPlace(place)) return Fail(at, "no such place");
             std::string label = entry["label"].get<std::string>();
             if (const std::string why = CheckLabel(label); !why.empty()) return Fail(at + "/label", why);
