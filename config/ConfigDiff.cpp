@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ConfigTextDocument.h"
+#include "EscapedText.h"
 #include "KeyFunction.h"
 #include "TextUtf16.h"
 
@@ -81,6 +82,8 @@ private:
             if (entry.contains(option.name)) options += (options.empty() ? "" : ", ") + std::string(option.name);
         }
         Add(place + " options", options.empty() ? std::string(kNone) : options);
+        const auto label = entry.find(text::field::kLabel);
+        Add(place + " label", Quoted(label == entry.end() ? "" : EscapeControlCharacters(label->get<std::string>())));
         Add(place + " other bytes", RestText(entry));
     }
 
@@ -146,9 +149,11 @@ private:
 
 std::string ConfigDifference::Line() const { return place + ": " + before + " -> " + after; }
 
-ConfigDiff DiffImages(const DevConfigData& before, const DevConfigData& after) {
+ConfigDiff DiffImages(const DevConfigData& before, const DevConfigData& after, const KeyLabels& beforeLabels,
+                      const KeyLabels& afterLabels) {
     ConfigDiff diff;
-    if (std::memcmp(&before, &after, sizeof before) == 0) {
+    const bool sameBytes = std::memcmp(&before, &after, sizeof before) == 0;
+    if (sameBytes && beforeLabels == afterLabels) {
         diff.ok = true;
         return diff;
     }
@@ -157,8 +162,8 @@ ConfigDiff DiffImages(const DevConfigData& before, const DevConfigData& after) {
     afterNamed.keyNameLanguage = before.keyNameLanguage;
     text::Document beforeDocument;
     text::Document afterDocument;
-    if (!text::ImageToDocument(before, beforeDocument, diff.error) ||
-        !text::ImageToDocument(afterNamed, afterDocument, diff.error)) {
+    if (!text::ImageToDocument(before, beforeLabels, beforeDocument, diff.error) ||
+        !text::ImageToDocument(afterNamed, afterLabels, afterDocument, diff.error)) {
         return diff;
     }
     const auto language = [](int id) {
@@ -183,7 +188,7 @@ ConfigDiff DiffImages(const DevConfigData& before, const DevConfigData& after) {
     for (const auto& [place, value] : afterFacts.list) {
         if (!seen.count(place)) diff.differences.push_back({place, std::string(kAbsent), value});
     }
-    if (diff.differences.empty()) {
+    if (diff.differences.empty() && !sameBytes) {
         // Every byte has a field or a rest, so this does not happen; should it,
         // the images still must not pass as equal.
         const auto a = BytesOf(before);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DevConfig.h"
+#include "KeyLabels.h"
 
 namespace korvel {
 
@@ -26,6 +27,8 @@ struct ConfigDiff {
 };
 
 // Key sequences of both images are named in the key-name language of the first.
-ConfigDiff DiffImages(const DevConfigData& before, const DevConfigData& after);
+// A changed label is a difference of its own ("layer 1, row 2, column 5 label").
+ConfigDiff DiffImages(const DevConfigData& before, const DevConfigData& after, const KeyLabels& beforeLabels = {},
+                      const KeyLabels& afterLabels = {});
 
 }  // namespace korvel

@@ -34,6 +34,8 @@ void WriteString(std::string_view text, std::string& out) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
+        } else if (c == '\n') {
+            out += "\\n";  // the line break of a two-line label, as people write it
         } else if (unit < 0x20) {
             out += "\\u00";
             out += kHex[unit >> 4];
@@ -228,10 +230,10 @@ private:
 
 }  // namespace
 
-ConfigTextExport ExportConfigText(const DevConfigData& data) {
+ConfigTextExport ExportConfigText(const DevConfigData& data, const KeyLabels& labels) {
     ConfigTextExport result;
     Document document;
-    if (!text::ImageToDocument(data, document, result.error)) return result;
+    if (!text::ImageToDocument(data, labels, document, result.error)) return result;
     WriteValue(document, result.text, 0);
     result.text += '\n';
     result.ok = true;
@@ -246,7 +248,7 @@ ConfigTextImport ImportConfigText(std::string_view text, const CModelCatalogue& 
         result.error = reader.error;
         return result;
     }
-    result.ok = text::DocumentToImage(document, catalogue, result.data, result.error);
+    result.ok = text::DocumentToImage(document, catalogue, result.data, result.labels, result.error);
     return result;
 }
 

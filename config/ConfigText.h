@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "DevConfig.h"
+#include "KeyLabels.h"
 
 namespace korvel {
 
@@ -18,11 +19,13 @@ struct ConfigTextExport {
     std::string error;  // why not, when !ok
 };
 
-ConfigTextExport ExportConfigText(const DevConfigData& data);
+// Labels stand beside the keys and keylock positions they belong to.
+ConfigTextExport ExportConfigText(const DevConfigData& data, const KeyLabels& labels = {});
 
 struct ConfigTextImport {
     bool ok = false;
     DevConfigData data{};
+    KeyLabels labels;  // of the keys and keylock positions that have one
     // Where and what, when !ok: "line 3, column 7: ..." for text that is no
     // JSON, else the JSON pointer of the place ("/keyboard/layers/0/keys/4/sequence/2: ...").
     std::string error;
@@ -30,7 +33,7 @@ struct ConfigTextImport {
 
 // Strict: an unknown field, key name or place, a value out of range, a
 // sequence longer than its record holds, or a model the catalogue does not
-// know is an error.
+// know is an error; so is a label that is too long (CheckLabel).
 ConfigTextImport ImportConfigText(std::string_view text, const CModelCatalogue& catalogue);
 
 }  // namespace korvel

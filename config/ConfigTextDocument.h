@@ -13,6 +13,7 @@
 #include "ConfigWords.h"
 #include "DevConfig.h"
 #include "KeyFunction.h"
+#include "KeyLabels.h"
 
 namespace korvel {
 
@@ -55,6 +56,7 @@ inline constexpr const char* kOposKey = "oposKey";
 inline constexpr const char* kKeylockPosition = "keylockPosition";
 inline constexpr const char* kCodes = "codes";  // code bytes as hex, when no function above gives them exactly
 inline constexpr const char* kRest = "rest";
+inline constexpr const char* kLabel = "label";  // not in the image (KeyLabels.h)
 }  // namespace field
 
 // A field name as a token of a JSON pointer ("~" as "~0", "/" as "~1").
@@ -81,12 +83,12 @@ inline void MakeRoomForField(Document& object) {
 
 // The document of an image. False (with the reason) only when the named
 // fields could not give the image back, which the tests rule out.
-bool ImageToDocument(const DevConfigData& data, Document& document, std::string& error);
+bool ImageToDocument(const DevConfigData& data, const KeyLabels& labels, Document& document, std::string& error);
 
 // The image of a document, checked strictly: unknown fields, names, places or
 // values, and a model the catalogue does not know, fail with the JSON pointer
 // of the place and what is wrong.
-bool DocumentToImage(const Document& document, const CModelCatalogue& catalogue, DevConfigData& data,
+bool DocumentToImage(const Document& document, const CModelCatalogue& catalogue, DevConfigData& data, KeyLabels& labels,
                      std::string& error);
 
 // The record a key or keylock entry of a document describes (its function and

@@ -51,9 +51,10 @@ inline constexpr std::size_t kNoDifference = kDevConfigSize;
 inline constexpr std::size_t kHeaderBytes = offsetof(DevConfigData, keyCount);
 
 // The draft of a document, checked strictly (ConfigTextImport.cpp), with the
-// model checked against the catalogue when one is given; false with the JSON
-// pointer of the place and what is wrong.
-bool DraftFromDocument(const Document& document, const CModelCatalogue* catalogue, ImageDraft& draft,
+// model checked against the catalogue when one is given and the labels
+// collected when `labels` is given; false with the JSON pointer of the place
+// and what is wrong.
+bool DraftFromDocument(const Document& document, const CModelCatalogue* catalogue, ImageDraft& draft, KeyLabels* labels,
                        std::string& error);
 
 // How many code bytes of a record a function gives: up to and with the

@@ -38,9 +38,10 @@ std::vector<std::uint8_t> SequenceOf(std::span<const std::uint8_t> codes) {
 }
 
 // Room for the fields of the whole document and of each object in it (at
-// most a key with a place, a sound, three options, a function and a rest).
+// most a key with a place, a sound, three options, a function, a label and a
+// rest).
 constexpr std::size_t kRootFields = 12;
-constexpr std::size_t kEntryFields = 9;
+constexpr std::size_t kEntryFields = 10;
 
 // A place whose rest the export fills in once the whole document is drafted.
 struct RestPlace {
@@ -52,7 +53,7 @@ struct RestPlace {
 
 class Exporter {
 public:
-    explicit Exporter(const DevConfigData& data) : data_(data) {
+    Exporter(const DevConfigData& data, const KeyLabels& labels) : data_(data), labels_(labels) {
         for (int code = 0; code < 256; ++code) {
             names_[code] = ToUtf8(KeyNameToken(static_cast<std::uint8_t>(code), data.keyNameLanguage));
         }
@@ -86,7 +87,7 @@ public:
     // Adds the rests to the document of the named fields.
     bool AddRests(Document& root, std::string& error) {
         ImageDraft draft;
-        if (!DraftFromDocument(root, nullptr, draft, error)) return false;
+        if (!DraftFromDocument(root, nullptr, draft, nullptr, error)) return false;
         if (const std::size_t at = draft.FirstGivenDifference(data_); at != kNoDifference) {
             error = "byte " + std::to_string(at) + " of the image cannot be given as text";
             return false;
@@ -147,13 +148,14 @@ private:
         }
     }
 
-    void PutEntry(Document& entry, const KeyEntry& source, RecordKind kind, const std::string& pointer) {
+    void PutEntry(Document& entry, const KeyEntry& source, const LabelPlace& place, const std::string& pointer) {
         const KeyRecord& record = source.record;
         entry["sound"] = kSoundLevelNames[record.options & OPT_SOUND_MASK];
         for (const NamedBit& option : kKeyOptionNames) {
             if (record.options & option.bit) entry[option.name] = true;
         }
-        PutFunction(entry, record, kind);
+        PutFunction(entry, record, place.kind);
+        if (const std::string& label = labels_.Get(place); !label.empty()) entry[field::kLabel] = label;
         places_.push_back({&source.reserved0, sizeof(KeyEntry), Document::json_pointer(pointer), field::kRest});
     }
 
@@ -177,17 +179,22 @@ private:
                     entry["key"] = ToUtf8(place.keyName);
                 }
                 entry["slot"] = place.slot;
-                PutEntry(
-                    entry, data_.keys[layer][place.slot], RecordKind::Key, layerPointer + std::to_string(keys.size()));
+                PutEntry(entry,
+                         data_.keys[layer][place.slot],
+                         {RecordKind::Key, layer, place.slot},
+                         layerPointer + std::to_string(keys.size()));
                 keys.push_back(std::move(entry));
                 onGrid[place.slot] = true;
             }
             // Slots without a button are listed when they hold anything.
             for (int slot = 0; slot < kSlotsPerLayer; ++slot) {
-                if (onGrid[slot] || !AnyByteSet(data_.keys[layer][slot])) continue;
+                const LabelPlace labelPlace{RecordKind::Key, layer, slot};
+                if (onGrid[slot] || (!AnyByteSet(data_.keys[layer][slot]) && labels_.Get(labelPlace).empty())) {
+                    continue;
+                }
                 Document entry = ObjectWithRoom(kEntryFields);
                 entry["slot"] = slot;
-                PutEntry(entry, data_.keys[layer][slot], RecordKind::Key, layerPointer + std::to_string(keys.size()));
+                PutEntry(entry, data_.keys[layer][slot], labelPlace, layerPointer + std::to_string(keys.size()));
                 keys.push_back(std::move(entry));
             }
             Document layerEntry = ObjectWithRoom(kEntryFields);
@@ -214,7 +221,7 @@ private:
                 entry["position"] = position + 1;
                 PutEntry(entry,
                          data_.keylocks[set][position],
-                         RecordKind::Keylock,
+                         {RecordKind::Keylock, set, position},
                          setPointer + "/positions/" + std::to_string(position));
                 positions.push_back(std::move(entry));
             }
@@ -292,14 +299,15 @@ private:
     }
 
     const DevConfigData& data_;
+    const KeyLabels& labels_;
     std::array<std::string, 256> names_;  // of every code, in the image's language
     std::vector<RestPlace> places_;
 };
 
 }  // namespace
 
-bool ImageToDocument(const DevConfigData& data, Document& document, std::string& error) {
-    Exporter exporter(data);
+bool ImageToDocument(const DevConfigData& data, const KeyLabels& labels, Document& document, std::string& error) {
+    Exporter exporter(data, labels);
     document = exporter.Named();
     return exporter.AddRests(document, error);
 }

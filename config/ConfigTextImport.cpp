@@ -160,7 +160,8 @@ struct PendingRest {
 
 class Importer {
 public:
-    Importer(ImageDraft& draft, const CModelCatalogue* catalogue) : draft_(draft), catalogue_(catalogue) {}
+    Importer(ImageDraft& draft, const CModelCatalogue* catalogue, KeyLabels* labels)
+        : draft_(draft), catalogue_(catalogue), labels_(labels) {}
 
     Reader reader;
 
@@ -195,9 +196,10 @@ public:
         return true;
     }
 
-    // Sound, options, function and rest of a key or keylock entry; the caller
-    // checks which members the entry may have.
-    bool EntryFields(const Document& entry, const std::string& at, KeyEntry& target, RecordKind kind) {
+    // Sound, options, function, label and rest of a key or keylock entry; the
+    // caller checks which members the entry may have.
+    bool EntryFields(const Document& entry, const std::string& at, KeyEntry& target, const LabelPlace& place) {
+        const RecordKind kind = place.kind;
         KeyRecord& record = target.record;
         int sound = 0;
         const Document* value = reader.Required(entry, at, "sound");
@@ -210,7 +212,8 @@ public:
             if (on) options |= option.bit;
         }
         draft_.Give(record.options, options, kGivenOptionBits);
-        return Function(entry, at, record, kind) && Rest(entry, at, target.reserved0, sizeof(KeyEntry));
+        return Function(entry, at, record, kind) && Label(entry, at, place) &&
+               Rest(entry, at, target.reserved0, sizeof(KeyEntry));
     }
 
     int language = 0;
@@ -330,6 +333,17 @@ private:
                 restAt, "holds " + std::to_string(bytes.size()) + " bytes, the place only " + std::to_string(size));
         }
         rests_.push_back({&first, std::move(bytes)});
+        return true;
+    }
+
+    bool Label(const Document& entry, const std::string& at, const LabelPlace& place) {
+        const Document* value = Reader::Member(entry, field::kLabel);
+        if (!value) return true;
+        const std::string labelAt = MemberPath(at, field::kLabel);
+        std::string label;
+        if (!reader.String(*value, labelAt, label)) return false;
+        if (const std::string why = CheckLabel(label); !why.empty()) return reader.Fail(labelAt, why);
+        if (labels_) labels_->Set(place, std::move(label));
         return true;
     }
 
@@ -551,6 +565,7 @@ private:
                                 field::kOposKey,
                                 field::kKeylockPosition,
                                 field::kCodes,
+                                field::kLabel,
                                 field::kRest})) {
                 return false;
             }
@@ -560,7 +575,8 @@ private:
                 return reader.Fail(
                     keyAt, "slot " + std::to_string(slot) + " of layer " + std::to_string(layer + 1) + " given twice");
             seen[slot] = true;
-            if (!EntryFields(entry, keyAt, draft_.bytes.keys[layer][slot], RecordKind::Key)) return false;
+            if (!EntryFields(entry, keyAt, draft_.bytes.keys[layer][slot], {RecordKind::Key, layer, slot}))
+                return false;
         }
         return true;
     }
@@ -595,31 +611,34 @@ private:
                 auto& records = data.keylocks[index];
                 return Rest(
                            set, setAt, records[kKeylockSettingsPosition].reserved0, sizeof(KeyEntry), "settingsRest") &&
-                       Positions(set, setAt, records);
+                       Positions(set, setAt, index, records);
             });
     }
 
-    bool Positions(const Document& set, const std::string& at, KeyEntry (&records)[kKeylockRecordsPerSet]) {
-        return NumberedList(set,
-                            at,
-                            "positions",
-                            "position",
-                            kKeylockPositionCount,
-                            {"position",
-                             "sound",
-                             "autoRepeat",
-                             "protect",
-                             "lowSpeedRepeat",
-                             field::kSequence,
-                             field::kLayerShift,
-                             field::kKeyboardLock,
-                             field::kOposKey,
-                             field::kKeylockPosition,
-                             field::kCodes,
-                             field::kRest},
-                            [&](const Document& entry, const std::string& entryAt, int index) {
-                                return EntryFields(entry, entryAt, records[index], RecordKind::Keylock);
-                            });
+    bool Positions(const Document& set, const std::string& at, int setIndex,
+                   KeyEntry (&records)[kKeylockRecordsPerSet]) {
+        return NumberedList(
+            set,
+            at,
+            "positions",
+            "position",
+            kKeylockPositionCount,
+            {"position",
+             "sound",
+             "autoRepeat",
+             "protect",
+             "lowSpeedRepeat",
+             field::kSequence,
+             field::kLayerShift,
+             field::kKeyboardLock,
+             field::kOposKey,
+             field::kKeylockPosition,
+             field::kCodes,
+             field::kLabel,
+             field::kRest},
+            [&](const Document& entry, const std::string& entryAt, int index) {
+                return EntryFields(entry, entryAt, records[index], {RecordKind::Keylock, setIndex, index});
+            });
     }
 
     bool Msr(const Document& msr) {
@@ -747,6 +766,7 @@ private:
 
     ImageDraft& draft_;
     const CModelCatalogue* catalogue_;  // none: the model is not checked
+    KeyLabels* labels_;                 // none: labels are checked, not kept
     bool layout1_ = false;
     std::vector<KeyGridPlace> places_;
     std::vector<PendingRest> rests_;
@@ -773,28 +793,30 @@ std::string PointerToken(std::string_view name) {
     return token;
 }
 
-bool DraftFromDocument(const Document& document, const CModelCatalogue* catalogue, ImageDraft& draft,
+bool DraftFromDocument(const Document& document, const CModelCatalogue* catalogue, ImageDraft& draft, KeyLabels* labels,
                        std::string& error) {
-    Importer importer(draft, catalogue);
+    Importer importer(draft, catalogue, labels);
     if (importer.Root(document)) return true;
     error = importer.reader.error;
     return false;
 }
 
-bool DocumentToImage(const Document& document, const CModelCatalogue& catalogue, DevConfigData& data,
+bool DocumentToImage(const Document& document, const CModelCatalogue& catalogue, DevConfigData& data, KeyLabels& labels,
                      std::string& error) {
     ImageDraft draft;
-    if (!DraftFromDocument(document, &catalogue, draft, error)) return false;
+    KeyLabels read;
+    if (!DraftFromDocument(document, &catalogue, draft, &read, error)) return false;
     data = draft.bytes;
+    labels = std::move(read);
     return true;
 }
 
 bool EntryRecord(const Document& entry, RecordKind kind, int languageId, KeyRecord& record) {
     ImageDraft draft;
-    Importer importer(draft, nullptr);
+    Importer importer(draft, nullptr, nullptr);
     importer.language = languageId;
     KeyEntry& target = draft.bytes.keys[0][0];
-    if (!importer.EntryFields(entry, "", target, kind)) return false;
+    if (!importer.EntryFields(entry, "", target, {kind, 0, 0})) return false;
     record = target.record;
     return true;
 }

@@ -9,6 +9,7 @@
 #include "AppTexts.h"
 #include "ConfigFile.h"
 #include "KorvelDlg.h"
+#include "LabelFile.h"
 #include "LocalTime.h"
 #include "Localize.h"
 #include "Messages.h"
@@ -111,9 +112,13 @@ void CKorvelDlg::OpenConfigurationFile() {
     }
     const int previousTab = currentPageIndex_;
     InstallConfiguration(std::move(image));
+    // A labels file that cannot be used costs the labels, never the configuration.
+    LabelFileRead labels = ReadLabelFile(std::filesystem::path(path), image_->Data());
+    labels_ = std::move(labels.labels);
     Post(UM_RELOAD_CONFIG, 0, previousTab);
     currentFileName_ = path;
     AddLogLine(LoggedWithPath(IDS_CONFIG_LOADED_FROM_FILE, path));
+    if (labels.status == LabelFileStatus::Ignored) AddLogLine(ToWide(FromUtf8(labels.note)));
 }
 
 void CKorvelDlg::SaveConfigurationFile() {
@@ -136,7 +141,7 @@ void CKorvelDlg::SaveConfigurationFile() {
     if (!StorePagesIntoImage()) return;
 
     std::error_code error;
-    if (!korvel::SaveConfigurationFile(*image_, std::filesystem::path(path), error)) {
+    if (!SaveConfigurationWithLabels(*image_, labels_, std::filesystem::path(path), error)) {
         ShowFileError(IDS_CANNOT_OPEN_FILE, path, error);
         return;
     }

@@ -70,6 +70,7 @@ void SaveKeyLegends(CKorvelDlg& window) {
         options.fileName = std::filesystem::path(window.CurrentFileName()).filename().u16string();
     }
     options.date = legends::TodayForHeader();
+    options.labels = window.Labels();
     legends::LegendSheet sheet;
     const legends::LegendResult built = legends::BuildLegendSheet(*image, options, sheet);
     if (built.status != legends::LegendStatus::Ok) {

@@ -700,6 +700,7 @@ bool CKorvelDlg::CreateConfiguration(const DevConfigData& record) {
 void CKorvelDlg::InstallConfiguration(std::unique_ptr<CDevConfig> image) {
     if (image_) ClearConfiguration();
     image_ = std::move(image);
+    labels_ = {};
     StartHistory();
     for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, true);
 }

@@ -18,6 +18,7 @@
 #include "DlgTabMSR.h"
 #include "DlgTabTone.h"
 #include "EditHistory.h"
+#include "KeyLabels.h"
 #include "MainWindowLogic.h"
 #include "ModelCatalogue.h"
 
@@ -88,6 +89,8 @@ public:
     void RunWithKeysBlocked(const std::function<void()>& transfer);
 
     CDevConfig* Image() const { return image_.get(); }
+    // What the keys mean at the till; kept beside the configuration file, never in the image.
+    const KeyLabels& Labels() const { return labels_; }
     std::wstring& CurrentFileName() { return currentFileName_; }
     int& AllDevices() { return allDevices_; }
     PageKind CurrentPageKind() const;
@@ -217,6 +220,7 @@ private:
     win::CTabCtrl tab_;
     win::CListBox statusList_;
     std::unique_ptr<CDevConfig> image_;
+    KeyLabels labels_;
     CDlgTabKbd keyboardPage_{KeyPageMode::Keyboard};
     CDlgTabMSR msrPage_;
     CDlgTabKbd keylockPage_{KeyPageMode::Keylock};

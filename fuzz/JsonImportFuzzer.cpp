@@ -21,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(korvel::CheckConfigurationFile(korvel::BytesOf(imported.data), catalogue).Usable(),
             "an imported image passes the open check");
 
-    const korvel::ConfigTextExport exported = korvel::ExportConfigText(imported.data);
+    const korvel::ConfigTextExport exported = korvel::ExportConfigText(imported.data, imported.labels);
     Require(exported.ok, "an imported image has a text form");
     const korvel::ConfigTextImport again = korvel::ImportConfigText(exported.text, catalogue);
     Require(again.ok && std::memcmp(&again.data, &imported.data, korvel::kDevConfigSize) == 0,
             "the text form of an imported image imports to the same bytes");
+    Require(again.labels == imported.labels, "the text form of an imported image keeps its labels");
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "Command.h"
 #include "DevConfig.h"
+#include "KeyLabels.h"
 #include "ModelCatalogue.h"
 
 namespace korvel::ctl {
@@ -33,6 +34,7 @@ struct LoadedImage {
     const ModelInfo* model = nullptr;   // the catalogue model the file matched
     bool oldFashioned = false;          // matched by name only
     int exitCode = kExitOk;             // why not, when image is null
+    KeyLabels labels;                   // filled by LoadLabelledConfiguration only
 };
 
 // Reads and checks a configuration file as Open does; a refusal or a missing

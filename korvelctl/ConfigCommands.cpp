@@ -8,6 +8,7 @@
 #include "ConfigFile.h"
 #include "ImageReport.h"
 #include "OldFormatImport.h"
+#include "TextFiles.h"
 
 namespace korvel::ctl {
 
@@ -55,9 +56,10 @@ int RunCheck(const CommandContext& context) {
 int RunShow(const CommandContext& context) {
     CModelCatalogue catalogue;
     if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
-    const LoadedImage loaded = LoadConfigurationImage(context, context.args.positional[0], catalogue);
+    LoadedImage loaded = LoadConfigurationImage(context, context.args.positional[0], catalogue);
     if (!loaded.image) return loaded.exitCode;
-    WriteImageReport(*loaded.image, context.out);
+    AddLabelFile(context, context.args.positional[0], loaded);
+    WriteImageReport(*loaded.image, loaded.labels, context.out);
     if (loaded.oldFashioned) {
         context.out << "old-fashioned: the catalogue knows this model by name as id " << loaded.model->id << '\n';
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ConfigWords.h"
+#include "EscapedText.h"
 #include "KeyCodes.h"
 #include "TextUtf16.h"
 
@@ -69,7 +70,12 @@ std::string LanguageText(int language) {
 
 bool HasFunction(const KeyRecord& record) { return record.codes[0] != 0; }
 
-void WriteKeys(const CDevConfig& image, std::ostream& out) {
+std::string LabelText(const KeyLabels& labels, const LabelPlace& place) {
+    const std::string& label = labels.Get(place);
+    return label.empty() ? std::string() : " label \"" + EscapeControlCharacters(label) + "\"";
+}
+
+void WriteKeys(const CDevConfig& image, const KeyLabels& labels, std::ostream& out) {
     const DevConfigData& data = image.Data();
     out << "keys: " << int{data.keyCount} << " (" << int{data.keyRows} << " rows, " << int{data.keyColumns}
         << " columns)\n";
@@ -79,14 +85,15 @@ void WriteKeys(const CDevConfig& image, std::ostream& out) {
         out << "layer " << layer + 1 << ", keys with a function: " << withFunction << '\n';
         for (int slot = 0; slot < kSlotsPerLayer; ++slot) {
             const KeyRecord& record = *image.GetKeyRecord(layer, slot);
-            if (!HasFunction(record)) continue;
+            const std::string label = LabelText(labels, {RecordKind::Key, layer, slot});
+            if (!HasFunction(record) && label.empty()) continue;
             out << "  slot " << slot << ": " << DescribeRecordFunction(record, RecordKind::Key, data.keyNameLanguage)
-                << " [" << OptionsText(record) << "]\n";
+                << " [" << OptionsText(record) << "]" << label << "\n";
         }
     }
 }
 
-void WriteKeylock(const CDevConfig& image, std::ostream& out) {
+void WriteKeylock(const CDevConfig& image, const KeyLabels& labels, std::ostream& out) {
     const DevConfigData& data = image.Data();
     const KeyRecord& settings = *image.GetKeylockRecord(kKeylockSettingsPosition);
     out << "keylock: " << int{data.keylockCount} << " positions; report position on reset: "
@@ -97,7 +104,7 @@ void WriteKeylock(const CDevConfig& image, std::ostream& out) {
             const KeyRecord& record = *image.GetKeylockRecord(position, nullptr, set);
             out << "  set " << set + 1 << " position " << position + 1 << ": "
                 << DescribeRecordFunction(record, RecordKind::Keylock, data.keyNameLanguage) << " ["
-                << OptionsText(record) << "]\n";
+                << OptionsText(record) << "]" << LabelText(labels, {RecordKind::Keylock, set, position}) << "\n";
         }
     }
 }
@@ -176,14 +183,14 @@ std::string DescribeRecordFunction(const KeyRecord& record, RecordKind kind, int
     return "keys " + Sequence(record.codes, language);
 }
 
-void WriteImageReport(const CDevConfig& image, std::ostream& out) {
+void WriteImageReport(const CDevConfig& image, const KeyLabels& labels, std::ostream& out) {
     const DevConfigData& data = image.Data();
     out << "model: " << int{data.modelId} << " \"" << ToUtf8(data.ModelName()) << "\"\n";
     out << "functions: " << Join(kFunctionNames, data.functions, "none") << '\n';
     out << "interface: " << InterfaceText(data.interfaceType) << '\n';
     out << "key names: " << LanguageText(data.keyNameLanguage) << '\n';
-    if (data.functions & FN_KEYBOARD) WriteKeys(image, out);
-    if (data.functions & FN_KEYLOCK) WriteKeylock(image, out);
+    if (data.functions & FN_KEYBOARD) WriteKeys(image, labels, out);
+    if (data.functions & FN_KEYLOCK) WriteKeylock(image, labels, out);
     if (data.functions & FN_MSR) WriteMsr(data, out);
 }
 

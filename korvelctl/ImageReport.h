@@ -5,6 +5,7 @@
 
 #include "DevConfig.h"
 #include "KeyFunction.h"
+#include "KeyLabels.h"
 
 namespace korvel::ctl {
 
@@ -12,6 +13,7 @@ namespace korvel::ctl {
 // keyboard lock, OPOS key number or OPOS keylock position.
 std::string DescribeRecordFunction(const KeyRecord& record, RecordKind kind, int language);
 
-void WriteImageReport(const CDevConfig& image, std::ostream& out);
+// Keys and keylock positions with a label show it, escaped, after their function.
+void WriteImageReport(const CDevConfig& image, const KeyLabels& labels, std::ostream& out);
 
 }  // namespace korvel::ctl

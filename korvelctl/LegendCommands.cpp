@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "ConfigArguments.h"
 #include "LegendFile.h"
+#include "TextFiles.h"
 #include "TextUtf16.h"
 
 namespace korvel::ctl {
@@ -16,6 +17,7 @@ constexpr OptionRule kLayerOption{"--layer"};
 constexpr OptionRule kPaperOption{"--paper"};
 constexpr OptionRule kPitchOption{"--pitch-mm"};
 constexpr OptionRule kInsertOption{"--insert-mm"};
+constexpr OptionRule kNoFunctionsOption{"--no-functions", false, false};
 
 bool ParseMillimetres(std::string_view text, double& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -60,8 +62,11 @@ int RunLegends(const CommandContext& context) {
     CModelCatalogue catalogue;
     if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
     const std::string& input = context.args.positional[0];
-    const LoadedImage loaded = LoadConfigurationImage(context, input, catalogue);
+    LoadedImage loaded = LoadConfigurationImage(context, input, catalogue);
     if (!loaded.image) return loaded.exitCode;
+    AddLabelFile(context, input, loaded);
+    options.labels = std::move(loaded.labels);
+    options.showFunctions = !context.args.Has(kNoFunctionsOption.name);
 
     options.fileName = PathFromArgument(input).filename().u16string();
     options.date = legends::TodayForHeader();
@@ -89,12 +94,14 @@ int RunLegends(const CommandContext& context) {
 }
 
 constexpr OptionRule kLegendOptions[] = {
-    kEditionOption, kOutputOption, kLayerOption, kPaperOption, kPitchOption, kInsertOption};
+    kEditionOption, kOutputOption, kLayerOption, kPaperOption, kPitchOption, kInsertOption, kNoFunctionsOption};
 
 constexpr Command kLegendCommands[] = {
     {"legends",
-     "legends <file> [--layer 1-4|all] [--paper A4|Letter] [--pitch-mm N] [--insert-mm N] "
-     "[--edition default|ORL|DUV] -o <out.svg|out.pdf>",
+     "legends <file> [--layer 1-4|all] [--paper A4|Letter] [--pitch-mm N] [--insert-mm N] [--no-functions] "
+     "[--edition default|ORL|DUV] -o <out.svg|out.pdf>\n"
+     "      (a key with a label, from <file>.labels.json, shows it large with its function small beneath;\n"
+     "      --no-functions leaves the function off labelled keys)",
      1,
      kLegendOptions,
      RunLegends},

@@ -8,6 +8,7 @@
 #include "Command.h"
 #include "ConfigArguments.h"
 #include "ConfigTextDocument.h"
+#include "EscapedText.h"
 #include "KeyArrangement.h"
 #include "KeyEdit.h"
 #include "KeyNames.h"
@@ -31,6 +32,7 @@ constexpr OptionRule kKeylockPositionOption{"--keylock-position"};
 constexpr OptionRule kKeyboardLockOption{"--keyboard-lock", false, false};
 constexpr OptionRule kClearOption{"--clear", false, false};
 constexpr OptionRule kSoundOption{"--sound"};
+constexpr OptionRule kLabelOption{"--label"};
 
 constexpr std::array kFunctionOptions = {kKeysOption.name,
                                          kLayerShiftOption.name,
@@ -138,8 +140,8 @@ bool ReadEdit(const CommandContext& context, int language, KeyEdit& edit) {
              "--keyboard-lock or --clear");
         return false;
     }
-    if (given == 0 && !args.Has(kSoundOption.name)) {
-        Fail(context, "set: nothing to change: give a function or --sound");
+    if (given == 0 && !args.Has(kSoundOption.name) && !args.Has(kLabelOption.name)) {
+        Fail(context, "set: nothing to change: give a function, --sound or --label");
         return false;
     }
     std::int64_t number = 0;
@@ -176,21 +178,42 @@ bool ReadEdit(const CommandContext& context, int language, KeyEdit& edit) {
     return true;
 }
 
+// The label of a key stays on its layer; that of a keylock position goes to
+// all four sets, as its function does. "" removes it.
+bool SetLabel(const CommandContext& context, const Target& target, KeyLabels& labels) {
+    const auto label = context.args.Value(kLabelOption.name);
+    if (!label) return true;
+    if (const std::string why = CheckLabel(*label); !why.empty()) {
+        Fail(context, "set: --label \"" + EscapeControlCharacters(*label) + "\": " + why);
+        return false;
+    }
+    if (!target.keylock) {
+        labels.Set({RecordKind::Key, target.layer, target.slot}, std::string(*label));
+        return true;
+    }
+    for (int set = 0; set < kKeylockSetCount; ++set) {
+        labels.Set({RecordKind::Keylock, set, target.position}, std::string(*label));
+    }
+    return true;
+}
+
 int RunSet(const CommandContext& context) {
     CModelCatalogue catalogue;
     if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
-    const LoadedImage loaded = LoadImageOrText(context, context.args.positional[0], catalogue);
+    LoadedImage loaded = LoadLabelledConfiguration(context, context.args.positional[0], catalogue);
     if (!loaded.image) return loaded.exitCode;
     CDevConfig& image = *loaded.image;
     Target target;
     KeyEdit edit;
-    if (!FindTarget(context, image.Data(), target) || !ReadEdit(context, image.Data().keyNameLanguage, edit)) {
+    if (!FindTarget(context, image.Data(), target) || !ReadEdit(context, image.Data().keyNameLanguage, edit) ||
+        !SetLabel(context, target, loaded.labels)) {
         return kExitError;
     }
     const KeyFunctionError error = target.keylock ? ApplyKeylockEdit(image, target.position, edit)
                                                   : ApplyKeyEdit(image, target.layer, target.slot, edit);
     if (error != KeyFunctionError::None) return Fail(context, std::string("set: ") + KeyFunctionErrorText(error));
-    return SaveImageOrText(context, image, *context.args.Value(kOutputOption.name)) ? kExitOk : kExitError;
+    return SaveImageOrText(context, image, loaded.labels, *context.args.Value(kOutputOption.name)) ? kExitOk
+                                                                                                   : kExitError;
 }
 
 constexpr OptionRule kSetOptions[] = {kEditionOption,
@@ -207,13 +230,16 @@ constexpr OptionRule kSetOptions[] = {kEditionOption,
                                       kKeylockPositionOption,
                                       kKeyboardLockOption,
                                       kClearOption,
-                                      kSoundOption};
+                                      kSoundOption,
+                                      kLabelOption};
 
 constexpr Command kSetCommands[] = {
     {"set",
      "set <file> [--layer 1-4] (--row R --column C | --slot S | --key F1 | --keylock 1-7) "
      "(--keys \"names\" | --layer-shift 1-4 | --opos-key N | --keylock-position 1-7 | --keyboard-lock | --clear) "
-     "[--sound Mute|Low|Middle|High] [--edition default|ORL|DUV] -o <out>",
+     "[--sound Mute|Low|Middle|High] [--label \"text\"] [--edition default|ORL|DUV] -o <out>\n"
+     "      (--label: what the key means at the till, at most 2 lines of 20 characters; \"\" removes it;\n"
+     "      kept in the text form or in <out>.labels.json, never sent to a device)",
      1,
      kSetOptions,
      RunSet},

@@ -22,12 +22,13 @@ constexpr OptionRule kAsDeviceOption{"--as-device", false, false};
 int RunExport(const CommandContext& context) {
     CModelCatalogue catalogue;
     if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
-    const LoadedImage loaded = LoadConfigurationImage(context, context.args.positional[0], catalogue);
+    LoadedImage loaded = LoadConfigurationImage(context, context.args.positional[0], catalogue);
     if (!loaded.image) return loaded.exitCode;
+    AddLabelFile(context, context.args.positional[0], loaded);
     if (const auto out = context.args.Value(kOptionalOutput.name)) {
-        return SaveText(context, *loaded.image, *out) ? kExitOk : kExitError;
+        return SaveText(context, *loaded.image, loaded.labels, *out) ? kExitOk : kExitError;
     }
-    const ConfigTextExport exported = ExportConfigText(loaded.image->Data());
+    const ConfigTextExport exported = ExportConfigText(loaded.image->Data(), loaded.labels);
     if (!exported.ok) return Fail(context, "export: cannot give this image as text: " + exported.error);
     context.out << exported.text;
     return kExitOk;
@@ -38,7 +39,9 @@ int RunImport(const CommandContext& context) {
     if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
     const LoadedImage loaded = LoadText(context, context.args.positional[0], catalogue);
     if (!loaded.image) return loaded.exitCode;
-    return SaveImage(context, *loaded.image, *context.args.Value(kOutputOption.name)) ? kExitOk : kExitError;
+    return SaveLabelledImage(context, *loaded.image, loaded.labels, *context.args.Value(kOutputOption.name))
+               ? kExitOk
+               : kExitError;
 }
 
 enum DiffExit : int { kDiffEqual = 0, kDiffDiffer = 1, kDiffError = 2 };
@@ -46,15 +49,16 @@ enum DiffExit : int { kDiffEqual = 0, kDiffDiffer = 1, kDiffError = 2 };
 int RunDiff(const CommandContext& context) {
     CModelCatalogue catalogue;
     if (!LoadEditionCatalogue(context, catalogue)) return kDiffError;
-    const LoadedImage before = LoadImageOrText(context, context.args.positional[0], catalogue);
+    const LoadedImage before = LoadLabelledConfiguration(context, context.args.positional[0], catalogue);
     if (!before.image) return kDiffError;
-    const LoadedImage after = LoadImageOrText(context, context.args.positional[1], catalogue);
+    const LoadedImage after = LoadLabelledConfiguration(context, context.args.positional[1], catalogue);
     if (!after.image) return kDiffError;
     const bool asDevice = context.args.Has(kAsDeviceOption.name);
+    // A device holds no labels: --as-device compares the images alone.
     const auto diff = std::make_unique<ConfigDiff>(
         asDevice ? DiffImages(AsWrittenToDevice(before.image->Data(), PART_MASK_ALL),
                               AsWrittenToDevice(after.image->Data(), PART_MASK_ALL))
-                 : DiffImages(before.image->Data(), after.image->Data()));
+                 : DiffImages(before.image->Data(), after.image->Data(), before.labels, after.labels));
     if (!diff->ok) {
         Fail(context, "diff: " + diff->error);
         return kDiffError;

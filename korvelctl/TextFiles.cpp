@@ -6,6 +6,7 @@
 
 #include "ConfigText.h"
 #include "FileIO.h"
+#include "LabelFile.h"
 
 namespace korvel::ctl {
 
@@ -45,11 +46,27 @@ LoadedImage LoadText(const CommandContext& context, std::string_view path, const
         return loaded;
     }
     loaded.image = std::make_unique<CDevConfig>(imported->data);
+    loaded.labels = std::move(imported->labels);
     return loaded;
 }
 
-bool SaveText(const CommandContext& context, const CDevConfig& image, std::string_view path) {
-    const ConfigTextExport exported = ExportConfigText(image.Data());
+void AddLabelFile(const CommandContext& context, std::string_view path, LoadedImage& loaded) {
+    if (!loaded.image) return;
+    LabelFileRead read = ReadLabelFile(PathFromArgument(path), loaded.image->Data());
+    if (read.status == LabelFileStatus::Ignored) context.err << "korvelctl: note: " << read.note << '\n';
+    loaded.labels = std::move(read.labels);
+}
+
+LoadedImage LoadLabelledConfiguration(const CommandContext& context, std::string_view path,
+                                      const CModelCatalogue& catalogue) {
+    if (IsTextPath(path)) return LoadText(context, path, catalogue);
+    LoadedImage loaded = LoadConfigurationImage(context, path, catalogue);
+    AddLabelFile(context, path, loaded);
+    return loaded;
+}
+
+bool SaveText(const CommandContext& context, const CDevConfig& image, const KeyLabels& labels, std::string_view path) {
+    const ConfigTextExport exported = ExportConfigText(image.Data(), labels);
     if (!exported.ok) {
         Fail(context, "cannot give this image as text: " + exported.error);
         return false;
@@ -61,8 +78,16 @@ bool SaveText(const CommandContext& context, const CDevConfig& image, std::strin
     return false;
 }
 
-bool SaveImageOrText(const CommandContext& context, CDevConfig& image, std::string_view path) {
-    return IsTextPath(path) ? SaveText(context, image, path) : SaveImage(context, image, path);
+bool SaveLabelledImage(const CommandContext& context, CDevConfig& image, const KeyLabels& labels,
+                       std::string_view path) {
+    std::error_code error;
+    if (SaveConfigurationWithLabels(image, labels, PathFromArgument(path), error)) return true;
+    Fail(context, "cannot write " + std::string(path) + " and its labels: " + error.message());
+    return false;
+}
+
+bool SaveImageOrText(const CommandContext& context, CDevConfig& image, const KeyLabels& labels, std::string_view path) {
+    return IsTextPath(path) ? SaveText(context, image, labels, path) : SaveLabelledImage(context, image, labels, path);
 }
 
 }  // namespace korvel::ctl

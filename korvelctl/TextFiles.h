@@ -14,13 +14,28 @@ bool IsTextPath(std::string_view path);
 // invalid file, 2 for a missing one).
 LoadedImage LoadImageOrText(const CommandContext& context, std::string_view path, const CModelCatalogue& catalogue);
 
-// The same for a text form, whatever its extension.
+// The same for a text form, whatever its extension; with its labels.
 LoadedImage LoadText(const CommandContext& context, std::string_view path, const CModelCatalogue& catalogue);
 
-// Writes the text form to a path ending in .json, else the image; atomically.
-bool SaveImageOrText(const CommandContext& context, CDevConfig& image, std::string_view path);
+// Gives a loaded configuration file the labels of the labels file beside it.
+// A labels file that cannot be used is a note on the error output, never a
+// failure.
+void AddLabelFile(const CommandContext& context, std::string_view path, LoadedImage& loaded);
+
+// LoadImageOrText with the labels: those of the text form, or those of the
+// labels file beside a configuration file (AddLabelFile).
+LoadedImage LoadLabelledConfiguration(const CommandContext& context, std::string_view path,
+                                      const CModelCatalogue& catalogue);
+
+// Writes the text form to a path ending in .json, else the image and its
+// labels file; atomically.
+bool SaveImageOrText(const CommandContext& context, CDevConfig& image, const KeyLabels& labels, std::string_view path);
+
+// Writes the image and its labels file (LabelFile.h); prints why on failure.
+bool SaveLabelledImage(const CommandContext& context, CDevConfig& image, const KeyLabels& labels,
+                       std::string_view path);
 
 // Writes the text form of the image atomically; prints why on failure.
-bool SaveText(const CommandContext& context, const CDevConfig& image, std::string_view path);
+bool SaveText(const CommandContext& context, const CDevConfig& image, const KeyLabels& labels, std::string_view path);
 
 }  // namespace korvel::ctl

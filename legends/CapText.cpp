@@ -81,6 +81,19 @@ std::optional<std::vector<std::u16string>> Wrap(const std::vector<std::vector<st
     return lines;
 }
 
+// Each paragraph on one line, when every one fits into `widthEm`.
+std::optional<std::vector<std::u16string>> GivenLines(const std::vector<std::vector<std::u16string>>& paragraphs,
+                                                      double widthEm) {
+    std::vector<std::u16string> lines;
+    for (const auto& words : paragraphs) {
+        std::u16string line;
+        for (const std::u16string& word : words) line += (line.empty() ? u"" : u" ") + word;
+        if (!Fits(line, widthEm)) return std::nullopt;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 int LinesThatFit(double height, double fontSize) {
     return static_cast<int>(std::floor(height / (fontSize * kLineHeightEm) + kTolerance));
 }
@@ -116,6 +129,13 @@ FittedCapText FitCapText(std::u16string_view text, const CapTextBox& box) {
     if (paragraphs.empty()) return {};
     // Whole words at a smaller size read better than broken ones at a larger.
     const int steps = static_cast<int>(std::round((box.largestFontSize - box.smallestFontSize) / kFontSizeStep));
+    for (int step = 0; box.keepLines && step <= steps; ++step) {
+        const double fontSize = box.largestFontSize - step * kFontSizeStep;
+        auto lines = GivenLines(paragraphs, box.width / fontSize);
+        if (lines && static_cast<int>(lines->size()) <= LinesThatFit(box.height, fontSize)) {
+            return Finish(std::move(*lines), fontSize, false);
+        }
+    }
     for (const bool breakWords : {false, true}) {
         for (int step = 0; step <= steps; ++step) {
             const double fontSize = box.largestFontSize - step * kFontSizeStep;

@@ -14,6 +14,9 @@ struct CapTextBox {
     double height = 0;
     double largestFontSize = 3.2;   // millimetres (about 9 pt)
     double smallestFontSize = 1.6;  // about 4.5 pt, still readable on a key
+    // Keep the text's own lines (a label as its owner broke it) at any size
+    // that holds them, and wrap only when none does.
+    bool keepLines = false;
 };
 
 struct FittedLine {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "DecimalText.h"
+#include "EscapedText.h"
 #include "TextMetrics.h"
 #include "TextUtf16.h"
 
@@ -33,7 +34,28 @@ constexpr double kSmallestCutGap = 1.0;  // spacing never goes below insert + th
 constexpr double kCutOffset = 0.6;       // marks start this far from the insert's corner
 constexpr double kCutLength = 2.0;
 constexpr double kBaselineBelowCentre = 0.35;  // of the font size: centres capitals on a line
+// A label is what the cashier reads: up to about 14 pt; the function beneath
+// it is a reminder for whoever programs the keys, at most about 6 pt, and
+// takes at most this share of the insert.
+constexpr double kLabelLargestSize = 5.0;
+constexpr double kFunctionUnderLabelLargestSize = 2.1;
+constexpr double kFunctionUnderLabelSmallestSize = 1.4;
+constexpr double kFunctionShareUnderLabel = 0.34;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// A label as an insert shows it: its line break as "\r\n", other control
+// characters escaped.
+std::u16string LabelCapText(const std::string& label) {
+    std::u16string text;
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t end = std::min(label.find('\n', begin), label.size());
+        text += FromUtf8(EscapeControlCharacters(std::string_view(label).substr(begin, end - begin)));
+        if (end == label.size()) return text;
+        text += u"\r\n";
+        begin = end + 1;
+    }
+}
 
 struct PaperSize {
     double width;
@@ -281,20 +303,50 @@ private:
         cap.y = y;
         cap.size = Insert();
         cap.place = PlaceName(place);
-        cap.fullText = FunctionText(place, layer);
+        const RecordKind kind = cap.kind == SheetCapKind::Key ? RecordKind::Key : RecordKind::Keylock;
+        cap.label = LabelCapText(options_.labels.Get({kind, layer, cap.index}));
+        const std::u16string function = FunctionText(place, layer);
         const double inner = Insert() - 2 * kCapPadding;
-        const FittedCapText fitted = FitCapText(cap.fullText, CapTextBox{inner / kWideFaceAllowance, inner});
-        cap.shortened = fitted.shortened;
-        const double lineHeight = fitted.fontSize * kLineHeightEm;
-        const double top = y + (Insert() - lineHeight * fitted.lines.size()) / 2;
-        for (std::size_t n = 0; n < fitted.lines.size(); ++n) {
-            cap.lines.push_back(Text(x + Insert() / 2,
-                                     top + (n + 0.5) * lineHeight + kBaselineBelowCentre * fitted.fontSize,
-                                     fitted.fontSize,
-                                     TextAnchor::Middle,
-                                     fitted.lines[n].text));
+        if (cap.label.empty()) {
+            cap.fullText = function;
+            cap.shortened =
+                AddLines(cap, CapTextBox{inner / kWideFaceAllowance, inner}, function, y + kCapPadding, false);
+        } else {
+            const bool withFunction = options_.showFunctions && !function.empty();
+            const double functionHeight = withFunction ? inner * kFunctionShareUnderLabel : 0;
+            cap.fullText = cap.label;
+            std::replace(cap.fullText.begin(), cap.fullText.end(), u'\r', u' ');
+            std::erase(cap.fullText, u'\n');
+            if (withFunction) cap.fullText += u" (" + function + u")";
+            const double width = inner / kWideFaceAllowance;
+            CapTextBox labelBox{width, inner - functionHeight, kLabelLargestSize};
+            labelBox.keepLines = true;
+            cap.shortened = AddLines(cap, labelBox, cap.label, y + kCapPadding, false);
+            if (withFunction) {
+                const CapTextBox functionBox{
+                    width, functionHeight, kFunctionUnderLabelLargestSize, kFunctionUnderLabelSmallestSize};
+                cap.shortened |= AddLines(cap, functionBox, function, y + kCapPadding + inner - functionHeight, true);
+            }
         }
         AddCutMarks(page, x, y);
+    }
+
+    // The text fitted into the box at `top` of the cap, centred both ways;
+    // true when it had to be shortened.
+    bool AddLines(SheetCap& cap, const CapTextBox& box, std::u16string_view text, double top, bool faint) {
+        const FittedCapText fitted = FitCapText(text, box);
+        const double lineHeight = fitted.fontSize * kLineHeightEm;
+        const double firstTop = top + (box.height - lineHeight * fitted.lines.size()) / 2;
+        for (std::size_t n = 0; n < fitted.lines.size(); ++n) {
+            SheetText line = Text(cap.x + Insert() / 2,
+                                  firstTop + (n + 0.5) * lineHeight + kBaselineBelowCentre * fitted.fontSize,
+                                  fitted.fontSize,
+                                  TextAnchor::Middle,
+                                  fitted.lines[n].text);
+            line.faint = faint;
+            cap.lines.push_back(std::move(line));
+        }
+        return fitted.shortened;
     }
 
     // Short marks outside each corner, along the insert's edges; they stay

@@ -9,6 +9,7 @@
 #include "DevConfig.h"
 #include "KeyArrangement.h"
 #include "KeyFunction.h"
+#include "KeyLabels.h"
 
 namespace korvel::legends {
 
@@ -29,6 +30,11 @@ struct LegendOptions {
     std::u16string fileName;              // for the header; empty: the image was never saved
     std::u16string date;                  // for the header, as the caller wants it shown
     KeyTextWords words;                   // the translatable words of keylock texts
+    // A labelled insert shows its label large and centred and, unless
+    // showFunctions is off, the function small beneath it; the others show
+    // the function as before.
+    KeyLabels labels;
+    bool showFunctions = true;
 };
 
 enum class TextAnchor { Start, Middle, End };
@@ -59,7 +65,8 @@ struct SheetCap {
     double y = 0;
     double size = 0;          // the insert is square
     std::u16string place;     // "row 3, column 5", "F4", "Keylock #2"
-    std::u16string fullText;  // the function in words, before fitting
+    std::u16string label;     // the key's label, lines separated by "\r\n"; empty for none
+    std::u16string fullText;  // what the insert says (label, then function), before fitting
     bool shortened = false;
     std::vector<SheetText> lines;
 };

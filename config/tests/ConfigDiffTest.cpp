@@ -98,5 +98,24 @@ TEST(ConfigDiff, EqualImagesHaveNoDifferences) {
     EXPECT_TRUE(diff->differences.empty());
 }
 
+TEST(ConfigDiff, LabelChangesAreDifferencesOfTheirOwn) {
+    const auto image = NewImage(18);
+    KeyLabels before;
+    before.Set({RecordKind::Key, 1, 8}, "VOID");
+    before.Set({RecordKind::Keylock, 1, 2}, "X");
+    KeyLabels after = before;
+    after.Set({RecordKind::Key, 0, 32}, "TOTAL");
+    after.Set({RecordKind::Key, 1, 8}, "Coffee\nL\x1b");
+    after.Set({RecordKind::Keylock, 1, 2}, "");
+    const auto diff = std::make_unique<ConfigDiff>(DiffImages(image->Data(), image->Data(), before, after));
+    ASSERT_TRUE(diff->ok) << diff->error;
+    EXPECT_EQ(Lines(*diff),
+              (std::vector<std::string>{R"(layer 1, row 2, column 5 label: "" -> "TOTAL")",
+                                        R"(layer 2, row 2, column 2 label: "VOID" -> "Coffee\x0aL\x1b")",
+                                        R"(keylock set 2, position 3 label: "X" -> "")"}));
+    const auto same = std::make_unique<ConfigDiff>(DiffImages(image->Data(), image->Data(), after, after));
+    EXPECT_TRUE(same->differences.empty());
+}
+
 }  // namespace
 }  // namespace korvel

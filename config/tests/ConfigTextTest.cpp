@@ -199,7 +199,7 @@ text::Document ValidDocument() {
     EncodeKeyFunction(KeyFunction::Keys({4, 5}), RecordKind::Key, *image->GetKeyRecord(0, 0));
     text::Document document;
     std::string error;
-    EXPECT_TRUE(text::ImageToDocument(image->Data(), document, error)) << error;
+    EXPECT_TRUE(text::ImageToDocument(image->Data(), {}, document, error)) << error;
     return document;
 }
 
@@ -215,8 +215,8 @@ TEST(ConfigText, StrictImportNamesThePlaceOfEveryError) {
     const ErrorCase cases[] = {
         {"unknown field", [](Document& d) { d["colour"] = "red"; }, "/colour: unknown field"},
         {"unknown key field",
-         [&](Document& d) { key(d)["label"] = "x"; },
-         "/keyboard/layers/0/keys/0/label: unknown field"},
+         [&](Document& d) { key(d)["legend"] = "x"; },
+         "/keyboard/layers/0/keys/0/legend: unknown field"},
         {"unknown key name",
          [&](Document& d) { key(d)["sequence"][1] = "Hyper"; },
          "/keyboard/layers/0/keys/0/sequence/1: unknown key name \"Hyper\""},
@@ -383,7 +383,7 @@ TEST(ConfigText, NamedEditsWinOverRests) {
     image->Data().keys[0][0].record.codes[3] = 0x33;  // left after "no function"
     text::Document document;
     std::string error;
-    ASSERT_TRUE(text::ImageToDocument(image->Data(), document, error));
+    ASSERT_TRUE(text::ImageToDocument(image->Data(), {}, document, error));
     document["keyboard"]["layers"][0]["keys"][0]["sequence"] = {"a", "b", "c", "d"};
     const auto imported = std::make_unique<ConfigTextImport>(ImportConfigText(document.dump(), Catalogue()));
     ASSERT_TRUE(imported->ok) << imported->error;

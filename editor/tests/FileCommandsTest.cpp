@@ -8,6 +8,7 @@
 #include "EditorTestEnvironment.h"
 #include "FileIO.h"
 #include "FileWriteError.h"
+#include "LabelFile.h"
 #include "KorvelWindowFixture.h"
 #include "OldFormatImport.h"
 #include "RunKorvelctl.h"
@@ -446,6 +447,35 @@ TEST_F(FileCommands, AFileKorvelctlMergedIsSavedUnchanged) {
     Save(saved);
     EXPECT_TRUE(boxes_.Shown().empty()) << Shown(0);
     EXPECT_EQ(FileBytes(saved), FileBytes(merged));
+}
+
+TEST_F(FileCommands, LabelsComeWithTheFileAndGoWithEverySave) {
+    const auto till = std::make_unique<CDevConfig>(*Catalogue().FindById(kFullModel));
+    KeyLabels labels;
+    labels.Set({RecordKind::Key, 1, 5}, "Coffee\nL");
+    labels.Set({RecordKind::Keylock, 0, 2}, "Manager");
+    const fs::path file = WriteRecord("till.qkbd", till->Data());
+    const std::string text = LabelFileText(till->Data(), labels);
+    folder_.Write("till.qkbd.labels.json", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    Open(file);
+    EXPECT_EQ(Dialog().Labels(), labels);
+
+    Save(folder_ / "copy.qkbd");
+    EXPECT_EQ(ReadLabelFile(folder_ / "copy.qkbd", till->Data()).labels, labels);
+    EXPECT_TRUE(fs::exists(folder_ / "till.qkbd.labels.json")) << "the file opened keeps its labels";
+}
+
+TEST_F(FileCommands, ADamagedLabelsFileIsNotedAndTheConfigurationOpensWithoutLabels) {
+    const auto till = std::make_unique<CDevConfig>(*Catalogue().FindById(kFullModel));
+    const fs::path file = WriteRecord("till.qkbd", till->Data());
+    folder_.Write("till.qkbd.labels.json", std::vector<std::uint8_t>{'{'});
+    Open(file);
+    EXPECT_TRUE(boxes_.Shown().empty()) << Shown(0);
+    ASSERT_NE(Dialog().Image(), nullptr);
+    EXPECT_TRUE(Dialog().Labels().Empty());
+    EXPECT_NE(TopLogLine().find(L"till.qkbd.labels.json: not JSON; the configuration opens without labels"),
+              std::wstring::npos)
+        << TopLogLine();
 }
 
 }  // namespace

@@ -192,5 +192,24 @@ TEST_F(ApplyCommandTest, InfoJsonGivesPartsAndChecksumsAsTheDeviceHoldsThem) {
     EXPECT_EQ(changed["parts"]["keylock"], first["parts"]["keylock"]);
 }
 
+TEST_F(ApplyCommandTest, LabelsAreNoDifferenceForTheDevice) {
+    const std::string till = Till("till.qkbd", 4);
+    Apply(till);
+    ASSERT_EQ(last.code, 0) << last.err;
+    const Outcome labelled = Korvelctl({"set", till, "--layer", "1", "--slot", "9", "--label", "TOTAL", "-o", till});
+    ASSERT_EQ(labelled.code, 0) << labelled.err;
+
+    const Json again = Apply(till);
+    EXPECT_EQ(last.code, 0) << last.err;
+    EXPECT_FALSE(again["changed"]);
+    EXPECT_TRUE(again["differences"].empty());
+    // A damaged labels file is not even read.
+    std::error_code error;
+    ASSERT_TRUE(WriteFileAtomically(folder / "till.qkbd.labels.json", std::vector<std::uint8_t>{'{'}, error));
+    Apply(till);
+    EXPECT_EQ(last.code, 0);
+    EXPECT_EQ(last.err, "");
+}
+
 }  // namespace
 }  // namespace korvel::ctl

@@ -1,0 +1,131 @@
+// Key labels through korvelctl set, show, diff, export and import, run in process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ConfigFile.h"
+#include "RunKorvelctl.h"
+#include "TempFolder.h"
+#include "WrittenFiles.h"
+#include "TestImages.h"
+
+namespace korvel::ctl {
+namespace {
+
+using korvel::testing::TempFolder;
+
+class LabelCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto image = test::NewImage(test::MODEL_ROWAN_USB);
+        std::error_code error;
+        ASSERT_TRUE(SaveConfigurationFile(*image, folder / "till.qkbd", error)) << error.message();
+    }
+
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+
+    // korvelctl set till.qkbd <options> -o till.qkbd
+    Outcome Set(const std::vector<std::string>& options) const {
+        std::vector<std::string> args = {"set", Path("till.qkbd")};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"-o", Path("till.qkbd")});
+        return Korvelctl(args);
+    }
+
+    std::string Bytes(const std::string& name) const { return testing::ReadTextFile(folder / name); }
+
+    TempFolder folder;
+};
+
+TEST_F(LabelCommandsTest, SetLabelsAKeyAndDiffAndShowSayIt) {
+    const std::string before = Bytes("till.qkbd");
+    std::filesystem::copy_file(folder / "till.qkbd", folder / "old.qkbd");
+    const Outcome set = Set({"--layer", "1", "--row", "2", "--column", "5", "--label", "TOTAL"});
+    ASSERT_EQ(set.code, 0) << set.err;
+    EXPECT_TRUE(Bytes("till.qkbd") == before) << "a label reached the image";
+
+    const Outcome diff = Korvelctl({"diff", Path("old.qkbd"), Path("till.qkbd")});
+    EXPECT_EQ(diff.code, 1) << diff.err;
+    EXPECT_EQ(diff.out, "layer 1, row 2, column 5 label: \"\" -> \"TOTAL\"\n");
+    EXPECT_EQ(Korvelctl({"diff", Path("old.qkbd"), Path("till.qkbd"), "--as-device"}).code, 0);
+
+    const Outcome show = Korvelctl({"show", Path("till.qkbd")});
+    EXPECT_NE(show.out.find("  slot 32: no function [sound Low] label \"TOTAL\"\n"), std::string::npos) << show.out;
+
+    ASSERT_EQ(Set({"--layer", "1", "--row", "2", "--column", "5", "--label", ""}).code, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / "till.qkbd.labels.json"));
+    EXPECT_EQ(Korvelctl({"diff", Path("old.qkbd"), Path("till.qkbd")}).code, 0);
+}
+
+TEST_F(LabelCommandsTest, AKeylockLabelGoesToAllFourSets) {
+    ASSERT_EQ(Set({"--keylock", "3", "--label", "Manager\n\x1b[31m"}).code, 0);
+    const Outcome show = Korvelctl({"show", Path("till.qkbd")});
+    for (const char* set : {"1", "2", "3", "4"}) {
+        EXPECT_NE(show.out.find(std::string("  set ") + set +
+                                " position 3: no function [sound Low] label \"Manager\\x0a\\x1b[31m\"\n"),
+                  std::string::npos)
+            << show.out;
+    }
+}
+
+TEST_F(LabelCommandsTest, ExportAndImportCarryTheLabelsFile) {
+    ASSERT_EQ(Set({"--slot", "0", "--keys", "a", "--label", "Coffee\nL"}).code, 0);
+    const Outcome exported = Korvelctl({"export", Path("till.qkbd"), "-o", Path("till.json")});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    EXPECT_NE(Bytes("till.json").find(R"("label": "Coffee\nL")"), std::string::npos);
+    const Outcome imported = Korvelctl({"import", Path("till.json"), "-o", Path("back.qkbd")});
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    EXPECT_TRUE(Bytes("back.qkbd") == Bytes("till.qkbd"));
+    EXPECT_TRUE(Bytes("back.qkbd.labels.json") == Bytes("till.qkbd.labels.json"));
+    // A text form keeps its labels inside.
+    ASSERT_EQ(Korvelctl({"set", Path("till.json"), "--slot", "0", "--label", "", "-o", Path("plain.json")}).code, 0);
+    EXPECT_EQ(Bytes("plain.json").find("\"label\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder / "plain.json.labels.json"));
+}
+
+TEST_F(LabelCommandsTest, ADamagedOrForeignLabelsFileIsANoteNotAFailure) {
+    ASSERT_EQ(Set({"--slot", "0", "--label", "TOTAL"}).code, 0);
+    std::filesystem::copy_file(folder / "till.qkbd.labels.json", folder / "small.qkbd.labels.json");
+    auto small = test::NewImage(test::MODEL_ROWAN_PS2);
+    std::error_code error;
+    ASSERT_TRUE(SaveConfigurationFile(*small, folder / "small.qkbd", error));
+    const Outcome show = Korvelctl({"show", Path("small.qkbd")});
+    EXPECT_EQ(show.code, 0);
+    EXPECT_EQ(show.err,
+              "korvelctl: note: " + Path("small.qkbd.labels.json") +
+                  ": it was made for model 18 \"  Rowan (USB)\", the configuration is of model 17 \"  Rowan (PS/2)\"; "
+                  "the configuration opens without labels\n");
+    EXPECT_EQ(show.out.find("label"), std::string::npos);
+}
+
+TEST_F(LabelCommandsTest, ATooLongLabelIsRefusedAndNothingIsWritten) {
+    const Outcome set =
+        Korvelctl({"set", Path("till.qkbd"), "--slot", "0", "--label", "TOTAL\nOF THE\nDAY", "-o", Path("new.qkbd")});
+    EXPECT_EQ(set.code, 2);
+    EXPECT_EQ(set.err, "korvelctl: set: --label \"TOTAL\\x0aOF THE\\x0aDAY\": a label has at most 2 lines\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.qkbd"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.qkbd.labels.json"));
+}
+
+TEST_F(LabelCommandsTest, TheShopTillPrintsItsLabelsWithOrWithoutTheFunctions) {
+    const Outcome imported = Korvelctl({"import", KORVEL_SHOP_TILL_JSON, "-o", Path("shop.qkbd")});
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    const Outcome sheet = Korvelctl({"legends", Path("shop.qkbd"), "--layer", "all", "-o", Path("shop.svg")});
+    ASSERT_EQ(sheet.code, 0) << sheet.err;
+    const Outcome bare =
+        Korvelctl({"legends", Path("shop.qkbd"), "--layer", "all", "--no-functions", "-o", Path("bare.svg")});
+    ASSERT_EQ(bare.code, 0) << bare.err;
+    const std::string full = Bytes("shop.svg");
+    const std::string labelsOnly = Bytes("bare.svg");
+    for (const char* label : {">TOTAL<", ">Coffee<", ">chocolate<", ">Drinks<", ">Manager<", ">Dept 2<"}) {
+        EXPECT_NE(full.find(label), std::string::npos) << label;
+        EXPECT_NE(labelsOnly.find(label), std::string::npos) << label;
+    }
+    // Functions of labelled keys only with them; unlabelled keys keep theirs.
+    EXPECT_NE(full.find(">F13 2 Enter<"), std::string::npos);
+    EXPECT_EQ(labelsOnly.find(">F13 2 Enter<"), std::string::npos);
+    EXPECT_NE(labelsOnly.find(">7<"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvel::ctl
