@@ -13,6 +13,7 @@
 #include "DcnCommand.h"
 #include "DeviceStateFile.h"
 #include "FileIO.h"
+#include "LabelFile.h"
 #include "ModelCatalogue.h"
 #include "OldFormatImport.h"
 #include "Ps2Answer.h"
@@ -201,6 +202,21 @@ void JsonExportSeeds() {
     Seed(h, "alder-ps2.qkbd", ImageFile(kDefaultEditionName, 1));
 }
 
+void LabelFileSeeds() {
+    const std::string h = "label_file_fuzzer";
+    const CModelCatalogue catalogue(kDefaultEditionName);
+    const CDevConfig rowan(*catalogue.FindById(18));
+    KeyLabels labels;
+    labels.Set({RecordKind::Key, 0, 0}, "TOTAL");
+    labels.Set({RecordKind::Key, 1, 13}, "Coffee\nL");
+    labels.Set({RecordKind::Keylock, 2, 6}, "Manager");
+    Seed(h, "rowan-usb.labels.json", Text(LabelFileText(rowan.Data(), labels)));
+    Seed(h, "rowan-usb-none.labels.json", Text(LabelFileText(rowan.Data(), KeyLabels())));
+    // A labels file of another model, which the reader must set aside.
+    const CDevConfig alder(*catalogue.FindById(1));
+    Seed(h, "alder-ps2.labels.json", Text(LabelFileText(alder.Data(), labels)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,5 +235,6 @@ int main(int argc, char** argv) {
     DeviceStateSeeds();
     JsonSeeds();
     JsonExportSeeds();
+    LabelFileSeeds();
     return 0;
 }
