@@ -148,7 +148,7 @@ private:
     void AddSystemMenuItem();
     // Makes `image` current after discarding the old one; Merge, Read and
     // Write become usable.
-    void InstallConfiguration(std::unique_ptr<CDevConfig> image);
+    void InstallConfiguration(std::unique_ptr<CDevConfig> image, KeyLabels labels = {});
     // Shows message `id` for a file that could not be read or written.
     void ShowFileError(UINT id, const std::wstring& path, const std::error_code& error);
 
