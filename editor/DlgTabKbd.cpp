@@ -306,9 +306,8 @@ const std::string& CDlgTabKbd::ButtonLabel(int index) const {
     return labels_ != nullptr && place ? labels_->Get(*place) : kNone;
 }
 
-void CDlgTabKbd::SetButtonLabel(int index, std::string label) {
-    const std::optional<LabelPlace> place = ButtonLabelPlace(mode_, GridModel(), currentLayer_, index);
-    if (labels_ != nullptr && place) labels_->Set(*place, std::move(label));
+void CDlgTabKbd::SetButtonLabel(int index, const std::string& label) {
+    if (labels_ != nullptr) editor::SetButtonLabel(*labels_, mode_, GridModel(), currentLayer_, index, label);
 }
 
 bool CDlgTabKbd::SetKeyLabel(int index, const std::u16string& text) {

@@ -112,7 +112,7 @@ private:
     // The label of a button in the shown layer, empty when it has none.
     const std::string& ButtonLabel(int index) const;
     // Sets or removes it; nothing happens where the page has no labels.
-    void SetButtonLabel(int index, std::string label);
+    void SetButtonLabel(int index, const std::string& label);
     void ApplyVolume(int level);
     std::wstring BuildToolTipText(int index) const;
     void OnKeyHover(int index);

@@ -13,6 +13,18 @@ std::optional<LabelPlace> ButtonLabelPlace(KeyPageMode mode, const KeyGridModel&
     return place;
 }
 
+bool SetButtonLabel(KeyLabels& labels, KeyPageMode mode, const KeyGridModel& model, int layer, int index,
+                    const std::string& label) {
+    const std::optional<LabelPlace> place = ButtonLabelPlace(mode, model, layer, index);
+    if (!place) return false;
+    if (mode == KeyPageMode::Keylock) {
+        for (int set = 0; set < kKeylockSetCount; ++set) labels.Set({RecordKind::Keylock, set, index}, label);
+    } else {
+        labels.Set(*place, label);
+    }
+    return true;
+}
+
 std::u16string KeyButtonCaption(std::string_view label, const std::u16string& function) {
     return label.empty() ? KeyLabelText(function) : LabelDisplayText(label);
 }

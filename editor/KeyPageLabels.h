@@ -14,6 +14,11 @@ namespace korvel::editor {
 // when the button edits no record.
 std::optional<LabelPlace> ButtonLabelPlace(KeyPageMode mode, const KeyGridModel& model, int layer, int index);
 
+// Sets or removes the label of button `index`; a keylock position's goes to
+// every set, as its function does. False when the button has no label place.
+bool SetButtonLabel(KeyLabels& labels, KeyPageMode mode, const KeyGridModel& model, int layer, int index,
+                    const std::string& label);
+
 // A labelled key shows its whole label, in its lines: what the key means at
 // the till. Other keys show their function cut short (KeyLabelText).
 std::u16string KeyButtonCaption(std::string_view label, const std::u16string& function);

@@ -34,6 +34,26 @@ TEST(KeyPageLabels, AButtonEditsTheLabelOfItsRecord) {
     for (const Case& c : outside) EXPECT_EQ(ButtonLabelPlace(c.mode, model, c.layer, c.index), std::nullopt) << c.name;
 }
 
+TEST(KeyPageLabels, AKeylockPositionsLabelGoesToEverySetAKeysToItsLayerOnly) {
+    KeyGridModel model;
+    model.keyCount = 40;
+    model.keyRows = 5;
+    model.keyColumns = 8;
+    KeyLabels labels;
+    ASSERT_TRUE(SetButtonLabel(labels, KeyPageMode::Keylock, model, 0, 2, "Manager"));
+    for (int set = 0; set < kKeylockSetCount; ++set) {
+        EXPECT_EQ(labels.Get({RecordKind::Keylock, set, 2}), "Manager") << set;
+    }
+    ASSERT_TRUE(SetButtonLabel(labels, KeyPageMode::Keyboard, model, 1, 3, "VOID"));
+    EXPECT_EQ(labels.All().size(), static_cast<std::size_t>(kKeylockSetCount) + 1);
+    EXPECT_EQ(labels.Get({RecordKind::Key, 1, KeyTableIndex(model, 3)}), "VOID");
+
+    ASSERT_TRUE(SetButtonLabel(labels, KeyPageMode::Keylock, model, 0, 2, ""));
+    EXPECT_EQ(labels.All().size(), 1u);
+    EXPECT_FALSE(SetButtonLabel(labels, KeyPageMode::Keyboard, model, 1, -1, "X"));
+    EXPECT_EQ(labels.All().size(), 1u);
+}
+
 TEST(KeyPageLabels, TheButtonShowsTheWholeLabelOrTheShortFunction) {
     EXPECT_EQ(KeyButtonCaption("", u"ShiftDn a ShiftUp"), KeyLabelText(u"ShiftDn a ShiftUp"));
     EXPECT_EQ(KeyButtonCaption("Coffee large\nto go", u"F12 0 0"), u"Coffee large\r\nto go");
