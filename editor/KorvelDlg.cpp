@@ -693,11 +693,11 @@ bool CKorvelDlg::CreateConfiguration(int modelId) {
     return true;
 }
 
-bool CKorvelDlg::CreateConfiguration(const DevConfigData& record) {
+bool CKorvelDlg::CreateConfiguration(const DevConfigData& record, KeyLabels labels) {
     // Built aside first: when it cannot be made, the current image stays.
     std::unique_ptr<CDevConfig> image(new (std::nothrow) CDevConfig(record));
     if (!image) return false;
-    InstallConfiguration(std::move(image));
+    InstallConfiguration(std::move(image), std::move(labels));
     return true;
 }
 

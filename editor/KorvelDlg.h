@@ -57,8 +57,8 @@ public:
 
     void ClearConfiguration();
     bool CreateConfiguration(int modelId);
-    // Open's creator: an image from a record read from a file.
-    bool CreateConfiguration(const DevConfigData& record);
+    // Open's creator: an image from a record read from a file, with its labels.
+    bool CreateConfiguration(const DevConfigData& record, KeyLabels labels = {});
     void OnModelChanged();
 
     // The file commands (FileCommands.cpp).
