@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DevConfig.h"
+#include "EscapedText.h"
 #include "TextUtf16.h"
 
 namespace korvel {
@@ -43,6 +44,18 @@ std::string CheckLabel(std::string_view label) {
                    " characters, at most " + std::to_string(kLabelMaxLineCharacters) + " fit";
         }
         if (end == label.size()) return {};
+        begin = end + 1;
+    }
+}
+
+std::u16string LabelDisplayText(std::string_view label) {
+    std::u16string text;
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t end = std::min(label.find('\n', begin), label.size());
+        text += FromUtf8(EscapeControlCharacters(label.substr(begin, end - begin)));
+        if (end == label.size()) return text;
+        text += u"\r\n";
         begin = end + 1;
     }
 }

@@ -35,6 +35,10 @@ bool IsLabelPlace(const LabelPlace& place);
 // shows a label escapes them.
 std::string CheckLabel(std::string_view label);
 
+// A label as a screen or an insert shows it: its line break as "\r\n",
+// other control characters escaped.
+std::u16string LabelDisplayText(std::string_view label);
+
 class KeyLabels {
 public:
     // The label of a place, empty when it has none.

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "DevConfig.h"
 #include "DlgKeyDefine.h"
 #include "Dpi.h"
 #include "KeyFunction.h"
+#include "KeyPageLabels.h"
 #include "Localize.h"
 #include "Messages.h"
 #include "Prompts.h"
@@ -298,9 +300,19 @@ std::u16string CDlgTabKbd::ButtonText(int index, bool longForm) const {
     return KeyText(*record, form, language);
 }
 
+const std::string& CDlgTabKbd::ButtonLabel(int index) const {
+    static const std::string kNone;
+    const std::optional<LabelPlace> place = ButtonLabelPlace(mode_, GridModel(), currentLayer_, index);
+    return labels_ != nullptr && place ? labels_->Get(*place) : kNone;
+}
+
+void CDlgTabKbd::SetButtonLabel(int index, const std::string& label) {
+    if (labels_ != nullptr) editor::SetButtonLabel(*labels_, mode_, GridModel(), currentLayer_, index, label);
+}
+
 bool CDlgTabKbd::SetKeyLabel(int index, const std::u16string& text) {
     const win::CWindow button(KeyButtonWindow(index));
-    const std::wstring label = ToWide(KeyLabelText(text));
+    const std::wstring label = ToWide(KeyButtonCaption(ButtonLabel(index), text));
     if (button.Handle() == nullptr || button.Text() == label) return false;
     button.SetText(label);
     return true;
@@ -382,7 +394,9 @@ bool CDlgTabKbd::OnNotify(NMHDR& header, LRESULT& result) {
 
 std::wstring CDlgTabKbd::BuildToolTipText(int index) const {
     const std::u16string text = ButtonText(index, true);
-    return ToWide(mode_ == KeyPageMode::Keylock ? KeylockTipText(index, text) : KeyTipText(GridModel(), index, text));
+    const std::u16string tip =
+        mode_ == KeyPageMode::Keylock ? KeylockTipText(index, text) : KeyTipText(GridModel(), index, text);
+    return ToWide(KeyTipWithLabel(ButtonLabel(index), tip));
 }
 
 void CDlgTabKbd::OnKeyHover(int index) {
@@ -460,6 +474,8 @@ void CDlgTabKbd::ClearCurrentLayer() {
         KeyRecord* record = ButtonRecord(index, currentLayer_);
         if (record == nullptr || IsLayerShiftOrLock(*record)) continue;
         changed |= CopyRecord(KeyRecord{}, *record);
+        changed |= !ButtonLabel(index).empty();
+        SetButtonLabel(index, {});
     }
     if (changed) {
         image_->modified = true;

@@ -15,6 +15,7 @@
 #include "Dialog.h"
 #include "EditHistory.h"
 #include "KeyButton.h"
+#include "KeyLabels.h"
 #include "KeyPageGrid.h"
 
 namespace korvel {
@@ -47,6 +48,9 @@ public:
         editListener_ = std::move(listener);
         history_ = &history;
     }
+    // The labels of the attached image's keys, which the main window keeps;
+    // the page shows them and its key edits change them.
+    void SetKeyLabels(KeyLabels& labels) { labels_ = &labels; }
     // Shows key layer `layer` (0..3; the Keyboard page only).
     void ShowLayer(int layer);
 
@@ -105,6 +109,10 @@ private:
     // The record a button edits in the current layer (keylock set), or null.
     KeyRecord* ButtonRecord(int index, int layer) const;
     std::u16string ButtonText(int index, bool longForm) const;
+    // The label of a button in the shown layer, empty when it has none.
+    const std::string& ButtonLabel(int index) const;
+    // Sets or removes it; nothing happens where the page has no labels.
+    void SetButtonLabel(int index, const std::string& label);
     void ApplyVolume(int level);
     std::wstring BuildToolTipText(int index) const;
     void OnKeyHover(int index);
@@ -147,6 +155,7 @@ private:
     int notifyKeylockOnReset_ = 0;
     std::function<void(const EditStep&)> editListener_;
     const EditHistory* history_ = nullptr;
+    KeyLabels* labels_ = nullptr;
 };
 
 }  // namespace korvel::editor

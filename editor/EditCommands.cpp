@@ -46,12 +46,12 @@ bool IsTextInput(HWND window) {
 }  // namespace
 
 void CKorvelDlg::StartHistory() {
-    if (image_) history_.Reset(image_->Data(), !image_->modified);
+    if (image_) history_.Reset(image_->Data(), !image_->modified, labels_);
 }
 
 void CKorvelDlg::RecordEdit(const EditStep& step) {
     // Only undo and redo clear `modified`; an edit may only set it.
-    if (image_ && history_.Record(image_->Data(), step)) image_->modified = true;
+    if (image_ && history_.Record(image_->Data(), step, labels_)) image_->modified = true;
 }
 
 void CKorvelDlg::Undo() { UndoOrRedo(true); }
@@ -63,7 +63,8 @@ void CKorvelDlg::UndoOrRedo(bool undo) {
     // Values typed into a page count as the newest step; a page that refuses
     // them has told the user why, and nothing goes back.
     if (!StorePagesIntoImage()) return;
-    const std::optional<EditStep> step = undo ? history_.Undo(image_->Data()) : history_.Redo(image_->Data());
+    const std::optional<EditStep> step =
+        undo ? history_.Undo(image_->Data(), labels_) : history_.Redo(image_->Data(), labels_);
     image_->modified = history_.IsModified();
     if (!step) {
         ::MessageBeep(MB_OK);

@@ -34,31 +34,35 @@ std::vector<Run> ChangedRuns(const DevConfigData& from, const DevConfigData& to)
     }
 }
 
-// Writes one side of a step's runs (`&Run::before` or `&Run::after`) into both images.
-template <typename Run>
-void WriteRuns(const std::vector<Run>& runs, std::vector<std::uint8_t> Run::*side, DevConfigData& image,
-               DevConfigData& recorded) {
-    for (const Run& run : runs) {
-        std::ranges::copy(run.*side, BytesOf(image).begin() + run.offset);
-        std::ranges::copy(run.*side, BytesOf(recorded).begin() + run.offset);
+// The labels that differ between two sets, each with its text on both sides.
+template <typename LabelChange>
+std::vector<LabelChange> ChangedLabels(const KeyLabels& from, const KeyLabels& to) {
+    std::vector<LabelChange> changes;
+    auto before = from.All().begin();
+    auto after = to.All().begin();
+    const auto beforeEnd = from.All().end();
+    const auto afterEnd = to.All().end();
+    while (before != beforeEnd || after != afterEnd) {
+        if (after == afterEnd || (before != beforeEnd && before->first < after->first)) {
+            changes.push_back({before->first, before->second, {}});
+            ++before;
+        } else if (before == beforeEnd || after->first < before->first) {
+            changes.push_back({after->first, {}, after->second});
+            ++after;
+        } else {
+            if (before->second != after->second) changes.push_back({before->first, before->second, after->second});
+            ++before;
+            ++after;
+        }
     }
-}
-
-// Moves the newest step of `from` onto `to` and writes its `side` into both images.
-template <typename Step, typename Run>
-EditStep MoveNewestStep(std::deque<Step>& from, std::deque<Step>& to, std::vector<std::uint8_t> Run::*side,
-                        DevConfigData& image, DevConfigData& recorded) {
-    to.push_back(std::move(from.back()));
-    from.pop_back();
-    WriteRuns(to.back().runs, side, image, recorded);
-    return to.back().what;
+    return changes;
 }
 
 }  // namespace
 
 EditHistory::EditHistory(EditHistoryLimits limits) : limits_(limits) {}
 
-void EditHistory::Reset(const DevConfigData& image, bool saved) {
+void EditHistory::Reset(const DevConfigData& image, bool saved, const KeyLabels& labels) {
     undo_.clear();
     redo_.clear();
     storedBytes_ = 0;
@@ -67,18 +71,23 @@ void EditHistory::Reset(const DevConfigData& image, bool saved) {
     } else {
         recorded_ = std::make_unique<DevConfigData>(image);
     }
+    recordedLabels_ = labels;
     currentState_ = nextState_++;
     savedState_ = saved ? std::optional(currentState_) : std::nullopt;
 }
 
-bool EditHistory::Record(const DevConfigData& image, const EditStep& step) {
+bool EditHistory::Record(const DevConfigData& image, const EditStep& step, const KeyLabels& labels) {
     if (!recorded_) {
-        Reset(image, false);
+        Reset(image, false, labels);
         return false;
     }
-    Step recorded{step, ChangedRuns<Run>(*recorded_, image), currentState_, 0, 0};
+    Step recorded{step, ChangedRuns<Run>(*recorded_, image), ChangedLabels<LabelChange>(recordedLabels_, labels),
+                  currentState_, 0, 0};
     for (const Run& run : recorded.runs) recorded.bytes += run.before.size() + run.after.size();
-    if (recorded.runs.empty()) return false;
+    for (const LabelChange& change : recorded.labels) {
+        recorded.bytes += sizeof(LabelChange) + change.before.size() + change.after.size();
+    }
+    if (recorded.runs.empty() && recorded.labels.empty()) return false;
 
     for (const Step& dropped : redo_) storedBytes_ -= dropped.bytes;
     redo_.clear();
@@ -87,24 +96,43 @@ bool EditHistory::Record(const DevConfigData& image, const EditStep& step) {
     storedBytes_ += recorded.bytes;
     undo_.push_back(std::move(recorded));
     *recorded_ = image;
+    recordedLabels_ = labels;
     Trim();
     return true;
 }
 
-std::optional<EditStep> EditHistory::Undo(DevConfigData& image) {
+std::optional<EditStep> EditHistory::Undo(DevConfigData& image, KeyLabels& labels) {
     if (!recorded_) return std::nullopt;
-    Record(image, {});
+    Record(image, {}, labels);
     if (undo_.empty()) return std::nullopt;
     currentState_ = undo_.back().stateBefore;
-    return MoveNewestStep(undo_, redo_, &Run::before, image, *recorded_);
+    return MoveNewestStep(undo_, redo_, true, image, labels);
 }
 
-std::optional<EditStep> EditHistory::Redo(DevConfigData& image) {
+std::optional<EditStep> EditHistory::Redo(DevConfigData& image, KeyLabels& labels) {
     if (!recorded_) return std::nullopt;
-    Record(image, {});
+    Record(image, {}, labels);
     if (redo_.empty()) return std::nullopt;
     currentState_ = redo_.back().stateAfter;
-    return MoveNewestStep(redo_, undo_, &Run::after, image, *recorded_);
+    return MoveNewestStep(redo_, undo_, false, image, labels);
+}
+
+EditStep EditHistory::MoveNewestStep(std::deque<Step>& from, std::deque<Step>& to, bool undo, DevConfigData& image,
+                                     KeyLabels& labels) {
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    const Step& step = to.back();
+    for (const Run& run : step.runs) {
+        const std::vector<std::uint8_t>& side = undo ? run.before : run.after;
+        std::ranges::copy(side, BytesOf(image).begin() + run.offset);
+        std::ranges::copy(side, BytesOf(*recorded_).begin() + run.offset);
+    }
+    for (const LabelChange& change : step.labels) {
+        const std::string& side = undo ? change.before : change.after;
+        labels.Set(change.place, side);
+        recordedLabels_.Set(change.place, side);
+    }
+    return step.what;
 }
 
 void EditHistory::MarkSaved() { savedState_ = currentState_; }

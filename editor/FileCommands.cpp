@@ -111,10 +111,9 @@ void CKorvelDlg::OpenConfigurationFile() {
         return;
     }
     const int previousTab = currentPageIndex_;
-    InstallConfiguration(std::move(image));
     // A labels file that cannot be used costs the labels, never the configuration.
-    LabelFileRead labels = ReadLabelFile(std::filesystem::path(path), image_->Data());
-    labels_ = std::move(labels.labels);
+    LabelFileRead labels = ReadLabelFile(std::filesystem::path(path), image->Data());
+    InstallConfiguration(std::move(image), std::move(labels.labels));
     Post(UM_RELOAD_CONFIG, 0, previousTab);
     currentFileName_ = path;
     AddLogLine(LoggedWithPath(IDS_CONFIG_LOADED_FROM_FILE, path));

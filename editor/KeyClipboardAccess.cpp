@@ -61,8 +61,8 @@ std::optional<ClipboardKey> KeyOnClipboard(HWND owner) {
     const auto* bytes = static_cast<const std::uint8_t*>(::GlobalLock(block));
     if (bytes == nullptr) return std::nullopt;
     // The system may round the block up; the format's own size counts.
-    const std::size_t size = std::min<std::size_t>(::GlobalSize(block), kKeyClipboardSize);
-    std::optional<ClipboardKey> key = ParseKeyClipboardBytes(std::span(bytes, size));
+    const std::span whole(bytes, std::min<std::size_t>(::GlobalSize(block), kKeyClipboardMaxSize));
+    std::optional<ClipboardKey> key = ParseKeyClipboardBytes(whole.first(KeyClipboardSizeIn(whole)));
     ::GlobalUnlock(block);
     return key;
 }

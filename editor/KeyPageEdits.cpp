@@ -7,6 +7,7 @@
 #include "DlgTabKbd.h"
 #include "KeyClipboardAccess.h"
 #include "KeyEdit.h"
+#include "KeyPageLabels.h"
 #include "Localize.h"
 #include "Messages.h"
 #include "Prompts.h"
@@ -70,7 +71,8 @@ bool CDlgTabKbd::StoreButtonRecord(int index, const KeyRecord& record, bool& cha
 bool CDlgTabKbd::CopyKey(int index) {
     const KeyRecord* record = ButtonRecord(index, currentLayer_);
     if (record == nullptr || KeyButtonWindow(index) == nullptr) return false;
-    const ClipboardKey key{*record, mode_ == KeyPageMode::Keylock ? RecordKind::Keylock : RecordKind::Key};
+    const ClipboardKey key{*record, mode_ == KeyPageMode::Keylock ? RecordKind::Keylock : RecordKind::Key,
+                           ButtonLabel(index)};
     const std::u16string text = KeyClipboardText(key, image_->Data().keyNameLanguage, LocalKeyTextWords());
     return PutKeyOnClipboard(hwnd_, key, ToWide(text));
 }
@@ -83,7 +85,12 @@ void CDlgTabKbd::PasteKey(int index) {
         return;
     }
     bool changed = false;
-    if (!StoreButtonRecord(index, key->record, changed) || !changed) return;
+    if (!StoreButtonRecord(index, key->record, changed)) return;
+    if (ButtonLabel(index) != key->label) {
+        SetButtonLabel(index, key->label);
+        changed = true;
+    }
+    if (!changed) return;
     NotifyEdited(EditKind::PasteKey, currentLayer_);
     RefreshKeyLabels(-1);
 }
@@ -91,7 +98,12 @@ void CDlgTabKbd::PasteKey(int index) {
 void CDlgTabKbd::ClearKey(int index) {
     if (image_ == nullptr || KeyButtonWindow(index) == nullptr) return;
     bool changed = false;
-    if (!StoreButtonRecord(index, KeyRecord{}, changed) || !changed) return;
+    if (!StoreButtonRecord(index, KeyRecord{}, changed)) return;
+    if (!ButtonLabel(index).empty()) {
+        SetButtonLabel(index, {});
+        changed = true;
+    }
+    if (!changed) return;
     NotifyEdited(EditKind::ClearKey, currentLayer_);
     RefreshKeyLabels(-1);
 }
@@ -106,6 +118,7 @@ void CDlgTabKbd::CopyLayerTo(int layer) {
         }
     }
     if (!CopyKeyLayer(*image_, currentLayer_, layer)) return;
+    if (labels_ != nullptr) CopyLayerLabels(*labels_, currentLayer_, layer);
     NotifyEdited(EditKind::CopyLayer, layer);
     ShowLayer(layer);
 }

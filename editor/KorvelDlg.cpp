@@ -263,7 +263,10 @@ void CKorvelDlg::CreatePages() {
     }
     ArrangePages();
     const auto record = [this](const EditStep& step) { RecordEdit(step); };
-    for (CDlgTabKbd* page : {&keyboardPage_, &keylockPage_}) page->SetEditListener(record, history_);
+    for (CDlgTabKbd* page : {&keyboardPage_, &keylockPage_}) {
+        page->SetEditListener(record, history_);
+        page->SetKeyLabels(labels_);
+    }
     msrPage_.SetEditListener(record);
 }
 
@@ -669,6 +672,7 @@ void CKorvelDlg::ClearConfiguration() {
         msrPage_.Detach();
         tonePage_.SetPageImage(nullptr);
         image_.reset();
+        labels_ = {};
         currentFileName_.clear();
     }
     for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, false);
@@ -689,18 +693,18 @@ bool CKorvelDlg::CreateConfiguration(int modelId) {
     return true;
 }
 
-bool CKorvelDlg::CreateConfiguration(const DevConfigData& record) {
+bool CKorvelDlg::CreateConfiguration(const DevConfigData& record, KeyLabels labels) {
     // Built aside first: when it cannot be made, the current image stays.
     std::unique_ptr<CDevConfig> image(new (std::nothrow) CDevConfig(record));
     if (!image) return false;
-    InstallConfiguration(std::move(image));
+    InstallConfiguration(std::move(image), std::move(labels));
     return true;
 }
 
-void CKorvelDlg::InstallConfiguration(std::unique_ptr<CDevConfig> image) {
+void CKorvelDlg::InstallConfiguration(std::unique_ptr<CDevConfig> image, KeyLabels labels) {
     if (image_) ClearConfiguration();
     image_ = std::move(image);
-    labels_ = {};
+    labels_ = std::move(labels);
     StartHistory();
     for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, true);
 }

@@ -57,8 +57,8 @@ public:
 
     void ClearConfiguration();
     bool CreateConfiguration(int modelId);
-    // Open's creator: an image from a record read from a file.
-    bool CreateConfiguration(const DevConfigData& record);
+    // Open's creator: an image from a record read from a file, with its labels.
+    bool CreateConfiguration(const DevConfigData& record, KeyLabels labels = {});
     void OnModelChanged();
 
     // The file commands (FileCommands.cpp).
@@ -148,7 +148,7 @@ private:
     void AddSystemMenuItem();
     // Makes `image` current after discarding the old one; Merge, Read and
     // Write become usable.
-    void InstallConfiguration(std::unique_ptr<CDevConfig> image);
+    void InstallConfiguration(std::unique_ptr<CDevConfig> image, KeyLabels labels = {});
     // Shows message `id` for a file that could not be read or written.
     void ShowFileError(UINT id, const std::wstring& path, const std::error_code& error);
 

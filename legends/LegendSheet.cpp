@@ -43,20 +43,6 @@ constexpr double kFunctionUnderLabelSmallestSize = 1.4;
 constexpr double kFunctionShareUnderLabel = 0.34;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// A label as an insert shows it: its line break as "\r\n", other control
-// characters escaped.
-std::u16string LabelCapText(const std::string& label) {
-    std::u16string text;
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t end = std::min(label.find('\n', begin), label.size());
-        text += FromUtf8(EscapeControlCharacters(std::string_view(label).substr(begin, end - begin)));
-        if (end == label.size()) return text;
-        text += u"\r\n";
-        begin = end + 1;
-    }
-}
-
 struct PaperSize {
     double width;
     double height;
@@ -304,7 +290,7 @@ private:
         cap.size = Insert();
         cap.place = PlaceName(place);
         const RecordKind kind = cap.kind == SheetCapKind::Key ? RecordKind::Key : RecordKind::Keylock;
-        cap.label = LabelCapText(options_.labels.Get({kind, layer, cap.index}));
+        cap.label = LabelDisplayText(options_.labels.Get({kind, layer, cap.index}));
         const std::u16string function = FunctionText(place, layer);
         const double inner = Insert() - 2 * kCapPadding;
         if (cap.label.empty()) {

@@ -40,6 +40,7 @@ bool Same(const DevConfigData& a, const DevConfigData& b) { return std::memcmp(&
 // an undo or redo does not give the exact bytes back.
 std::optional<StepTimes> TimeStep(const DevConfigData& base, const DevConfigData& edited, int rounds) {
     EditHistory history;
+    KeyLabels labels;
     history.Reset(base, true);
     auto image = std::make_unique<DevConfigData>(base);
     StepTimes total;
@@ -47,11 +48,11 @@ std::optional<StepTimes> TimeStep(const DevConfigData& base, const DevConfigData
         *image = edited;
         total.recordUs += MicrosecondsOf([&] { history.Record(*image, {EditKind::Other, {}}); });
         total.bytesKept = history.StoredBytes();
-        total.undoUs += MicrosecondsOf([&] { history.Undo(*image); });
+        total.undoUs += MicrosecondsOf([&] { history.Undo(*image, labels); });
         if (!Same(*image, base)) return std::nullopt;
-        total.redoUs += MicrosecondsOf([&] { history.Redo(*image); });
+        total.redoUs += MicrosecondsOf([&] { history.Redo(*image, labels); });
         if (!Same(*image, edited)) return std::nullopt;
-        history.Undo(*image);
+        history.Undo(*image, labels);
     }
     return StepTimes{total.recordUs / rounds, total.undoUs / rounds, total.redoUs / rounds, total.bytesKept};
 }

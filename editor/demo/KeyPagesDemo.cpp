@@ -1,6 +1,7 @@
 // Shows the key pages and the key definition dialog with a sample image, for
 // a person to look at (scripts/run with KORVEL_DEMO):
 //   key_pages_demo keyboard|msr|keylock|keydefine|editor|keymenu|copylayer [key-name language id]
+//   key_pages_demo shop <configuration text file>   (the keyboard page of that configuration, with its labels)
 // keymenu and copylayer leave the right-click menu of a key or the menu of
 // Copy Layer To... open.
 #include <windows.h>
@@ -10,7 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "ConfigText.h"
 #include "DevConfig.h"
+#include "FileIO.h"
 #include "GdiplusSession.h"
 #include "KeyCodes.h"
 #include "KorvelDlg.h"
@@ -80,8 +83,16 @@ int main(int argc, char** argv) {
     win::SetModalRunHook([&](win::CDialogBase& dialog) {
         if (prepared || &dialog != &window) return;
         prepared = true;
-        if (!window.CreateConfiguration(kDemoModel)) return;
-        FillSample(*window.Image(), language);
+        if (screen == "shop") {
+            const ReadResult file = ReadWholeFile(argc > 2 ? argv[2] : "", std::uintmax_t{1} << 20);
+            const ConfigTextImport text =
+                ImportConfigText(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
+                                 catalogue);
+            if (!text.ok || !window.CreateConfiguration(text.data, text.labels)) return;
+        } else {
+            if (!window.CreateConfiguration(kDemoModel)) return;
+            FillSample(*window.Image(), language);
+        }
         window.Send(UM_RELOAD_CONFIG, 0,
                     screen == "keylock" ? kKeylockTab : screen == "msr" ? kMsrTab : kKeyboardTab);
         if (screen == "keydefine" || screen == "editor") {

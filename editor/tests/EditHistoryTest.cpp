@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvel::editor {
@@ -38,6 +40,7 @@ const EditStep kMergeStep{EditKind::Merge, {}};
 TEST(EditHistory, UndoAndRedoWalkSeveralStepsToTheExactBytes) {
     const auto image = PatternImage();
     EditHistory history;
+    KeyLabels labels;
     history.Reset(*image, true);
     std::vector<std::vector<std::uint8_t>> states{Snapshot(*image)};
 
@@ -58,18 +61,18 @@ TEST(EditHistory, UndoAndRedoWalkSeveralStepsToTheExactBytes) {
     const std::vector<EditStep> steps{kKeyStep, kVolumeStep, kMergeStep, kMsrStep};
 
     for (std::size_t step = steps.size(); step-- > 0;) {
-        EXPECT_EQ(history.Undo(*image), steps[step]) << step;
+        EXPECT_EQ(history.Undo(*image, labels), steps[step]) << step;
         EXPECT_EQ(Snapshot(*image), states[step]) << step;
     }
-    EXPECT_EQ(history.Undo(*image), std::nullopt);
+    EXPECT_EQ(history.Undo(*image, labels), std::nullopt);
     EXPECT_EQ(Snapshot(*image), states.front());
     EXPECT_FALSE(history.IsModified());
 
     for (std::size_t step = 0; step < steps.size(); ++step) {
-        EXPECT_EQ(history.Redo(*image), steps[step]) << step;
+        EXPECT_EQ(history.Redo(*image, labels), steps[step]) << step;
         EXPECT_EQ(Snapshot(*image), states[step + 1]) << step;
     }
-    EXPECT_EQ(history.Redo(*image), std::nullopt);
+    EXPECT_EQ(history.Redo(*image, labels), std::nullopt);
     EXPECT_EQ(Snapshot(*image), states.back());
     EXPECT_TRUE(history.IsModified());
 }
@@ -91,14 +94,15 @@ TEST(EditHistory, AStepKeepsOnlyTheChangedBytesAndRestoresTheImageEdges) {
         const auto image = PatternImage();
         const auto original = Snapshot(*image);
         EditHistory history;
+        KeyLabels labels;
         history.Reset(*image, true);
         for (const std::size_t at : c.changed) Flip(*image, at);
         const auto edited = Snapshot(*image);
         ASSERT_TRUE(history.Record(*image, kKeyStep));
         EXPECT_EQ(history.StoredBytes(), c.storedBytes);
-        ASSERT_TRUE(history.Undo(*image));
+        ASSERT_TRUE(history.Undo(*image, labels));
         EXPECT_EQ(Snapshot(*image), original);
-        ASSERT_TRUE(history.Redo(*image));
+        ASSERT_TRUE(history.Redo(*image, labels));
         EXPECT_EQ(Snapshot(*image), edited);
     }
 }
@@ -120,6 +124,7 @@ TEST(EditHistory, TheOldestStepsGoWhenALimitIsReached) {
         SCOPED_TRACE(c.name);
         const auto image = PatternImage();
         EditHistory history(c.limits);
+        KeyLabels labels;
         history.Reset(*image, false);
         std::vector<std::vector<std::uint8_t>> states{Snapshot(*image)};
         for (std::size_t step = 0; step < 6; ++step) {
@@ -130,10 +135,10 @@ TEST(EditHistory, TheOldestStepsGoWhenALimitIsReached) {
         EXPECT_EQ(history.UndoCount(), c.stepsKept);
         EXPECT_LE(history.StoredBytes(), c.limits.maxBytes);
         for (std::size_t undone = 1; undone <= c.stepsKept; ++undone) {
-            ASSERT_TRUE(history.Undo(*image));
+            ASSERT_TRUE(history.Undo(*image, labels));
             EXPECT_EQ(Snapshot(*image), states[6 - undone]) << undone;
         }
-        EXPECT_EQ(history.Undo(*image), std::nullopt);
+        EXPECT_EQ(history.Undo(*image, labels), std::nullopt);
         EXPECT_EQ(Snapshot(*image), states[6 - c.stepsKept]);
     }
 }
@@ -142,6 +147,7 @@ TEST(EditHistory, TheDefaultLimitsKeepAHundredStepsThatEachRewriteTheWholeImage)
     auto image = PatternImage();
     const std::vector<std::uint8_t> start = Snapshot(*image);
     EditHistory history;
+    KeyLabels labels;
     history.Reset(*image, true);
     for (int step = 0; step < 100; ++step) {
         FlipRange(*image, 0, kDevConfigSize);
@@ -149,7 +155,7 @@ TEST(EditHistory, TheDefaultLimitsKeepAHundredStepsThatEachRewriteTheWholeImage)
         ASSERT_TRUE(history.Record(*image, kMergeStep));
     }
     EXPECT_EQ(history.UndoCount(), 100u);
-    while (history.Undo(*image)) {
+    while (history.Undo(*image, labels)) {
     }
     EXPECT_EQ(Snapshot(*image), start);
     EXPECT_FALSE(history.IsModified());
@@ -158,27 +164,28 @@ TEST(EditHistory, TheDefaultLimitsKeepAHundredStepsThatEachRewriteTheWholeImage)
 TEST(EditHistory, ANewEditEndsTheRedoStepsAndARecordOfNoChangeKeepsThem) {
     const auto image = PatternImage();
     EditHistory history;
+    KeyLabels labels;
     history.Reset(*image, true);
     Flip(*image, 10);
     ASSERT_TRUE(history.Record(*image, kKeyStep));
     Flip(*image, 20);
     ASSERT_TRUE(history.Record(*image, kVolumeStep));
     const auto afterBoth = Snapshot(*image);
-    ASSERT_TRUE(history.Undo(*image));
+    ASSERT_TRUE(history.Undo(*image, labels));
 
     EXPECT_FALSE(history.Record(*image, kMsrStep));
     EXPECT_EQ(history.RedoCount(), 1u);
-    EXPECT_EQ(history.Redo(*image), kVolumeStep);
+    EXPECT_EQ(history.Redo(*image, labels), kVolumeStep);
     EXPECT_EQ(Snapshot(*image), afterBoth);
 
-    ASSERT_TRUE(history.Undo(*image));
+    ASSERT_TRUE(history.Undo(*image, labels));
     const std::size_t bytesWithRedo = history.StoredBytes();
     Flip(*image, 30);
     ASSERT_TRUE(history.Record(*image, kMsrStep));
     const auto afterNewEdit = Snapshot(*image);
     EXPECT_FALSE(history.CanRedo());
     EXPECT_EQ(history.StoredBytes(), bytesWithRedo);  // one byte step gone, one byte step come
-    EXPECT_EQ(history.Redo(*image), std::nullopt);
+    EXPECT_EQ(history.Redo(*image, labels), std::nullopt);
     EXPECT_EQ(Snapshot(*image), afterNewEdit);
     EXPECT_EQ(history.UndoCount(), 2u);
 }
@@ -209,6 +216,7 @@ TEST(EditHistory, TheSavedStateIsAStateNotItsBytes) {
         SCOPED_TRACE(c.script + (c.startSaved ? " from a saved image" : " from a new image"));
         const auto image = PatternImage();
         EditHistory history;
+        KeyLabels labels;
         history.Reset(*image, c.startSaved);
         std::size_t edits = 0;
         for (const char action : c.script) {
@@ -217,8 +225,8 @@ TEST(EditHistory, TheSavedStateIsAStateNotItsBytes) {
                     Flip(*image, 200 + edits++);
                     ASSERT_TRUE(history.Record(*image, kKeyStep));
                     break;
-                case 'U': ASSERT_TRUE(history.Undo(*image)); break;
-                case 'R': ASSERT_TRUE(history.Redo(*image)); break;
+                case 'U': ASSERT_TRUE(history.Undo(*image, labels)); break;
+                case 'R': ASSERT_TRUE(history.Redo(*image, labels)); break;
                 case 'S': history.MarkSaved(); break;
             }
         }
@@ -241,6 +249,7 @@ TEST(EditHistory, UnrecordedChangesAreRecordedBeforeAnUndo) {
     const auto image = PatternImage();
     const auto original = Snapshot(*image);
     EditHistory history;
+    KeyLabels labels;
     history.Reset(*image, true);
     Flip(*image, 10);
     ASSERT_TRUE(history.Record(*image, kKeyStep));
@@ -248,31 +257,32 @@ TEST(EditHistory, UnrecordedChangesAreRecordedBeforeAnUndo) {
     Flip(*image, 20);
     const auto withUnrecorded = Snapshot(*image);
 
-    EXPECT_EQ(history.Undo(*image), EditStep{});
+    EXPECT_EQ(history.Undo(*image, labels), EditStep{});
     EXPECT_EQ(Snapshot(*image), afterRecorded);
-    EXPECT_EQ(history.Undo(*image), kKeyStep);
+    EXPECT_EQ(history.Undo(*image, labels), kKeyStep);
     EXPECT_EQ(Snapshot(*image), original);
     EXPECT_FALSE(history.IsModified());
-    ASSERT_TRUE(history.Redo(*image));
-    EXPECT_EQ(history.Redo(*image), EditStep{});
+    ASSERT_TRUE(history.Redo(*image, labels));
+    EXPECT_EQ(history.Redo(*image, labels), EditStep{});
     EXPECT_EQ(Snapshot(*image), withUnrecorded);
 }
 
 TEST(EditHistory, UnrecordedChangesBeforeARedoEndTheRedoSteps) {
     const auto image = PatternImage();
     EditHistory history;
+    KeyLabels labels;
     history.Reset(*image, true);
     Flip(*image, 10);
     ASSERT_TRUE(history.Record(*image, kKeyStep));
-    ASSERT_TRUE(history.Undo(*image));
+    ASSERT_TRUE(history.Undo(*image, labels));
     const auto beforeUnrecorded = Snapshot(*image);
     Flip(*image, 20);
     const auto withUnrecorded = Snapshot(*image);
 
-    EXPECT_EQ(history.Redo(*image), std::nullopt);
+    EXPECT_EQ(history.Redo(*image, labels), std::nullopt);
     EXPECT_EQ(Snapshot(*image), withUnrecorded);
     EXPECT_FALSE(history.CanRedo());
-    EXPECT_EQ(history.Undo(*image), EditStep{});
+    EXPECT_EQ(history.Undo(*image, labels), EditStep{});
     EXPECT_EQ(Snapshot(*image), beforeUnrecorded);
 }
 
@@ -280,17 +290,93 @@ TEST(EditHistory, BeforeTheFirstResetNothingIsUndoneAndTheFirstRecordIsTheStart)
     const auto image = PatternImage();
     const auto original = Snapshot(*image);
     EditHistory history;
-    EXPECT_EQ(history.Undo(*image), std::nullopt);
-    EXPECT_EQ(history.Redo(*image), std::nullopt);
+    KeyLabels labels;
+    EXPECT_EQ(history.Undo(*image, labels), std::nullopt);
+    EXPECT_EQ(history.Redo(*image, labels), std::nullopt);
     EXPECT_EQ(Snapshot(*image), original);
     EXPECT_TRUE(history.IsModified());
 
     EXPECT_FALSE(history.Record(*image, kKeyStep));
     Flip(*image, 10);
     ASSERT_TRUE(history.Record(*image, kKeyStep));
-    EXPECT_EQ(history.Undo(*image), kKeyStep);
+    EXPECT_EQ(history.Undo(*image, labels), kKeyStep);
     EXPECT_EQ(Snapshot(*image), original);
     EXPECT_TRUE(history.IsModified());
+}
+
+const LabelPlace kTotalKey{RecordKind::Key, 0, 17};
+const LabelPlace kCashKey{RecordKind::Key, 1, 17};
+const LabelPlace kManagerPosition{RecordKind::Keylock, 0, 2};
+
+KeyLabels LabelsOf(std::initializer_list<std::pair<LabelPlace, std::string>> entries) {
+    KeyLabels labels;
+    for (const auto& [place, text] : entries) labels.Set(place, text);
+    return labels;
+}
+
+TEST(EditHistory, ALabelChangeAloneIsAStepAndComesBackExactly) {
+    // Added, changed, removed, and several at once with bytes (a pasted key).
+    struct Case {
+        std::string name;
+        KeyLabels before;
+        KeyLabels after;
+        bool bytesToo;
+    };
+    const Case cases[] = {
+        {"added", {}, LabelsOf({{kTotalKey, "TOTAL"}}), false},
+        {"changed", LabelsOf({{kTotalKey, "TOTAL"}}), LabelsOf({{kTotalKey, "SUB\nTOTAL"}}), false},
+        {"removed", LabelsOf({{kTotalKey, "TOTAL"}, {kCashKey, "CASH"}}), LabelsOf({{kCashKey, "CASH"}}), false},
+        {"with bytes", LabelsOf({{kManagerPosition, "Manager"}}),
+         LabelsOf({{kTotalKey, "TOTAL"}, {kCashKey, "CASH"}}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = PatternImage();
+        const auto original = Snapshot(*image);
+        EditHistory history;
+        history.Reset(*image, true, c.before);
+        KeyLabels labels = c.after;
+        if (c.bytesToo) Flip(*image, 4000);
+        const auto edited = Snapshot(*image);
+        ASSERT_TRUE(history.Record(*image, kKeyStep, labels));
+        EXPECT_TRUE(history.IsModified());
+
+        EXPECT_EQ(history.Undo(*image, labels), kKeyStep);
+        EXPECT_EQ(labels, c.before);
+        EXPECT_EQ(Snapshot(*image), original);
+        EXPECT_FALSE(history.IsModified());
+        EXPECT_EQ(history.Redo(*image, labels), kKeyStep);
+        EXPECT_EQ(labels, c.after);
+        EXPECT_EQ(Snapshot(*image), edited);
+    }
+}
+
+TEST(EditHistory, TheSameLabelsAgainAreNoStep) {
+    const auto image = PatternImage();
+    const KeyLabels labels = LabelsOf({{kTotalKey, "TOTAL"}});
+    EditHistory history;
+    history.Reset(*image, true, labels);
+    EXPECT_FALSE(history.Record(*image, kKeyStep, labels));
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_EQ(history.StoredBytes(), 0u);
+}
+
+TEST(EditHistory, AnUnrecordedLabelChangeIsUndoneOnItsOwn) {
+    const auto image = PatternImage();
+    EditHistory history;
+    history.Reset(*image, true);
+    KeyLabels labels = LabelsOf({{kTotalKey, "TOTAL"}});
+    Flip(*image, 50);
+    ASSERT_TRUE(history.Record(*image, kKeyStep, labels));
+    const auto edited = Snapshot(*image);
+    labels.Set(kTotalKey, "GRAND TOTAL");
+
+    // The label typed since the last step goes back first, the bytes stay.
+    EXPECT_EQ(history.Undo(*image, labels), EditStep{});
+    EXPECT_EQ(labels, LabelsOf({{kTotalKey, "TOTAL"}}));
+    EXPECT_EQ(Snapshot(*image), edited);
+    EXPECT_EQ(history.Undo(*image, labels), kKeyStep);
+    EXPECT_TRUE(labels.Empty());
 }
 
 }  // namespace

@@ -459,6 +459,10 @@ TEST_F(FileCommands, LabelsComeWithTheFileAndGoWithEverySave) {
     folder_.Write("till.qkbd.labels.json", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     Open(file);
     EXPECT_EQ(Dialog().Labels(), labels);
+    // The labels read are where the history starts, not an edit to undo.
+    Dialog().Undo();
+    EXPECT_EQ(Dialog().Labels(), labels);
+    EXPECT_FALSE(Dialog().Image()->modified);
 
     Save(folder_ / "copy.qkbd");
     EXPECT_EQ(ReadLabelFile(folder_ / "copy.qkbd", till->Data()).labels, labels);

@@ -13,6 +13,7 @@
 
 #include "DevConfig.h"
 #include "KeyClipboard.h"
+#include "KeyClipboardAccess.h"
 #include "KeyDefineScript.h"
 #include "KorvelWindowFixture.h"
 #include "ScriptedPrompts.h"
@@ -394,6 +395,62 @@ TEST_F(UndoRedo, KeysPasteAcrossLayersAndPagesAsTheirBytesAndAsText) {
     EXPECT_EQ(Dialog().History().UndoCount(), steps);
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_NE(boxes_.Shown()[0].text.find(L"cannot hold"), std::wstring::npos) << boxes_.Shown()[0].text;
+}
+
+// A label is part of each key edit: a paste brings the copied key's label
+// (alone a step when the bytes are the same), Copy Layer To copies a layer's
+// labels, Clear drops one, and undo and redo bring each back on the button.
+TEST_F(UndoRedo, LabelsGoWithPasteCopyLayerClearAndUndo) {
+    Start(kKeyboardTab);
+    const KeyGridModel model = GridModelOf(Image());
+    const int slot7 = KeyTableIndex(model, 7);
+    const int slot20 = KeyTableIndex(model, 20);
+    const auto labelAt = [this](int layer, int slot) {
+        return Dialog().Labels().Get({RecordKind::Key, layer, slot});
+    };
+    const std::vector<std::uint8_t> start = Bytes();
+
+    const ClipboardKey total{Image().Data().keys[0][slot7].record, RecordKind::Key, "SUB\nTOTAL"};
+    ASSERT_TRUE(PutKeyOnClipboard(Keyboard().Handle(), total, L"SUB TOTAL"));
+    Keyboard().PasteKey(7);
+    EXPECT_EQ(Bytes(), start);
+    EXPECT_EQ(labelAt(0, slot7), "SUB\nTOTAL");
+    EXPECT_EQ(Dialog().History().UndoCount(), 1u);
+    EXPECT_TRUE(Image().modified);
+    EXPECT_EQ(Label(Keyboard(), 7), L"SUB\r\nTOTAL");
+    EXPECT_NE(Keyboard().KeyToolTipText(7).find(L"\"SUB TOTAL\""), std::wstring::npos)
+        << Keyboard().KeyToolTipText(7);
+
+    // Copied from the button, the label travels on the clipboard.
+    ASSERT_TRUE(Keyboard().CopyKey(7));
+    ShowLayer(3);
+    Keyboard().PasteKey(20);
+    EXPECT_EQ(labelAt(3, slot20), "SUB\nTOTAL");
+
+    // Layer 1 over layer 3, which held no label.
+    ShowLayer(0);
+    menus_.Answer(IDM_COPY_TO_LAYER_FIRST + 2);
+    Click(Keyboard(), IDC_COPY_LAYER);
+    EXPECT_EQ(ShownLayer(), 2);
+    EXPECT_EQ(labelAt(2, slot7), "SUB\nTOTAL");
+
+    Keyboard().ClearKey(7);
+    EXPECT_EQ(labelAt(2, slot7), "");
+    EXPECT_NE(Label(Keyboard(), 7), L"SUB\r\nTOTAL");
+
+    const KeyLabels afterAll = Dialog().Labels();
+    for (int step = 0; step < 4; ++step) Dialog().Undo();
+    EXPECT_TRUE(Dialog().Labels().Empty());
+    EXPECT_EQ(Bytes(), start);
+    EXPECT_FALSE(Image().modified);
+    ShowLayer(0);
+    EXPECT_NE(Label(Keyboard(), 7), L"SUB\r\nTOTAL");
+
+    for (int step = 0; step < 4; ++step) Dialog().Redo();
+    EXPECT_EQ(Dialog().Labels(), afterAll);
+    Dialog().Undo();
+    EXPECT_EQ(labelAt(2, slot7), "SUB\nTOTAL");
+    EXPECT_EQ(Label(Keyboard(), 7), L"SUB\r\nTOTAL");
 }
 
 TEST_F(UndoRedo, APastedLayerShiftShiftsOnEveryLayer) {

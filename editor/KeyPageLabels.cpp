@@ -1,0 +1,54 @@
+#include "KeyPageLabels.h"
+
+#include <vector>
+
+#include "DevConfig.h"
+
+namespace korvel::editor {
+
+std::optional<LabelPlace> ButtonLabelPlace(KeyPageMode mode, const KeyGridModel& model, int layer, int index) {
+    LabelPlace place{RecordKind::Key, layer, KeyTableIndex(model, index)};
+    if (mode == KeyPageMode::Keylock) place = {RecordKind::Keylock, layer, index};
+    if (!IsLabelPlace(place)) return std::nullopt;
+    return place;
+}
+
+bool SetButtonLabel(KeyLabels& labels, KeyPageMode mode, const KeyGridModel& model, int layer, int index,
+                    const std::string& label) {
+    const std::optional<LabelPlace> place = ButtonLabelPlace(mode, model, layer, index);
+    if (!place) return false;
+    if (mode == KeyPageMode::Keylock) {
+        for (int set = 0; set < kKeylockSetCount; ++set) labels.Set({RecordKind::Keylock, set, index}, label);
+    } else {
+        labels.Set(*place, label);
+    }
+    return true;
+}
+
+std::u16string KeyButtonCaption(std::string_view label, const std::u16string& function) {
+    return label.empty() ? KeyLabelText(function) : LabelDisplayText(label);
+}
+
+std::u16string KeyTipWithLabel(std::string_view label, const std::u16string& tip) {
+    if (label.empty()) return tip;
+    const std::u16string shown = LabelDisplayText(label);
+    const std::size_t lineBreak = shown.find(u"\r\n");
+    const std::u16string joined = lineBreak == std::u16string::npos
+                                      ? shown
+                                      : shown.substr(0, lineBreak) + u" " + shown.substr(lineBreak + 2);
+    return u"\"" + joined + u"\"   " + tip;
+}
+
+void CopyLayerLabels(KeyLabels& labels, int from, int to) {
+    std::vector<std::pair<LabelPlace, std::string>> copied;
+    std::vector<LabelPlace> replaced;
+    for (const auto& [place, label] : labels.All()) {
+        if (place.kind != RecordKind::Key) continue;
+        if (place.group == from) copied.emplace_back(LabelPlace{RecordKind::Key, to, place.index}, label);
+        if (place.group == to) replaced.push_back(place);
+    }
+    for (const LabelPlace& place : replaced) labels.Set(place, {});
+    for (auto& [place, label] : copied) labels.Set(place, std::move(label));
+}
+
+}  // namespace korvel::editor

@@ -1,0 +1,34 @@
+// The key labels on the key pages: which label a button shows and edits, the
+// button's text and tooltip with it, and the labels that follow a layer copied.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "KeyLabels.h"
+#include "KeyPageGrid.h"
+
+namespace korvel::editor {
+
+// The label of button `index` of the shown layer (keylock set), or nothing
+// when the button edits no record.
+std::optional<LabelPlace> ButtonLabelPlace(KeyPageMode mode, const KeyGridModel& model, int layer, int index);
+
+// Sets or removes the label of button `index`; a keylock position's goes to
+// every set, as its function does. False when the button has no label place.
+bool SetButtonLabel(KeyLabels& labels, KeyPageMode mode, const KeyGridModel& model, int layer, int index,
+                    const std::string& label);
+
+// A labelled key shows its whole label, in its lines: what the key means at
+// the till. Other keys show their function cut short (KeyLabelText).
+std::u16string KeyButtonCaption(std::string_view label, const std::u16string& function);
+
+// The tooltip of a labelled key: the label, its lines joined, in quotes
+// before the place and function of `tip`.
+std::u16string KeyTipWithLabel(std::string_view label, const std::u16string& tip);
+
+// After a layer's keys were copied over layer `to`, its key labels are those
+// of layer `from`.
+void CopyLayerLabels(KeyLabels& labels, int from, int to);
+
+}  // namespace korvel::editor

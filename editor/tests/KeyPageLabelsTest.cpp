@@ -1,0 +1,92 @@
+#include "KeyPageLabels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace korvel::editor {
+namespace {
+
+TEST(KeyPageLabels, AButtonEditsTheLabelOfItsRecord) {
+    KeyGridModel model;
+    model.modelId = 0;
+    model.keyCount = 40;
+    model.keyRows = 5;
+    model.keyColumns = 8;
+    const auto key = ButtonLabelPlace(KeyPageMode::Keyboard, model, 2, 9);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(*key, (LabelPlace{RecordKind::Key, 2, KeyTableIndex(model, 9)}));
+    EXPECT_EQ(ButtonLabelPlace(KeyPageMode::Keylock, model, 0, 3), (LabelPlace{RecordKind::Keylock, 0, 3}));
+
+    struct Case {
+        const char* name;
+        KeyPageMode mode;
+        int layer;
+        int index;
+    };
+    const Case outside[] = {
+        {"no button", KeyPageMode::Keyboard, 0, -1},
+        {"past the buttons", KeyPageMode::Keyboard, 0, kMaxKeyButtons},
+        {"layer 5", KeyPageMode::Keyboard, 4, 0},
+        {"keylock position 8", KeyPageMode::Keylock, 0, kKeylockPositionCount},
+        {"keylock set -1", KeyPageMode::Keylock, -1, 0},
+    };
+    for (const Case& c : outside) EXPECT_EQ(ButtonLabelPlace(c.mode, model, c.layer, c.index), std::nullopt) << c.name;
+}
+
+TEST(KeyPageLabels, AKeylockPositionsLabelGoesToEverySetAKeysToItsLayerOnly) {
+    KeyGridModel model;
+    model.keyCount = 40;
+    model.keyRows = 5;
+    model.keyColumns = 8;
+    KeyLabels labels;
+    ASSERT_TRUE(SetButtonLabel(labels, KeyPageMode::Keylock, model, 0, 2, "Manager"));
+    for (int set = 0; set < kKeylockSetCount; ++set) {
+        EXPECT_EQ(labels.Get({RecordKind::Keylock, set, 2}), "Manager") << set;
+    }
+    ASSERT_TRUE(SetButtonLabel(labels, KeyPageMode::Keyboard, model, 1, 3, "VOID"));
+    EXPECT_EQ(labels.All().size(), static_cast<std::size_t>(kKeylockSetCount) + 1);
+    EXPECT_EQ(labels.Get({RecordKind::Key, 1, KeyTableIndex(model, 3)}), "VOID");
+
+    ASSERT_TRUE(SetButtonLabel(labels, KeyPageMode::Keylock, model, 0, 2, ""));
+    EXPECT_EQ(labels.All().size(), 1u);
+    EXPECT_FALSE(SetButtonLabel(labels, KeyPageMode::Keyboard, model, 1, -1, "X"));
+    EXPECT_EQ(labels.All().size(), 1u);
+}
+
+TEST(KeyPageLabels, TheButtonShowsTheWholeLabelOrTheShortFunction) {
+    EXPECT_EQ(KeyButtonCaption("", u"ShiftDn a ShiftUp"), KeyLabelText(u"ShiftDn a ShiftUp"));
+    EXPECT_EQ(KeyButtonCaption("Coffee large\nto go", u"F12 0 0"), u"Coffee large\r\nto go");
+    // A control character cannot reach the button as it is.
+    EXPECT_EQ(KeyButtonCaption("A\tB", u"a"), u"A\\x09B");
+}
+
+TEST(KeyPageLabels, TheTipPutsTheLabelBeforePlaceAndFunction) {
+    EXPECT_EQ(KeyTipWithLabel("", u"(3,5)   Enter"), u"(3,5)   Enter");
+    EXPECT_EQ(KeyTipWithLabel("TOTAL", u"(3,5)   Enter"), u"\"TOTAL\"   (3,5)   Enter");
+    EXPECT_EQ(KeyTipWithLabel("SUB\nTOTAL", u"(3,5)   Enter"), u"\"SUB TOTAL\"   (3,5)   Enter");
+}
+
+TEST(KeyPageLabels, ACopiedLayerTakesTheKeyLabelsOfItsSource) {
+    KeyLabels labels;
+    labels.Set({RecordKind::Key, 0, 1}, "TOTAL");
+    labels.Set({RecordKind::Key, 0, 7}, "CASH");
+    labels.Set({RecordKind::Key, 1, 1}, "old total");
+    labels.Set({RecordKind::Key, 1, 50}, "gone");
+    labels.Set({RecordKind::Key, 2, 50}, "other layer");
+    labels.Set({RecordKind::Keylock, 1, 2}, "Manager");
+
+    CopyLayerLabels(labels, 0, 1);
+
+    KeyLabels expected;
+    expected.Set({RecordKind::Key, 0, 1}, "TOTAL");
+    expected.Set({RecordKind::Key, 0, 7}, "CASH");
+    expected.Set({RecordKind::Key, 1, 1}, "TOTAL");
+    expected.Set({RecordKind::Key, 1, 7}, "CASH");
+    expected.Set({RecordKind::Key, 2, 50}, "other layer");
+    expected.Set({RecordKind::Keylock, 1, 2}, "Manager");
+    EXPECT_EQ(labels, expected);
+}
+
+}  // namespace
+}  // namespace korvel::editor
