@@ -46,6 +46,9 @@ bool CopyRecord(const KeyRecord& source, KeyRecord& target) {
     return changed;
 }
 
+// Pixels at 96 DPI between a button's edge and its text.
+constexpr int kButtonTextMargin = 4;
+
 }  // namespace
 
 CDlgTabKbd::CDlgTabKbd(KeyPageMode mode) : win::CDialogBase(IDD_TAB_KBD), mode_(mode) {}
@@ -310,10 +313,33 @@ void CDlgTabKbd::SetButtonLabel(int index, const std::string& label) {
     if (labels_ != nullptr) editor::SetButtonLabel(*labels_, mode_, GridModel(), currentLayer_, index, label);
 }
 
+// A label's lines as wide as the button can show them: a button breaks lines
+// at blanks only, so a longer word would be cut at both ends.
+std::u16string CDlgTabKbd::FittedLabel(HWND button, const std::u16string& caption) const {
+    RECT inside{};
+    ::GetClientRect(button, &inside);
+    const int room = inside.right - inside.left - 2 * win::ScaleForDpi(kButtonTextMargin, win::WindowDpi(button));
+    HDC dc = ::GetDC(button);
+    const HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0)));
+    const std::u16string fitted = FitCaptionLines(caption, [&](std::u16string_view line) {
+        const std::wstring wide = ToWide(std::u16string(line));
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+        return size.cx <= room;
+    });
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(button, dc);
+    return fitted;
+}
+
 bool CDlgTabKbd::SetKeyLabel(int index, const std::u16string& text) {
     const win::CWindow button(KeyButtonWindow(index));
-    const std::wstring label = ToWide(KeyButtonCaption(ButtonLabel(index), text));
-    if (button.Handle() == nullptr || button.Text() == label) return false;
+    if (button.Handle() == nullptr) return false;
+    const std::string& keyLabel = ButtonLabel(index);
+    std::u16string caption = KeyButtonCaption(keyLabel, text);
+    if (!keyLabel.empty()) caption = FittedLabel(button.Handle(), caption);
+    const std::wstring label = ToWide(caption);
+    if (button.Text() == label) return false;
     button.SetText(label);
     return true;
 }

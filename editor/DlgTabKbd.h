@@ -106,6 +106,7 @@ private:
     void RefreshKeyLabels(int index);
     // False when the button has no window or already shows the text.
     bool SetKeyLabel(int index, const std::u16string& text);
+    std::u16string FittedLabel(HWND button, const std::u16string& caption) const;
     // The record a button edits in the current layer (keylock set), or null.
     KeyRecord* ButtonRecord(int index, int layer) const;
     std::u16string ButtonText(int index, bool longForm) const;

@@ -1,5 +1,6 @@
 #include "KeyPageLabels.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "DevConfig.h"
@@ -27,6 +28,30 @@ bool SetButtonLabel(KeyLabels& labels, KeyPageMode mode, const KeyGridModel& mod
 
 std::u16string KeyButtonCaption(std::string_view label, const std::u16string& function) {
     return label.empty() ? KeyLabelText(function) : LabelDisplayText(label);
+}
+
+std::u16string FitCaptionLines(const std::u16string& caption,
+                               const std::function<bool(std::u16string_view line)>& fits) {
+    static constexpr std::u16string_view kLineBreak = u"\r\n";
+    static constexpr char16_t kEllipsis = u'\u2026';
+    std::u16string fitted;
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t end = std::min(caption.find(kLineBreak, begin), caption.size());
+        std::u16string line = caption.substr(begin, end - begin);
+        if (!fits(line)) {
+            do {
+                line.pop_back();
+                // Never half of a character outside the basic plane.
+                if (!line.empty() && line.back() >= 0xD800 && line.back() <= 0xDBFF) line.pop_back();
+            } while (!line.empty() && !fits(line + kEllipsis));
+            line += kEllipsis;
+        }
+        fitted += line;
+        if (end == caption.size()) return fitted;
+        fitted += kLineBreak;
+        begin = end + kLineBreak.size();
+    }
 }
 
 std::u16string KeyTipWithLabel(std::string_view label, const std::u16string& tip) {

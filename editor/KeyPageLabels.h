@@ -2,6 +2,7 @@
 // button's text and tooltip with it, and the labels that follow a layer copied.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,12 @@ bool SetButtonLabel(KeyLabels& labels, KeyPageMode mode, const KeyGridModel& mod
 // A labelled key shows its whole label, in its lines: what the key means at
 // the till. Other keys show their function cut short (KeyLabelText).
 std::u16string KeyButtonCaption(std::string_view label, const std::u16string& function);
+
+// A caption whose lines are each no wider than a button: a line that does not
+// fit (a button does not break a word) loses characters from its end for an
+// ellipsis until `fits` accepts it. The tooltip shows the whole label.
+std::u16string FitCaptionLines(const std::u16string& caption,
+                               const std::function<bool(std::u16string_view line)>& fits);
 
 // The tooltip of a labelled key: the label, its lines joined, in quotes
 // before the place and function of `tip`.

@@ -61,6 +61,27 @@ TEST(KeyPageLabels, TheButtonShowsTheWholeLabelOrTheShortFunction) {
     EXPECT_EQ(KeyButtonCaption("A\tB", u"a"), u"A\\x09B");
 }
 
+// A line fits when it has at most four characters.
+struct FitCase {
+    std::u16string caption;
+    std::u16string shown;
+};
+
+TEST(KeyPageLabels, ALineWiderThanTheButtonEndsInAnEllipsis) {
+    const auto fourAtMost = [](std::u16string_view line) { return line.size() <= 4; };
+    const FitCase cases[] = {
+        {u"TOTAL", u"TOT\u2026"},
+        {u"VOID", u"VOID"},
+        {u"SUBTOTAL\r\nCASH", u"SUB\u2026\r\nCASH"},
+        {u"Dept\r\n12345", u"Dept\r\n123\u2026"},
+        {u"", u""},
+        {u"ab\U0001F600cd", u"ab\u2026"},  // the emoji's two halves go together
+    };
+    for (const FitCase& c : cases) EXPECT_EQ(FitCaptionLines(c.caption, fourAtMost), c.shown);
+    EXPECT_EQ(FitCaptionLines(u"TOTAL", [](std::u16string_view) { return false; }), u"\u2026")
+        << "a button too narrow for anything shows the ellipsis alone";
+}
+
 TEST(KeyPageLabels, TheTipPutsTheLabelBeforePlaceAndFunction) {
     EXPECT_EQ(KeyTipWithLabel("", u"(3,5)   Enter"), u"(3,5)   Enter");
     EXPECT_EQ(KeyTipWithLabel("TOTAL", u"(3,5)   Enter"), u"\"TOTAL\"   (3,5)   Enter");
