@@ -14,9 +14,9 @@ namespace korvel {
 int ConfigFileCheck::MessageId() const {
     switch (status) {
     case ConfigFileStatus::Refused:
-        return MSG_WRONG_CONTENTS;
+        return IDS_WRONG_FILE_CONTENTS;
     case ConfigFileStatus::CannotOpen:
-        return MSG_CANNOT_OPEN_FILE;
+        return IDS_CANNOT_OPEN_FILE;
     default:
         return 0;
     }

@@ -19,9 +19,9 @@ class CModelCatalogue;
 
 enum class ConfigFileStatus {
     Accepted,      // the model and its name match the catalogue
-    OldFashioned,  // the model was found by name only: ask MSG_OLD_FASHIONED_FORMAT
-    Refused,       // wrong size, unknown model or other name: MSG_WRONG_CONTENTS
-    CannotOpen,    // the file could not be read: MSG_CANNOT_OPEN_FILE
+    OldFashioned,  // the model was found by name only: ask IDS_OLD_FILE_FORMAT
+    Refused,       // wrong size, unknown model or other name: IDS_WRONG_FILE_CONTENTS
+    CannotOpen,    // the file could not be read: IDS_CANNOT_OPEN_FILE
 };
 
 struct ConfigFileCheck {

@@ -202,13 +202,13 @@ OldMsrContent ClassifyOldMsrFile(std::span<const std::uint8_t> fileBytes) {
 int MergeOutcome::MessageId() const {
     switch (status) {
     case MergeStatus::Refused:
-        return MSG_WRONG_CONTENTS;
+        return IDS_WRONG_FILE_CONTENTS;
     case MergeStatus::CannotOpen:
-        return MSG_CANNOT_OPEN_FILE;
+        return IDS_CANNOT_OPEN_FILE;
     case MergeStatus::TooBig:
-        return MSG_SOURCE_TOO_BIG;
+        return IDS_SOURCE_TOO_BIG;
     case MergeStatus::ShortRead:
-        return MSG_SOURCE_NOT_LOADED;
+        return IDS_SOURCE_NOT_LOADED;
     default:
         return 0;
     }

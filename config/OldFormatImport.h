@@ -48,10 +48,10 @@ enum class OldFilePart { Keyboard, Keylock, Msr };
 enum class MergeStatus {
     Merged,
     NothingImported,  // the image has no such part: nothing changed
-    Refused,          // MSG_WRONG_CONTENTS
-    CannotOpen,       // MSG_CANNOT_OPEN_FILE
-    TooBig,           // MSG_SOURCE_TOO_BIG
-    ShortRead,        // MSG_SOURCE_NOT_LOADED
+    Refused,          // IDS_WRONG_FILE_CONTENTS
+    CannotOpen,       // IDS_CANNOT_OPEN_FILE
+    TooBig,           // IDS_SOURCE_TOO_BIG
+    ShortRead,        // IDS_SOURCE_NOT_LOADED
 };
 
 struct MergeOutcome {

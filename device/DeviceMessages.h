@@ -8,18 +8,11 @@
 namespace korvel {
 
 enum DeviceMessageId : int {
-    MSG_FAILED_TO_OPEN_DEVICE = 212,
-    MSG_INVALID_DATA = 213,
-    MSG_READING_PART = 222,        // "%s" is the part
-    MSG_READ_ERROR = 223,
-    MSG_WRITING_PART = 224,        // "%s" is the part
-    MSG_WRITE_ERROR = 225,
-    MSG_LOADED_FROM_DEVICE = 232,
-    MSG_STORED_TO_DEVICE = 233,
-    MSG_FIRMWARE_DUMPED = 242,
-    MSG_FIRMWARE_DUMP_FAILED = 243,
-    TEXT_KEYBOARD = 1150,
-    TEXT_KEYLOCK = 1154,
+#define KORVEL_MESSAGE(name, number, text) name = number,
+#define KORVEL_PART_NAME KORVEL_MESSAGE
+#include "DeviceMessages.def"
+#undef KORVEL_PART_NAME
+#undef KORVEL_MESSAGE
 };
 
 // The program's own text of a device message or of a result's message

@@ -61,17 +61,17 @@ std::uint8_t FirmwareFunctionsOf(std::uint8_t imageFunctions) {
 }
 
 FirmwareExportResult ExportFirmwareImage(CPOSDevice& channel, const FirmwareExportRequest& request) {
-    if (channel.config == nullptr) return Failure(MSG_INVALID_DATA);
+    if (channel.config == nullptr) return Failure(IDS_INVALID_DATA);
     const ReadResult source = ReadWholeFile(request.source, FIRMWARE_MAX_SOURCE_SIZE);
     switch (source.status) {
     case ReadStatus::Ok: break;
-    case ReadStatus::CannotOpen: return Failure(MSG_CANNOT_OPEN_FILE, request.source, source.error);
-    case ReadStatus::TooLarge: return Failure(MSG_SOURCE_TOO_BIG, request.source);
-    case ReadStatus::ShortRead: return Failure(MSG_SOURCE_NOT_LOADED, request.source);
+    case ReadStatus::CannotOpen: return Failure(IDS_CANNOT_OPEN_FILE, request.source, source.error);
+    case ReadStatus::TooLarge: return Failure(IDS_SOURCE_TOO_BIG, request.source);
+    case ReadStatus::ShortRead: return Failure(IDS_SOURCE_NOT_LOADED, request.source);
     }
     CDataBuffer image;
     if (!image.Assign(static_cast<std::int32_t>(source.bytes.size()), source.bytes.data())) {
-        return Failure(MSG_INSUFFICIENT_MEMORY, request.source);
+        return Failure(IDS_OUT_OF_MEMORY, request.source);
     }
 
     BuiltParts built;
@@ -91,7 +91,7 @@ FirmwareExportResult ExportFirmwareImage(CPOSDevice& channel, const FirmwareExpo
 
     std::error_code error;
     const std::span<const std::uint8_t> bytes(image.Data(), static_cast<std::size_t>(image.UsedLength()));
-    if (!WriteFileAtomically(request.target, bytes, error)) return Failure(MSG_CANNOT_OPEN_FILE, request.target, error);
+    if (!WriteFileAtomically(request.target, bytes, error)) return Failure(IDS_CANNOT_OPEN_FILE, request.target, error);
     return {true, 0, {}, {}};
 }
 

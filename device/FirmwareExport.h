@@ -39,10 +39,10 @@ struct FirmwareExportRequest {
 };
 
 struct FirmwareExportResult {
-    bool succeeded = false;  // show MSG_FIRMWARE_DUMPED
+    bool succeeded = false;  // show IDS_DUMP_SUCCEEDED
     // On failure: the message to show first (206, 241, 239 or 240 naming
     // `messagePath` and, for 206, `systemError`; 213 without an image; 0 for
-    // none); then MSG_FIRMWARE_DUMP_FAILED. (An empty image, 213 with the
+    // none); then IDS_DUMP_FAILED. (An empty image, 213 with the
     // target, cannot arise: every export needs a source of 0x1002 bytes.)
     int messageId = 0;
     std::filesystem::path messagePath;

@@ -23,7 +23,7 @@ constexpr std::u16string_view KEYBOARD_TABLE = u"Keyboard Table";
 bool CPOSDevice::ReadKeyboard() {
     cancelRequested = false;
     if (!CanTransfer()) return false;
-    ReportPartText(MSG_READING_PART, KEYBOARD_TABLE);
+    ReportPartText(IDS_READING_PART, KEYBOARD_TABLE);
     ReportRange(p::SLOTS_PER_LAYER - 1);
     DevConfigData& data = config->Data();
     std::memset(data.keys, 0, sizeof(data.keys));
@@ -46,7 +46,7 @@ bool CPOSDevice::ReadKeyboard() {
 
     int used = 0;
     for (const auto& slot : lengths) used += static_cast<int>(std::count_if(slot.begin(), slot.end(), [](auto m) { return m != 0; }));
-    ReportPartText(MSG_READING_PART, Text(TEXT_KEYBOARD));
+    ReportPartText(IDS_READING_PART, Text(IDS_KEYBOARD));
     ReportPosition(0);
     ReportRange(used);
 
@@ -77,7 +77,7 @@ bool CPOSDevice::WriteKeyboard() {
         return usedLength;
     });
     if (count < 0) return false;
-    ReportPartText(MSG_WRITING_PART, Text(TEXT_KEYBOARD));
+    ReportPartText(IDS_WRITING_PART, Text(IDS_KEYBOARD));
     ReportPosition(0);
     ReportRange(count);
 

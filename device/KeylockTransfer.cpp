@@ -20,7 +20,7 @@ constexpr int DIRECTORY_RANGE = 7;
 bool CPOSDevice::ReadKeylock() {
     cancelRequested = false;
     if (!CanTransfer()) return false;
-    const std::u16string text = FormatWithText(Text(MSG_READING_PART), Text(TEXT_KEYLOCK));
+    const std::u16string text = FormatWithText(Text(IDS_READING_PART), Text(IDS_KEYLOCK));
     ReportText(text);
     ReportRange(DIRECTORY_RANGE);
     DevConfigData& data = config->Data();
@@ -80,7 +80,7 @@ bool CPOSDevice::WriteKeylock() {
         return usedLength;
     });
     if (count < 0) return false;
-    ReportPartText(MSG_WRITING_PART, Text(TEXT_KEYLOCK));
+    ReportPartText(IDS_WRITING_PART, Text(IDS_KEYLOCK));
     ReportPosition(0);
     ReportRange(count);
 

@@ -30,7 +30,7 @@ bool CPOSDevice::ReadMsr() {
     DevConfigData& data = config->Data();
     std::memset(data.tracks, 0, sizeof(data.tracks));
     if (!HasLiveWindow()) return false;
-    ReportPartText(MSG_READING_PART, MSR);
+    ReportPartText(IDS_READING_PART, MSR);
     ReportRange(READ_RANGE);
 
     AnswerBuffer answer{};
@@ -65,7 +65,7 @@ bool CPOSDevice::ReadMsr() {
 bool CPOSDevice::WriteMsrLayout1() {
     cancelRequested = false;
     if (!CanTransfer()) return false;
-    ReportPartText(MSG_WRITING_PART, MSR);
+    ReportPartText(IDS_WRITING_PART, MSR);
     ReportRange(LAYOUT1_RANGE);
     const DevConfigData& data = config->Data();
     if (SetKeyboardLanguage(data.keyNameLanguage) != DR_SUCCESS) return Fail();
@@ -98,7 +98,7 @@ bool CPOSDevice::WriteMsrLayout1() {
 bool CPOSDevice::WriteMsrLayout2() {
     cancelRequested = false;
     if (!CanTransfer()) return false;
-    ReportPartText(MSG_WRITING_PART, MSR);
+    ReportPartText(IDS_WRITING_PART, MSR);
     ReportRange(LAYOUT2_RANGE);
     const DevConfigData& data = config->Data();
     if (SetKeyboardLanguage(data.keyNameLanguage) != DR_SUCCESS) return Fail(1);

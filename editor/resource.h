@@ -44,53 +44,32 @@
 #define IDS_KEY_LEGENDS_SAVED       107
 
 // ---- Strings: messages and log texts ------------------------------------------
+// The file and device messages that korvelctl shares (204-207, 212-225,
+// 230-233, 239-243, 247) and the parts' names (1150, 1154) are numbered in ConfigMessages.def and
+// DeviceMessages.def, which the string table includes; the code sees them here.
+#ifndef RC_INVOKED
+#include "ConfigMessages.h"
+#include "DeviceMessages.h"
+#endif
 #define IDS_SELECT_DEVICE_MODEL     200
 #define IDS_FILE_OPEN               201
 #define IDS_FILE_SAVE               202
 #define IDS_FILE_SAVE_AS            203
-#define IDS_MODIFIED_NOT_SAVED      204
-#define IDS_WRONG_FILE_CONTENTS     205
-#define IDS_CANNOT_OPEN_FILE        206
-#define IDS_DEVICE_OBJECT_FAILURE   207
 #define IDS_MODEL_CHANGE_DATA_LOSS  208
 #define IDS_MODEL_CHANGE_INCOMPATIBLE 209
 #define IDS_NO_MORE_KEYS            210
 #define IDS_DOWN_UP_MISMATCH        211
-#define IDS_FAILED_TO_OPEN_DEVICE   212
-#define IDS_INVALID_DATA            213
-#define IDS_DEVICE_NOT_FOUND        214
-#define IDS_DEVICE_NOT_READY        215
-#define IDS_COMMUNICATION_TIMEOUT   216
-#define IDS_DEVICE_BUSY             217
-#define IDS_UNKNOWN_DEVICE_ERROR    218
-#define IDS_OPERATION_SUCCEEDED     219
-#define IDS_OPERATION_FAILED        220
-#define IDS_OPERATION_ALREADY_DONE  221
-#define IDS_READING_PART            222
-#define IDS_READ_ERROR              223
-#define IDS_WRITING_PART            224
-#define IDS_WRITE_ERROR             225
 #define IDS_CLEAR_LAYER_QUESTION    226
 #define IDS_CONFIG_CLEARED          227
 #define IDS_CONFIG_CREATED          228
-#define IDS_CONFIG_LOADED_FROM_FILE 230
-#define IDS_CONFIG_STORED_TO_FILE   231
-#define IDS_CONFIG_LOADED_FROM_DEVICE 232
-#define IDS_CONFIG_STORED_TO_DEVICE 233
 #define IDS_MODEL_CHANGED           234
 #define IDS_START_READ_PROMPT       235
 #define IDS_START_WRITE_PROMPT      236
 #define IDS_EXIT_QUESTION           237
 #define IDS_CANCEL_TRANSFER_QUESTION 238
-#define IDS_OUT_OF_MEMORY           239
-#define IDS_SOURCE_NOT_LOADED       240
-#define IDS_SOURCE_TOO_BIG          241
-#define IDS_DUMP_SUCCEEDED          242
-#define IDS_DUMP_FAILED             243
 #define IDS_START_POSITION_RANGE    244
 #define IDS_LENGTH_RANGE            245
 #define IDS_NEW_QUESTION            246
-#define IDS_OLD_FILE_FORMAT         247
 #define IDS_REPLACE_EXISTING_FILE   248
 #define IDS_SEQUENCE_MARKER_FIRST   260
 
@@ -330,12 +309,20 @@
 #define IDC_SELECT_MODEL_CANCEL     1143
 
 // Texts that name things rather than controls
-#define IDS_KEYBOARD                1150
 #define IDS_MSR                     1152
-#define IDS_KEYLOCK                 1154
 #define IDS_POSITION                1199
 #define IDS_KEYBOARD_LOCK           1200
 #define IDS_LAYER                   1201
+#define IDS_TONE_INDICATOR          1214
+// The MSR page's lists: reader types and sound levels, in the order of their values
+#define IDS_READER_TRACK_2          1215
+#define IDS_READER_TRACK_1_2        1216
+#define IDS_READER_TRACK_2_3        1217
+#define IDS_READER_TRACK_1_2_3      1218
+#define IDS_SOUND_MUTE              1219
+#define IDS_SOUND_LOW               1220
+#define IDS_SOUND_MIDDLE            1221
+#define IDS_SOUND_HIGH              1222
 
 // ---- Icons ------------------------------------------------------------------
 #define IDR_MAINFRAME               128

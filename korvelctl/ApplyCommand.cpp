@@ -44,7 +44,7 @@ void TransferFailed(ApplyReport& report, const TransferReport& transfer, const s
     case TransferOutcome::OpenFailed:
     case TransferOutcome::NoFirmwareVersion:
         report.step = ApplyStep::Open;
-        report.message = DeviceTextLine(MSG_FAILED_TO_OPEN_DEVICE) + " : " +
+        report.message = DeviceTextLine(IDS_FAILED_TO_OPEN_DEVICE) + " : " +
                          (transfer.outcome == TransferOutcome::OpenFailed
                               ? DeviceTextLine(ResultMessageId(transfer.open.lastResult))
                               : std::string("(Failure on reading device version.)"));

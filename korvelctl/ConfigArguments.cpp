@@ -43,7 +43,7 @@ int ReportCannotOpen(const CommandContext& context, std::string_view path, const
     if (!std::filesystem::exists(PathFromArgument(path), ignored)) {
         return Fail(context, "no such file: " + std::string(path));
     }
-    return Refuse(context, MSG_CANNOT_OPEN_FILE, std::string(path) + ": " + error.message());
+    return Refuse(context, IDS_CANNOT_OPEN_FILE, std::string(path) + ": " + error.message());
 }
 
 LoadedImage LoadConfigurationImage(const CommandContext& context, std::string_view path,

@@ -56,9 +56,9 @@ std::string TextLine(int messageId) {
 
 std::string PartName(int part) {
     switch (part) {
-    case PART_KEYBOARD: return TextLine(TEXT_KEYBOARD);
+    case PART_KEYBOARD: return TextLine(IDS_KEYBOARD);
     case PART_MSR: return "MSR";
-    default: return TextLine(TEXT_KEYLOCK);
+    default: return TextLine(IDS_KEYLOCK);
     }
 }
 
@@ -131,8 +131,8 @@ public:
 
     void FirmwareVersionRead(std::u16string_view version) override { context_.out << ToUtf8(version) << '\n'; }
     void PartDone(int part, bool isRead) override {
-        context_.out << TextLine(isRead ? MSG_LOADED_FROM_DEVICE : MSG_STORED_TO_DEVICE) << " (" << PartName(part)
-                     << ")\n";
+        context_.out << TextLine(isRead ? IDS_CONFIG_LOADED_FROM_DEVICE : IDS_CONFIG_STORED_TO_DEVICE) << " ("
+                     << PartName(part) << ")\n";
     }
 
 private:
@@ -140,7 +140,7 @@ private:
 };
 
 void ReportOpenFailure(const CommandContext& context, const std::string& reason, const std::string& libraryError) {
-    context.err << "korvelctl: " << TextLine(MSG_FAILED_TO_OPEN_DEVICE) << " : " << reason;
+    context.err << "korvelctl: " << TextLine(IDS_FAILED_TO_OPEN_DEVICE) << " : " << reason;
     if (!libraryError.empty()) context.err << " (" << libraryError << ")";
     context.err << '\n';
 }
@@ -182,7 +182,7 @@ int ReportTransferFailure(const CommandContext& context, const TransferReport& r
     case TransferOutcome::Succeeded:
         return kExitOk;
     }
-    context.err << "korvelctl: " << TextLine(isRead ? MSG_READ_ERROR : MSG_WRITE_ERROR) << '\n';
+    context.err << "korvelctl: " << TextLine(isRead ? IDS_READ_ERROR : IDS_WRITE_ERROR) << '\n';
     return kExitRefused;
 }
 
@@ -315,7 +315,7 @@ int RunExportFirmware(const CommandContext& context) {
     channel.Attach(loaded.image.get());
     const FirmwareExportResult result = ExportFirmwareImage(channel, request);
     if (result.succeeded) {
-        context.out << TextLine(MSG_FIRMWARE_DUMPED) << '\n';
+        context.out << TextLine(IDS_DUMP_SUCCEEDED) << '\n';
         return kExitOk;
     }
     if (result.messageId != 0) {
@@ -323,7 +323,7 @@ int RunExportFirmware(const CommandContext& context) {
         if (result.systemError) detail += ": " + result.systemError.message();
         context.err << "korvelctl: " << TextLine(result.messageId) << " (" << detail << ")\n";
     }
-    context.err << "korvelctl: " << TextLine(MSG_FIRMWARE_DUMP_FAILED) << " (" << kExportFailureDetail << ")\n";
+    context.err << "korvelctl: " << TextLine(IDS_DUMP_FAILED) << " (" << kExportFailureDetail << ")\n";
     return kExitRefused;
 }
 

@@ -120,7 +120,7 @@ int RunDeviceInventory(const CommandContext& context) {
         json["failed"] = true;
         json["step"] = read.open.opened ? "read" : "open";
         std::string message = read.open.opened ? TransferPartName(read.failedPart) + " failed"
-                                               : DeviceTextLine(MSG_FAILED_TO_OPEN_DEVICE) + " : " +
+                                               : DeviceTextLine(IDS_FAILED_TO_OPEN_DEVICE) + " : " +
                                                      DeviceTextLine(ResultMessageId(read.open.lastResult));
         if (const std::string library = connection->LastError(); !library.empty()) message += " (" + library + ")";
         json["message"] = message;

@@ -60,7 +60,7 @@ TEST(ConfigFileCheck, DecidesAsOpenDoes) {
         const ConfigFileCheck check = CheckConfigurationFile(c.file, Catalogue(c.edition));
         EXPECT_EQ(check.status, c.status) << c.what;
         EXPECT_EQ(check.model ? check.model->id : 0, c.modelId) << c.what;
-        EXPECT_EQ(check.MessageId(), c.status == ConfigFileStatus::Refused ? MSG_WRONG_CONTENTS : 0) << c.what;
+        EXPECT_EQ(check.MessageId(), c.status == ConfigFileStatus::Refused ? IDS_WRONG_FILE_CONTENTS : 0) << c.what;
     }
 }
 
@@ -85,7 +85,7 @@ TEST(ConfigFileRead, MissingOrWrongSizedFiles) {
     TempFolder folder;
     auto missing = std::make_unique<ConfigFileRead>(ReadConfigurationFile(folder / "none.qkbd", Catalogue(u"")));
     EXPECT_EQ(missing->check.status, ConfigFileStatus::CannotOpen);
-    EXPECT_EQ(missing->check.MessageId(), MSG_CANNOT_OPEN_FILE);
+    EXPECT_EQ(missing->check.MessageId(), IDS_CANNOT_OPEN_FILE);
     EXPECT_TRUE(missing->error);
 
     auto folderItself = std::make_unique<ConfigFileRead>(ReadConfigurationFile(folder.Path(), Catalogue(u"")));
@@ -94,7 +94,7 @@ TEST(ConfigFileRead, MissingOrWrongSizedFiles) {
     const std::vector<std::uint8_t> big(3 * kDevConfigSize, 0);
     auto tooBig = std::make_unique<ConfigFileRead>(ReadConfigurationFile(folder.Write("big.qkbd", big), Catalogue(u"")));
     EXPECT_EQ(tooBig->check.status, ConfigFileStatus::Refused);
-    EXPECT_EQ(tooBig->check.MessageId(), MSG_WRONG_CONTENTS);
+    EXPECT_EQ(tooBig->check.MessageId(), IDS_WRONG_FILE_CONTENTS);
 }
 
 TEST(ConfigFileSave, FailedSaveKeepsTheImageModifiedAndLeavesNoFile) {
@@ -159,9 +159,10 @@ TEST(ConfigFileNames, SavePathGetsTheExtensionUnlessItHasOne) {
 }
 
 TEST(ConfigMessages, TextsOfTheFileCommands) {
-    EXPECT_EQ(DefaultConfigMessageText(MSG_WRONG_CONTENTS), u"The file contains wrong contents or format mismatch.");
-    EXPECT_EQ(DefaultConfigMessageText(MSG_CANNOT_OPEN_FILE), u"Could not open the specified file.");
-    EXPECT_EQ(DefaultConfigMessageText(MSG_STORED_TO_FILE), u"Configuration data has ben stored to a file.");
+    EXPECT_EQ(DefaultConfigMessageText(IDS_WRONG_FILE_CONTENTS),
+              u"The file contains wrong contents or format mismatch.");
+    EXPECT_EQ(DefaultConfigMessageText(IDS_CANNOT_OPEN_FILE), u"Could not open the specified file.");
+    EXPECT_EQ(DefaultConfigMessageText(IDS_CONFIG_STORED_TO_FILE), u"Configuration data has ben stored to a file.");
     EXPECT_EQ(DefaultConfigMessageText(208), u"");
 }
 

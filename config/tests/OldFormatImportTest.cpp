@@ -301,7 +301,7 @@ TEST(OldMsrImport, OtherHeadersAndShortFilesAreRefused) {
         auto image = NewImage(17);
         const MergeOutcome outcome = MergeOldFormatData(*image, OldFilePart::Msr, c.file);
         EXPECT_EQ(outcome.status, MergeStatus::Refused) << c.what;
-        EXPECT_EQ(outcome.MessageId(), MSG_WRONG_CONTENTS) << c.what;
+        EXPECT_EQ(outcome.MessageId(), IDS_WRONG_FILE_CONTENTS) << c.what;
         EXPECT_FALSE(image->modified) << c.what;
         EXPECT_EQ(image->Data().tracks[0].prefixBlock[1], 0xC0) << c.what;
     }
@@ -345,13 +345,13 @@ TEST(OldFileMerge, FileSizesAtTheLimit) {
 
         const MergeOutcome over = MergeOldFormatFile(*image, part, overLimit);
         EXPECT_EQ(over.status, MergeStatus::TooBig);
-        EXPECT_EQ(over.MessageId(), MSG_SOURCE_TOO_BIG);
+        EXPECT_EQ(over.MessageId(), IDS_SOURCE_TOO_BIG);
 
         EXPECT_EQ(MergeOldFormatFile(*image, part, empty).status, MergeStatus::Refused);
 
         const MergeOutcome missing = MergeOldFormatFile(*image, part, folder / "none.kbd");
         EXPECT_EQ(missing.status, MergeStatus::CannotOpen);
-        EXPECT_EQ(missing.MessageId(), MSG_CANNOT_OPEN_FILE);
+        EXPECT_EQ(missing.MessageId(), IDS_CANNOT_OPEN_FILE);
         EXPECT_TRUE(missing.error);
     }
 }

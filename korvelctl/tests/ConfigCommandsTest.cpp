@@ -143,8 +143,8 @@ TEST(KorvelctlCheck, VerdictsOfOpen) {
     const Case cases[] = {
         {{"check", oldFashioned}, 0, "ok old-fashioned\n"},
         {{"check", duvFile, "--edition", "DUV"}, 0, "ok\n"},
-        {{"check", duvFile}, 1, Text(MSG_WRONG_CONTENTS) + "\n"},
-        {{"check", shortFile}, 1, Text(MSG_WRONG_CONTENTS) + "\n"},
+        {{"check", duvFile}, 1, Text(IDS_WRONG_FILE_CONTENTS) + "\n"},
+        {{"check", shortFile}, 1, Text(IDS_WRONG_FILE_CONTENTS) + "\n"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = Korvelctl(c.args);
@@ -153,7 +153,7 @@ TEST(KorvelctlCheck, VerdictsOfOpen) {
     }
     const Outcome folderItself = Korvelctl({"check", folder.Path().string()});
     EXPECT_EQ(folderItself.code, 1);
-    EXPECT_NE(folderItself.err.find(Text(MSG_CANNOT_OPEN_FILE)), std::string::npos) << folderItself.err;
+    EXPECT_NE(folderItself.err.find(Text(IDS_CANNOT_OPEN_FILE)), std::string::npos) << folderItself.err;
 }
 
 TEST(KorvelctlShow, DumpsKeysKeylockAndMsr) {
@@ -306,13 +306,13 @@ TEST(KorvelctlMerge, RefusalsExitOneWithTheMessageAndWriteNothing) {
         int messageId;
     };
     const Case cases[] = {
-        {"msr header 1, 1", basePath, folder.Write("bad.msr", badHeader), "msr", MSG_WRONG_CONTENTS},
-        {"msr file too short", basePath, folder.Write("short.msr", Bytes(300, 0)), "msr", MSG_WRONG_CONTENTS},
-        {"empty keyboard file", basePath, folder.Write("empty.kbd", {}), "keyboard", MSG_WRONG_CONTENTS},
+        {"msr header 1, 1", basePath, folder.Write("bad.msr", badHeader), "msr", IDS_WRONG_FILE_CONTENTS},
+        {"msr file too short", basePath, folder.Write("short.msr", Bytes(300, 0)), "msr", IDS_WRONG_FILE_CONTENTS},
+        {"empty keyboard file", basePath, folder.Write("empty.kbd", {}), "keyboard", IDS_WRONG_FILE_CONTENTS},
         {"keyboard file over 2 MiB", basePath, folder.Write("big.kbd", Bytes(kMaxOldFileSize + 1, 0)), "keyboard",
-         MSG_SOURCE_TOO_BIG},
+         IDS_SOURCE_TOO_BIG},
         {"base of the wrong size", folder.Write("bad.qkbd", Bytes(100, 0)).string(),
-         folder.Write("ok.kbd", Bytes(20 + 4096, 0)), "keyboard", MSG_WRONG_CONTENTS},
+         folder.Write("ok.kbd", Bytes(20 + 4096, 0)), "keyboard", IDS_WRONG_FILE_CONTENTS},
     };
     for (const auto& c : cases) {
         const Outcome outcome = Korvelctl({"merge", c.base, c.old.string(), "--part", c.part, "-o", out.string()});

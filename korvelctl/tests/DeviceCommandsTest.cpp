@@ -57,7 +57,7 @@ TEST_F(DeviceCommandsTest, WriteThenReadGivesTheImageBackAsTheDeviceKeepsIt) {
     const Outcome write = Korvelctl({"write", file, "--device", Device(), "--trace", trace});
     ASSERT_EQ(write.code, 0) << write.err;
     EXPECT_NE(write.out.find("F/W Version: KBD V2.14"), std::string::npos);
-    EXPECT_NE(write.out.find(Text(MSG_STORED_TO_DEVICE) + " (Keylock)"), std::string::npos);
+    EXPECT_NE(write.out.find(Text(IDS_CONFIG_STORED_TO_DEVICE) + " (Keylock)"), std::string::npos);
 
     const ReadResult log = ReadWholeFile(trace, 1 << 22);
     const std::string text(log.bytes.begin(), log.bytes.end());
@@ -132,10 +132,10 @@ TEST_F(DeviceCommandsTest, DisconnectedDeviceFailsWithTheTransferWording) {
     const Outcome write = Korvelctl({"write", file, "--device", Device()});
     EXPECT_EQ(write.code, 1);
     EXPECT_NE(write.err.find("Failed to open device! : Device not found."), std::string::npos) << write.err;
-    EXPECT_NE(write.err.find(Text(MSG_WRITE_ERROR)), std::string::npos);
+    EXPECT_NE(write.err.find(Text(IDS_WRITE_ERROR)), std::string::npos);
     const Outcome read = Korvelctl({"read", file, "--device", Device(), "-o", (folder / "out.qkbd").string()});
     EXPECT_EQ(read.code, 1);
-    EXPECT_NE(read.err.find(Text(MSG_READ_ERROR)), std::string::npos);
+    EXPECT_NE(read.err.find(Text(IDS_READ_ERROR)), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder / "out.qkbd"));
     EXPECT_EQ(Korvelctl({"info", file, "--device", Device()}).code, 1);
 }
@@ -173,8 +173,8 @@ TEST_F(DeviceCommandsTest, WriteTheDeviceCouldNotKeepFails) {
         EXPECT_NE(write.err.find("Keyboard failed, the transfer property: " + Text(220)), std::string::npos)
             << write.err;
         EXPECT_NE(write.err.find(c.cause), std::string::npos) << write.err;
-        EXPECT_NE(write.err.find(Text(MSG_WRITE_ERROR)), std::string::npos);
-        EXPECT_EQ(write.out.find(Text(MSG_STORED_TO_DEVICE)), std::string::npos) << write.out;
+        EXPECT_NE(write.err.find(Text(IDS_WRITE_ERROR)), std::string::npos);
+        EXPECT_EQ(write.out.find(Text(IDS_CONFIG_STORED_TO_DEVICE)), std::string::npos) << write.out;
         EXPECT_EQ(DeviceState(), before);
     }
 }
@@ -217,7 +217,7 @@ TEST_F(DeviceCommandsTest, WriteWithVerifyFailsOnWhatTheDeviceLost) {
     EXPECT_NE(write.err.find("korvelctl: verify: key on layer 1, row 2, column 1 differs at byte 2"),
               std::string::npos)
         << write.err;
-    EXPECT_NE(write.err.find(Text(MSG_WRITE_ERROR)), std::string::npos);
+    EXPECT_NE(write.err.find(Text(IDS_WRITE_ERROR)), std::string::npos);
     EXPECT_EQ(write.out.find("verified"), std::string::npos);
 }
 #endif
@@ -319,7 +319,7 @@ TEST_F(DeviceCommandsTest, ExportFirmwarePatchesTheChosenParts) {
     const Outcome exported =
         Korvelctl({"export-firmware", file, "--source", sourcePath, "-o", target, "--parts", "msr", "--functions", "0x05"});
     ASSERT_EQ(exported.code, 0) << exported.err;
-    EXPECT_EQ(exported.out, Text(MSG_FIRMWARE_DUMPED) + "\n");
+    EXPECT_EQ(exported.out, Text(IDS_DUMP_SUCCEEDED) + "\n");
     const std::vector<std::uint8_t> bytes = ReadWholeFile(target, 1 << 20).bytes;
     ASSERT_EQ(bytes.size(), source.size());
     EXPECT_EQ(bytes[0x1000], 0x05);
@@ -330,7 +330,7 @@ TEST_F(DeviceCommandsTest, ExportFirmwarePatchesTheChosenParts) {
     const std::string tooSmall = folder.Write("small.bin", std::vector<std::uint8_t>(0x9F1F)).string();
     const Outcome refused = Korvelctl({"export-firmware", file, "--source", tooSmall, "-o", target});
     EXPECT_EQ(refused.code, 1);
-    EXPECT_NE(refused.err.find(Text(MSG_FIRMWARE_DUMP_FAILED) + " (Binay Update, Error Code: 11)"), std::string::npos);
+    EXPECT_NE(refused.err.find(Text(IDS_DUMP_FAILED) + " (Binay Update, Error Code: 11)"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(target, 1 << 20).bytes, bytes);
 
     EXPECT_EQ(Korvelctl({"export-firmware", file, "--source", sourcePath, "-o", target, "--functions", "0x10"}).code, 2);

@@ -67,18 +67,31 @@ constexpr std::array<TrackControls, kMsrTrackCount> kTracks = {{
 // The key definition dialog offers what its kind allows; the MSR kinds only sequences.
 constexpr int kAllFunctionTypes = 255;
 
+// A list entry's text is a string of the resources, or the digits of a
+// reading order, which read the same in every language.
 struct ListEntry {
-    const wchar_t* text;
+    UINT textId;
+    const wchar_t* digits;
     int data;
 };
-constexpr ListEntry kReaderTypeEntries[] = {{L"Track 2", 2}, {L"Track 1/2", 3}, {L"Track 2/3", 6}, {L"Track 1/2/3", 7}};
-constexpr ListEntry kReadingSequenceEntries[] = {{L"1-2-3", 0}, {L"3-2-1", 1}, {L"2-1-3", 2}, {L"2-3-1", 3}};
-constexpr ListEntry kSoundLevelEntries[] = {{L"Mute", 0}, {L"Low", 1}, {L"Middle", 2}, {L"High", 3}};
+constexpr ListEntry kReaderTypeEntries[] = {{IDS_READER_TRACK_2, nullptr, 2},
+                                            {IDS_READER_TRACK_1_2, nullptr, 3},
+                                            {IDS_READER_TRACK_2_3, nullptr, 6},
+                                            {IDS_READER_TRACK_1_2_3, nullptr, 7}};
+constexpr ListEntry kReadingSequenceEntries[] = {
+    {0, L"1-2-3", 0}, {0, L"3-2-1", 1}, {0, L"2-1-3", 2}, {0, L"2-3-1", 3}};
+constexpr ListEntry kSoundLevelEntries[] = {{IDS_SOUND_MUTE, nullptr, 0},
+                                            {IDS_SOUND_LOW, nullptr, 1},
+                                            {IDS_SOUND_MIDDLE, nullptr, 2},
+                                            {IDS_SOUND_HIGH, nullptr, 3}};
 
 template <size_t N>
 void FillList(win::CComboBox combo, const ListEntry (&entries)[N]) {
     combo.ResetContent();
-    for (const ListEntry& entry : entries) combo.SetItemData(combo.AddString(entry.text), entry.data);
+    for (const ListEntry& entry : entries) {
+        const std::wstring text = entry.digits != nullptr ? entry.digits : win::LoadStringOrEmpty(entry.textId);
+        combo.SetItemData(combo.AddString(text), entry.data);
+    }
     combo.SetCurSel(0);
 }
 

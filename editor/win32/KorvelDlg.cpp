@@ -78,9 +78,9 @@ std::wstring ProgramName() {
 std::wstring TabText(PageKind kind) {
     switch (kind) {
     case PageKind::Keyboard: return win::LoadStringOrEmpty(IDS_KEYBOARD);
-    case PageKind::Msr: return L"MSR";
+    case PageKind::Msr: return win::LoadStringOrEmpty(IDS_MSR);
     case PageKind::Keylock: return win::LoadStringOrEmpty(IDS_KEYLOCK);
-    default: return L"Tone Indicator";
+    default: return win::LoadStringOrEmpty(IDS_TONE_INDICATOR);
     }
 }
 

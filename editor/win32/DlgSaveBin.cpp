@@ -57,9 +57,6 @@ CDlgSaveBin::CDlgSaveBin(CDevConfig* image, DeviceLibrary& library)
 }
 
 BOOL CDlgSaveBin::OnInitDialog() {
-    SetText(L"Save as binary...");
-    win::CWindow(Item(IDC_SAVE_BIN_PROMPT))
-        .SetText(L"Please, specify the source and target binary files, and select devices to dump out.");
     const std::uint8_t imageFunctions = image_ != nullptr ? image_->Data().functions : 0;
     functions_ = FirmwareFunctionsOf(imageFunctions);
     const FirmwareFamily family = FindFirmwareFamily(image_ != nullptr ? image_->Data().modelId : 0);

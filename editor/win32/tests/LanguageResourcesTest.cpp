@@ -7,13 +7,16 @@
 
 #include <memory>
 
+#include "Clock.h"
 #include "Controls.h"
+#include "DlgSaveBin.h"
 #include "EditorTestEnvironment.h"
 #include "KorvelDlg.h"
 #include "Messages.h"
 #include "ModelCatalogue.h"
 #include "ResourceModule.h"
 #include "ScriptedPrompts.h"
+#include "SimulatedDeviceLibrary.h"
 #include "resource.h"
 
 namespace korvel::editor {
@@ -86,6 +89,38 @@ TEST(LanguageResources, AbsentLibraryIsSilentAndPresentOneSwitchesTextsAndEditio
     ASSERT_TRUE(dialog.CreateConfiguration(16));  // "  Lark": keyboard only
     dialog.Send(UM_RELOAD_CONFIG, 0, -1);
     EXPECT_EQ(TabTexts(win::CTabCtrl(dialog.Item(IDC_TAB))), std::vector<std::wstring>{L"Teclado"});
+}
+
+// Texts that the code once set in English over the resources: the library's
+// own must show.
+TEST(LanguageResources, TabNamesListEntriesAndTheFirmwareExportDialogComeFromTheLibrary) {
+    LanguageLibraryBesideProgram library;
+    win::testing::ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(library.Place());
+    ASSERT_TRUE(LoadLanguageLibrary(SelectLanguage()));
+
+    const CModelCatalogue duv(ReadEditionMarker());
+    CKorvelDlg dialog(duv.Models());
+    ASSERT_TRUE(dialog.Create(nullptr));
+    CDevConfig robin(*duv.FindById(20));
+    DevConfigData record = robin.Data();
+    record.functions |= FN_TONE;
+    ASSERT_TRUE(dialog.CreateConfiguration(record));
+    dialog.Send(UM_RELOAD_CONFIG, 0, -1);
+    EXPECT_EQ(TabTexts(win::CTabCtrl(dialog.Item(IDC_TAB))),
+              (std::vector<std::wstring>{L"Teclado", L"Banda", L"Keylock", L"Indicador de tono"}));
+    const win::CComboBox soundLevels(dialog.MsrPage().Item(IDC_MSR_SOUND_LEVEL));
+    ASSERT_EQ(soundLevels.GetCount(), 4);
+    EXPECT_EQ(soundLevels.GetItemText(0), L"Silencio");
+    EXPECT_EQ(soundLevels.GetItemText(1), L"Low");
+
+    sim::SimulatedDeviceLibrary device([] { return sim::SimulatorSettings{}; }, SystemClock());
+    CDlgSaveBin saveBin(dialog.Image(), device);
+    ASSERT_TRUE(saveBin.Create(nullptr));
+    EXPECT_EQ(saveBin.Text(), L"Guardar como binario...");
+    EXPECT_EQ(win::CWindow(saveBin.Item(IDC_SAVE_BIN_PROMPT)).Text(),
+              L"Elija los archivos binarios y los dispositivos.");
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 }  // namespace

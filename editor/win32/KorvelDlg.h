@@ -182,7 +182,7 @@ private:
     void DrawBackground(HDC dc) const;
     const ModelInfo* FindModel(int id) const;
 
-    // Device commands (DeviceCommands.cpp).
+    // Device commands (MainWindowDeviceCommands.cpp).
     void OnReadFromDevice();
     void OnWriteToDevice();
     void TransferWithDevice(bool isRead);
