@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -51,6 +52,20 @@ std::string ElementPath(const std::string& at, std::size_t index) {
     return path;
 }
 
+// The fields of a key or keylock position besides its place.
+constexpr std::array<std::string_view, 12> kRecordFields = {"sound",
+                                                            "autoRepeat",
+                                                            "protect",
+                                                            "lowSpeedRepeat",
+                                                            field::kSequence,
+                                                            field::kLayerShift,
+                                                            field::kKeyboardLock,
+                                                            field::kOposKey,
+                                                            field::kKeylockPosition,
+                                                            field::kCodes,
+                                                            field::kLabel,
+                                                            field::kRest};
+
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // The place of a value: a JSON pointer, or a member of the object at one.
@@ -80,11 +95,13 @@ public:
     }
     bool Failed() const { return !error.empty(); }
 
-    // An object whose members are all among `allowed`.
-    bool Object(const Document& value, const std::string& at, std::initializer_list<std::string_view> allowed) {
+    // An object whose members are all among `allowed` and `alsoAllowed`.
+    bool Object(const Document& value, const std::string& at, std::initializer_list<std::string_view> allowed,
+                std::span<const std::string_view> alsoAllowed = {}) {
         if (!value.is_object()) return Fail(at, "expected an object");
         for (const auto& member : value.items()) {
-            if (std::find(allowed.begin(), allowed.end(), member.key()) == allowed.end()) {
+            if (std::find(allowed.begin(), allowed.end(), member.key()) == allowed.end() &&
+                std::find(alsoAllowed.begin(), alsoAllowed.end(), member.key()) == alsoAllowed.end()) {
                 return Fail(Where(at, member.key()), "unknown field");
             }
         }
@@ -371,7 +388,8 @@ private:
     // `read` gets the entry, its place and its index (number - 1).
     template <typename Read>
     bool NumberedList(const Document& object, const std::string& at, const char* listName, const char* numberName,
-                      int count, std::initializer_list<std::string_view> allowed, Read read) {
+                      int count, std::initializer_list<std::string_view> allowed,
+                      std::span<const std::string_view> alsoAllowed, Read read) {
         const Document* list = reader.Required(object, at, listName);
         const std::string listAt = MemberPath(at, listName);
         if (!list || !reader.Array(*list, listAt)) return false;
@@ -379,7 +397,7 @@ private:
         for (std::size_t i = 0; i < list->size(); ++i) {
             const std::string entryAt = ElementPath(listAt, i);
             const Document& entry = (*list)[i];
-            if (!reader.Object(entry, entryAt, allowed)) return false;
+            if (!reader.Object(entry, entryAt, allowed, alsoAllowed)) return false;
             const std::string numberAt = MemberPath(entryAt, numberName);
             const Document* value = reader.Required(entry, entryAt, numberName);
             std::int64_t number = 0;
@@ -483,6 +501,7 @@ private:
                             "layer",
                             kLayerCount,
                             {"layer", "keys"},
+                            {},
                             [&](const Document& layer, const std::string& layerAt, int index) {
                                 const Document* keys = reader.Required(layer, layerAt, "keys");
                                 return keys && reader.Array(*keys, layerAt + "/keys") &&
@@ -549,26 +568,7 @@ private:
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const std::string keyAt = ElementPath(at, i);
             const Document& entry = keys[i];
-            if (!reader.Object(entry,
-                               keyAt,
-                               {"row",
-                                "column",
-                                "key",
-                                "slot",
-                                "sound",
-                                "autoRepeat",
-                                "protect",
-                                "lowSpeedRepeat",
-                                field::kSequence,
-                                field::kLayerShift,
-                                field::kKeyboardLock,
-                                field::kOposKey,
-                                field::kKeylockPosition,
-                                field::kCodes,
-                                field::kLabel,
-                                field::kRest})) {
-                return false;
-            }
+            if (!reader.Object(entry, keyAt, {"row", "column", "key", "slot"}, kRecordFields)) return false;
             const int slot = SlotOf(entry, keyAt);
             if (slot < 0) return false;
             if (seen[slot])
@@ -607,6 +607,7 @@ private:
             "set",
             kKeylockSetCount,
             {"set", "positions", "settingsRest"},
+            {},
             [&](const Document& set, const std::string& setAt, int index) {
                 auto& records = data.keylocks[index];
                 return Rest(
@@ -623,19 +624,8 @@ private:
             "positions",
             "position",
             kKeylockPositionCount,
-            {"position",
-             "sound",
-             "autoRepeat",
-             "protect",
-             "lowSpeedRepeat",
-             field::kSequence,
-             field::kLayerShift,
-             field::kKeyboardLock,
-             field::kOposKey,
-             field::kKeylockPosition,
-             field::kCodes,
-             field::kLabel,
-             field::kRest},
+            {"position"},
+            kRecordFields,
             [&](const Document& entry, const std::string& entryAt, int index) {
                 return EntryFields(entry, entryAt, records[index], {RecordKind::Keylock, setIndex, index});
             });
@@ -659,6 +649,7 @@ private:
                           "track",
                           kMsrTrackCount,
                           {"track", "present", "read", "enter", "prefix", "suffix", "start", "length", field::kRest},
+                          {},
                           [&](const Document& track, const std::string& trackAt, int index) {
                               return Track(track, trackAt, index);
                           })) {

@@ -25,7 +25,7 @@ void CheckWithCatalogue(std::span<const std::uint8_t> file, const korvel::CModel
     std::copy(file.begin(), file.end(), korvel::BytesOf(record).begin());
     const korvel::CDevConfig image(record);
     std::ostringstream report;
-    korvel::ctl::WriteImageReport(image, report);
+    korvel::ctl::WriteImageReport(image, korvel::KeyLabels(), report);
     const auto saved = korvel::ConfigurationFileBytes(image);
     Require(std::equal(saved.begin(), saved.end(), file.begin(), file.end()),
             "an accepted file saves back to the same bytes");
