@@ -30,28 +30,33 @@ std::u16string KeyButtonCaption(std::string_view label, const std::u16string& fu
     return label.empty() ? KeyLabelText(function) : LabelDisplayText(label);
 }
 
-std::u16string FitCaptionLines(const std::u16string& caption,
-                               const std::function<bool(std::u16string_view line)>& fits) {
-    static constexpr std::u16string_view kLineBreak = u"\r\n";
+std::u16string FitCaptionWords(const std::u16string& caption,
+                               const std::function<bool(std::u16string_view word)>& fits) {
     static constexpr char16_t kEllipsis = u'\u2026';
     std::u16string fitted;
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t end = std::min(caption.find(kLineBreak, begin), caption.size());
-        std::u16string line = caption.substr(begin, end - begin);
-        if (!fits(line)) {
+    std::u16string word;
+    const auto putWord = [&] {
+        if (!word.empty() && !fits(word)) {
             do {
-                line.pop_back();
+                word.pop_back();
                 // Never half of a character outside the basic plane.
-                if (!line.empty() && line.back() >= 0xD800 && line.back() <= 0xDBFF) line.pop_back();
-            } while (!line.empty() && !fits(line + kEllipsis));
-            line += kEllipsis;
+                if (!word.empty() && word.back() >= 0xD800 && word.back() <= 0xDBFF) word.pop_back();
+            } while (!word.empty() && !fits(word + kEllipsis));
+            word += kEllipsis;
         }
-        fitted += line;
-        if (end == caption.size()) return fitted;
-        fitted += kLineBreak;
-        begin = end + kLineBreak.size();
+        fitted += word;
+        word.clear();
+    };
+    for (const char16_t c : caption) {
+        if (c == u' ' || c == u'\r' || c == u'\n') {
+            putWord();
+            fitted += c;
+        } else {
+            word += c;
+        }
     }
+    putWord();
+    return fitted;
 }
 
 std::u16string KeyTipWithLabel(std::string_view label, const std::u16string& tip) {

@@ -24,11 +24,12 @@ bool SetButtonLabel(KeyLabels& labels, KeyPageMode mode, const KeyGridModel& mod
 // the till. Other keys show their function cut short (KeyLabelText).
 std::u16string KeyButtonCaption(std::string_view label, const std::u16string& function);
 
-// A caption whose lines are each no wider than a button: a line that does not
-// fit (a button does not break a word) loses characters from its end for an
-// ellipsis until `fits` accepts it. The tooltip shows the whole label.
-std::u16string FitCaptionLines(const std::u16string& caption,
-                               const std::function<bool(std::u16string_view line)>& fits);
+// A caption whose words each fit on a line of a button: a button breaks
+// lines at blanks but cuts a longer word at both ends, so such a word loses
+// characters from its end for an ellipsis until `fits` accepts it. The
+// tooltip shows the whole label.
+std::u16string FitCaptionWords(const std::u16string& caption,
+                               const std::function<bool(std::u16string_view word)>& fits);
 
 // The tooltip of a labelled key: the label, its lines joined, in quotes
 // before the place and function of `tip`.

@@ -61,24 +61,25 @@ TEST(KeyPageLabels, TheButtonShowsTheWholeLabelOrTheShortFunction) {
     EXPECT_EQ(KeyButtonCaption("A\tB", u"a"), u"A\\x09B");
 }
 
-// A line fits when it has at most four characters.
+// A word fits when it has at most four characters.
 struct FitCase {
     std::u16string caption;
     std::u16string shown;
 };
 
-TEST(KeyPageLabels, ALineWiderThanTheButtonEndsInAnEllipsis) {
-    const auto fourAtMost = [](std::u16string_view line) { return line.size() <= 4; };
+TEST(KeyPageLabels, AWordWiderThanTheButtonEndsInAnEllipsis) {
+    const auto fourAtMost = [](std::u16string_view word) { return word.size() <= 4; };
     const FitCase cases[] = {
         {u"TOTAL", u"TOT\u2026"},
         {u"VOID", u"VOID"},
+        {u"No Sale", u"No Sale"},  // the button breaks it at the blank
         {u"SUBTOTAL\r\nCASH", u"SUB\u2026\r\nCASH"},
-        {u"Dept\r\n12345", u"Dept\r\n123\u2026"},
+        {u"Dept\r\n12345 x", u"Dept\r\n123\u2026 x"},
         {u"", u""},
         {u"ab\U0001F600cd", u"ab\u2026"},  // the emoji's two halves go together
     };
-    for (const FitCase& c : cases) EXPECT_EQ(FitCaptionLines(c.caption, fourAtMost), c.shown);
-    EXPECT_EQ(FitCaptionLines(u"TOTAL", [](std::u16string_view) { return false; }), u"\u2026")
+    for (const FitCase& c : cases) EXPECT_EQ(FitCaptionWords(c.caption, fourAtMost), c.shown);
+    EXPECT_EQ(FitCaptionWords(u"TOTAL", [](std::u16string_view) { return false; }), u"\u2026")
         << "a button too narrow for anything shows the ellipsis alone";
 }
 

@@ -47,7 +47,7 @@ bool CopyRecord(const KeyRecord& source, KeyRecord& target) {
 }
 
 // Pixels at 96 DPI between a button's edge and its text.
-constexpr int kButtonTextMargin = 4;
+constexpr int kButtonTextMargin = 2;
 
 }  // namespace
 
@@ -313,16 +313,16 @@ void CDlgTabKbd::SetButtonLabel(int index, const std::string& label) {
     if (labels_ != nullptr) editor::SetButtonLabel(*labels_, mode_, GridModel(), currentLayer_, index, label);
 }
 
-// A label's lines as wide as the button can show them: a button breaks lines
-// at blanks only, so a longer word would be cut at both ends.
+// A label whose words each fit the button: a button breaks lines at blanks
+// only, so a longer word would be cut at both ends.
 std::u16string CDlgTabKbd::FittedLabel(HWND button, const std::u16string& caption) const {
     RECT inside{};
     ::GetClientRect(button, &inside);
     const int room = inside.right - inside.left - 2 * win::ScaleForDpi(kButtonTextMargin, win::WindowDpi(button));
     HDC dc = ::GetDC(button);
     const HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0)));
-    const std::u16string fitted = FitCaptionLines(caption, [&](std::u16string_view line) {
-        const std::wstring wide = ToWide(std::u16string(line));
+    const std::u16string fitted = FitCaptionWords(caption, [&](std::u16string_view word) {
+        const std::wstring wide = ToWide(std::u16string(word));
         SIZE size{};
         ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
         return size.cx <= room;
