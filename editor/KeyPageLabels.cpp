@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DevConfig.h"
+#include "TextUtf16.h"
 
 namespace korvel::editor {
 
@@ -24,6 +25,19 @@ bool SetButtonLabel(KeyLabels& labels, KeyPageMode mode, const KeyGridModel& mod
         labels.Set(*place, label);
     }
     return true;
+}
+
+LabelFieldValue LabelFromField(std::u16string_view text, std::string_view shownLabel) {
+    if (text == LabelDisplayText(shownLabel)) return {std::string(shownLabel), {}};
+    std::u16string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+        lines += text[i];
+    }
+    while (!lines.empty() && lines.back() == u'\n') lines.pop_back();
+    LabelFieldValue value{ToUtf8(lines), {}};
+    value.error = CheckLabel(value.label);
+    return value;
 }
 
 std::u16string KeyButtonCaption(std::string_view label, const std::u16string& function) {

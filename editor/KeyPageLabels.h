@@ -35,6 +35,17 @@ std::u16string FitCaptionWords(const std::u16string& caption,
 // before the place and function of `tip`.
 std::u16string KeyTipWithLabel(std::string_view label, const std::u16string& tip);
 
+// What the key definition dialog's "Label" field stands for. The field shows
+// LabelDisplayText(shownLabel); a text left as shown keeps that label as it
+// was, control characters and all, where reading the escapes back would
+// change it. An edited text's lines ("\r\n") become "\n" lines and line breaks
+// at its end go. `error` says why the result is no label (CheckLabel).
+struct LabelFieldValue {
+    std::string label;
+    std::string error;
+};
+LabelFieldValue LabelFromField(std::u16string_view text, std::string_view shownLabel);
+
 // After a layer's keys were copied over layer `to`, its key labels are those
 // of layer `from`.
 void CopyLayerLabels(KeyLabels& labels, int from, int to);

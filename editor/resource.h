@@ -99,6 +99,8 @@
 #define IDS_KEY_PLACE               320
 #define IDS_PARTIAL_WRITE           321
 #define IDS_MODEL_MISMATCH_QUESTION 322
+// Key labels (language libraries may lack them)
+#define IDS_LABEL_REFUSED           330
 // What an undone or redone step did, for the log.
 #define IDS_EDIT_OTHER              290
 #define IDS_EDIT_KEY_DEFINITION     291
@@ -175,6 +177,8 @@
 #define IDC_TYPE_LAYER              1054
 #define IDC_TYPE_OPOS_KEY           1055
 #define IDC_FUNCTION_TYPE_GROUP     1080
+#define IDC_KEY_LABEL_CAPTION       1230
+#define IDC_KEY_LABEL               1231
 
 // List selection (148)
 #define IDC_LIST_GROUP              1007

@@ -89,6 +89,36 @@ TEST(KeyPageLabels, TheTipPutsTheLabelBeforePlaceAndFunction) {
     EXPECT_EQ(KeyTipWithLabel("SUB\nTOTAL", u"(3,5)   Enter"), u"\"SUB TOTAL\"   (3,5)   Enter");
 }
 
+TEST(KeyPageLabels, TheLabelFieldGivesTheLabelItsTextStandsFor) {
+    std::string twentyAccents;
+    for (int i = 0; i < 20; ++i) twentyAccents += "\xC3\x89";  // É
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::string shown;
+        std::string label;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a word", u"TOTAL", "", "TOTAL", false},
+        {"two lines", u"No\r\nSale", "", "No\nSale", false},
+        {"breaks at the end go", u"CASH\r\n\r\n", "", "CASH", false},
+        {"emptied: no label", u"", "VOID", "", false},
+        {"left as shown keeps a tab, not its escape", LabelDisplayText("A\tB"), "A\tB", "A\tB", false},
+        {"an edited escape is taken as typed", u"A\\x09B!", "A\tB", "A\\x09B!", false},
+        {"20 characters beyond ASCII", std::u16string(20, u'\u00C9'), "", twentyAccents, false},
+        {"three lines", u"1\r\n2\r\n3", "", "", true},
+        {"21 characters", u"ABCDEFGHIJKLMNOPQRSTU", "", "", true},
+    };
+    for (const Case& c : cases) {
+        const LabelFieldValue value = LabelFromField(c.text, c.shown);
+        EXPECT_EQ(!value.error.empty(), c.refused) << c.name << ": " << value.error;
+        if (!c.refused) {
+            EXPECT_EQ(value.label, c.label) << c.name;
+        }
+    }
+}
+
 TEST(KeyPageLabels, ACopiedLayerTakesTheKeyLabelsOfItsSource) {
     KeyLabels labels;
     labels.Set({RecordKind::Key, 0, 1}, "TOTAL");

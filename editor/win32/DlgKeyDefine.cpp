@@ -4,11 +4,15 @@
 #include <cstring>
 
 #include "Controls.h"
+#include "DeviceMessages.h"
 #include "Dpi.h"
 #include "KeyPageGrid.h"
+#include "KeyPageLabels.h"
 #include "Localize.h"
 #include "Messages.h"
+#include "Prompts.h"
 #include "ResourceModule.h"
+#include "TextUtf16.h"
 #include "WideText.h"
 #include "resource.h"
 
@@ -62,6 +66,11 @@ BOOL CDlgKeyDefine::OnInitDialog() {
         editor_.ShowKeyRecord(context, second, firstNumber_, buffer_, bufferSize_, keyboardLanguage_, keyVolume_);
     }
     ShowFunctionType(functionType_);
+    if (label_) {
+        win::CWindow(Item(IDC_KEY_LABEL)).SetText(ToWide(LabelDisplayText(*label_)));
+        win::CWindow(Item(IDC_KEY_LABEL_CAPTION)).Show(true);
+        win::CWindow(Item(IDC_KEY_LABEL)).Show(true);
+    }
     LocalizeDialogControls(hwnd_);
     NameTheKey();
     return TRUE;
@@ -97,7 +106,9 @@ void CDlgKeyDefine::PlaceControls() {
     // Over its owner as before, but never smaller than its contents at this
     // scale, and never past the work area: there the editor scrolls, and OK
     // and Cancel stay in sight below it.
-    RECT need{0, 0, std::max<LONG>(editorSize.cx, groupRect.right) + 2 * px(kButtonGap),
+    LONG headerRight = groupRect.right;
+    if (label_) headerRight = win::CWindow(Item(IDC_KEY_LABEL)).RectInParent().right;
+    RECT need{0, 0, std::max<LONG>(editorSize.cx, headerRight) + 2 * px(kButtonGap),
               groupRect.bottom + editorSize.cy + buttonRow};
     ::AdjustWindowRectEx(&need, static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                          static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
@@ -126,6 +137,8 @@ void CDlgKeyDefine::PlaceControls() {
         const RECT rect = radio.RectInParent();
         radio.Move(rect.left + shift, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     }
+    PlaceLabelField(shift, client.right - px(kButtonGap));
+
     const int paneTop = groupRect.bottom;
     const int paneHeight = std::min<int>(editorSize.cy, client.bottom - buttonRow - paneTop);
     const RECT listRect = list_.WindowRect();
@@ -135,6 +148,19 @@ void CDlgKeyDefine::PlaceControls() {
     const int y = client.bottom - buttonSize.cy - px(kButtonBottom);
     ok.Move(client.right / 2 - buttonSize.cx - px(kButtonGap), y, buttonSize.cx, buttonSize.cy);
     cancel.Move(client.right / 2 + px(kButtonGap), y, buttonSize.cx, buttonSize.cy);
+}
+
+void CDlgKeyDefine::PlaceLabelField(int shift, int right) {
+    // Beside the function types, up to the dialog's edge: the panes below
+    // keep their places.
+    const win::CWindow caption(Item(IDC_KEY_LABEL_CAPTION));
+    const win::CWindow field(Item(IDC_KEY_LABEL));
+    const RECT captionRect = caption.RectInParent();
+    const RECT fieldRect = field.RectInParent();
+    caption.Move(captionRect.left + shift, captionRect.top, captionRect.right - captionRect.left,
+                 captionRect.bottom - captionRect.top);
+    const int left = fieldRect.left + shift;
+    field.Move(left, fieldRect.top, std::max(right - left, 0), fieldRect.bottom - fieldRect.top);
 }
 
 void CDlgKeyDefine::ShowFunctionType(FunctionType type) {
@@ -175,7 +201,23 @@ void CDlgKeyDefine::RestoreOriginal() {
     if (HoldsKeyRecord()) std::memcpy(buffer_, original_.data(), original_.size());
 }
 
+bool CDlgKeyDefine::StoreLabel() {
+    if (!label_) return true;
+    const win::CWindow field(Item(IDC_KEY_LABEL));
+    const LabelFieldValue value = LabelFromField(ToU16(field.Text()), *label_);
+    if (value.error.empty()) {
+        label_ = value.label;
+        return true;
+    }
+    const std::u16string text =
+        FormatWithText(ToU16(win::LoadStringOrProgramText(IDS_LABEL_REFUSED)), FromUtf8(value.error));
+    win::ShowMessageBox(hwnd_, ToWide(text), Text(), MB_ICONWARNING | MB_OK);
+    ::SetFocus(field.Handle());
+    return false;
+}
+
 void CDlgKeyDefine::OnOK() {
+    if (!StoreLabel()) return;
     if (functionType_ == FunctionType::VirtualInput) {
         if (!editor_.StoreSequence()) return;
         keyboardLanguage_ = editor_.KeyNameLanguage();

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "Dialog.h"
 #include "DlgKbdLayout.h"
@@ -35,6 +37,11 @@ public:
     // the caption; 0 (the default) names no layer.
     void SetKeyLayer(int layer) { keyLayer_ = layer; }
     FunctionType GetFunctionType() const { return functionType_; }
+    // Shows the "Label" field with the key's label (KeyLabels); without this
+    // call the dialog has no field, as for an MSR block. After OK, Label()
+    // is the label the field stands for.
+    void OfferLabel(std::string label) { label_ = std::move(label); }
+    const std::optional<std::string>& Label() const { return label_; }
 
     // The two panes, for the dialog's own tests.
     CDlgKbdLayout& Editor() { return editor_; }
@@ -49,6 +56,8 @@ protected:
 private:
     static constexpr int kRecordSize = 32;
     void NameTheKey();
+    void PlaceLabelField(int shift, int right);
+    bool StoreLabel();
 
     bool HoldsKeyRecord() const;
     void PlaceControls();
@@ -72,6 +81,7 @@ private:
     HWND parent_;
     // The record as it came, for Cancel and for a list that preselects nothing.
     std::array<std::uint8_t, kRecordSize> original_{};
+    std::optional<std::string> label_;
 };
 
 }  // namespace korvel::editor

@@ -468,6 +468,9 @@ void CDlgTabKbd::OnKeyButtonClicked(int id) {
     CDlgKeyDefine dialog(hwnd_, kind, first, second, buffer, kRecordSize, data.keyNameLanguage, commonVolume_,
                          kAllTypes);
     if (!keylock) dialog.SetKeyLayer(currentLayer_ + 1);
+    if (labels_ != nullptr && ButtonLabelPlace(mode_, GridModel(), currentLayer_, index)) {
+        dialog.OfferLabel(ButtonLabel(index));
+    }
     if (dialog.DoModal() != IDOK) return;
 
     KeyRecord edited;
@@ -476,6 +479,10 @@ void CDlgTabKbd::OnKeyButtonClicked(int id) {
     // position does the same in every set.
     bool changed = false;
     StoreButtonRecord(index, edited, changed);
+    if (dialog.Label() && *dialog.Label() != ButtonLabel(index)) {
+        SetButtonLabel(index, *dialog.Label());
+        changed = true;
+    }
     const bool languageChanged = dialog.KeyboardLanguage() != data.keyNameLanguage;
     if (languageChanged) {
         data.keyNameLanguage = static_cast<std::uint8_t>(dialog.KeyboardLanguage());

@@ -1,7 +1,8 @@
 // Shows the key pages and the key definition dialog with a sample image, for
 // a person to look at (scripts/run with KORVEL_DEMO):
 //   key_pages_demo keyboard|msr|keylock|keydefine|editor|keymenu|copylayer [key-name language id]
-//   key_pages_demo shop <configuration text file>   (the keyboard page of that configuration, with its labels)
+//   key_pages_demo shop <configuration text file> [button]   (the keyboard page of that configuration, with
+//   its labels; with a button index, that key's definition dialog open)
 // keymenu and copylayer leave the right-click menu of a key or the menu of
 // Copy Layer To... open.
 #include <windows.h>
@@ -95,8 +96,9 @@ int main(int argc, char** argv) {
         }
         window.Send(UM_RELOAD_CONFIG, 0,
                     screen == "keylock" ? kKeylockTab : screen == "msr" ? kMsrTab : kKeyboardTab);
-        if (screen == "keydefine" || screen == "editor") {
-            const int button = screen == "editor" ? kSequenceButton : kLayerShiftButton;
+        if (screen == "keydefine" || screen == "editor" || (screen == "shop" && argc > 3)) {
+            int button = screen == "editor" ? kSequenceButton : kLayerShiftButton;
+            if (screen == "shop") button = std::atoi(argv[3]);
             window.KeyboardPage().Post(UM_KEY_BUTTON_CLICKED, static_cast<WPARAM>(KeyButtonId + button), 0);
         }
         if (screen == "keymenu") {

@@ -294,6 +294,7 @@ TEST_F(DpiLayout, KeyDefinitionDialogWithItsEditorKeepsOkAndCancelInSight) {
     testing::DefineKey(window_->KeyboardPage(), 9, [&](CDlgKeyDefine& dialog) {
         checked = true;
         EXPECT_TRUE(CWindow(dialog.Editor().Item(IDC_KEYBOARD_PICTURE)).IsVisible());
+        EXPECT_TRUE(CWindow(dialog.Item(IDC_KEY_LABEL)).IsVisible());
         EXPECT_EQ(LayoutFaults(dialog), std::vector<std::string>{});
         const RECT client = dialog.ClientRect();
         for (int id : {IDOK, IDCANCEL}) {

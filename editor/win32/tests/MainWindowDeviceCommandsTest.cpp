@@ -20,6 +20,7 @@
 #include "DlgDeviceIO.h"
 #include "FileIO.h"
 #include "ForwardingLibrary.h"
+#include "KeyPageGrid.h"
 #include "KorvelDlg.h"
 #include "LibraryVersion.h"
 #include "LosingDeviceClock.h"
@@ -453,6 +454,31 @@ TEST_F(DeviceCommands, AReadStartsANewHistoryAndAFailedOneKeepsIt) {
     EXPECT_FALSE(Window().History().CanUndo());
     Window().Undo();
     EXPECT_EQ(Image().GetKeyRecord(0, 0)->codes[0], 0);
+}
+
+// The device holds no labels: a read brings the functions and keeps what
+// each key means at the till, on the buttons too.
+TEST_F(DeviceCommands, AReadKeepsTheKeyLabels) {
+    NewImage(MODEL_ROWAN_USB);
+    FillCompletely(Image());
+    const DevConfigData expected = ExpectedReadBack(Image());
+    RunCommand(IDC_WRITE);
+
+    const int slot = KeyTableIndex(GridModelOf(Image()), 0);
+    KeyLabels labels;
+    labels.Set({RecordKind::Key, 0, slot}, "TOTAL");
+    for (int set = 0; set < kKeylockSetCount; ++set) labels.Set({RecordKind::Keylock, set, 1}, "Manager");
+    ASSERT_TRUE(Window().CreateConfiguration(korvel::test::NewImage(MODEL_ROWAN_USB)->Data(), labels));
+    Window().Post(UM_RELOAD_CONFIG, 0, -1);
+    PumpMessages();
+    ASSERT_EQ(CWindow(Window().KeyboardPage().KeyButtonWindow(0)).Text(), L"TOTAL");
+
+    RunCommand(IDC_READ);
+    EXPECT_EQ(lastPrompt_, Text(IDS_CONFIG_LOADED_FROM_DEVICE));
+    EXPECT_EQ(BytesOf(Image()), BytesOfData(expected));
+    EXPECT_EQ(Window().Labels(), labels);
+    EXPECT_EQ(CWindow(Window().KeyboardPage().KeyButtonWindow(0)).Text(), L"TOTAL");
+    EXPECT_FALSE(Window().History().CanUndo());
 }
 
 TEST_F(DeviceCommands, AtATwentyPercentFaultRateATransferSucceedsExactlyOrSaysItFailed) {

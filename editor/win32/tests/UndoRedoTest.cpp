@@ -453,6 +453,60 @@ TEST_F(UndoRedo, LabelsGoWithPasteCopyLayerClearAndUndo) {
     EXPECT_EQ(Label(Keyboard(), 7), L"SUB\r\nTOTAL");
 }
 
+// The key definition dialog's "Label" field: an edit of it alone is a step;
+// a label that cannot be one is refused with the dialog left open; a keylock
+// position's label goes to every set, as its function does.
+TEST_F(UndoRedo, TheLabelFieldOfTheKeyDialogIsAnUndoableStep) {
+    Start(kKeyboardTab);
+    const int slot7 = KeyTableIndex(GridModelOf(Image()), 7);
+    const std::vector<std::uint8_t> start = Bytes();
+    const auto field = [](CDlgKeyDefine& dialog) { return win::CWindow(dialog.Item(IDC_KEY_LABEL)); };
+
+    DefineKey(Keyboard(), 7, [&](CDlgKeyDefine& dialog) {
+        EXPECT_TRUE(field(dialog).IsVisible());
+        EXPECT_EQ(field(dialog).Text(), L"");
+        field(dialog).SetText(L"No\r\nSale\r\n");
+        return IDOK;
+    });
+    EXPECT_EQ(Dialog().Labels().Get({RecordKind::Key, 0, slot7}), "No\nSale");
+    EXPECT_EQ(Bytes(), start);
+    EXPECT_EQ(Dialog().History().UndoCount(), 1u);
+    EXPECT_TRUE(Image().modified);
+    EXPECT_EQ(Label(Keyboard(), 7), L"No\r\nSale");
+
+    boxes_.Answer(IDOK);
+    DefineKey(Keyboard(), 7, [&](CDlgKeyDefine& dialog) {
+        EXPECT_EQ(field(dialog).Text(), L"No\r\nSale");
+        field(dialog).SetText(L"One\r\nTwo\r\nThree");
+        win::CButton(dialog.Item(IDOK)).Click();
+        PumpMessages();
+        EXPECT_TRUE(dialog.IsModalRunning());
+        return IDCANCEL;
+    });
+    ASSERT_FALSE(boxes_.Shown().empty());
+    EXPECT_NE(boxes_.Shown().back().text.find(L"This label cannot be used: a label has at most 2 lines"),
+              std::wstring::npos)
+        << boxes_.Shown().back().text;
+    EXPECT_EQ(Dialog().Labels().Get({RecordKind::Key, 0, slot7}), "No\nSale");
+    EXPECT_EQ(Dialog().History().UndoCount(), 1u);
+
+    ClickTab(kKeylockTab);
+    DefineKey(Keylock(), 2, [&](CDlgKeyDefine& dialog) {
+        field(dialog).SetText(L"Mgr");
+        return IDOK;
+    });
+    for (int set = 0; set < kKeylockSetCount; ++set) {
+        EXPECT_EQ(Dialog().Labels().Get({RecordKind::Keylock, set, 2}), "Mgr") << set;
+    }
+    EXPECT_EQ(Label(Keylock(), 2), L"Mgr");
+
+    Dialog().Undo();
+    Dialog().Undo();
+    EXPECT_TRUE(Dialog().Labels().Empty());
+    EXPECT_EQ(Bytes(), start);
+    EXPECT_FALSE(Image().modified);
+}
+
 TEST_F(UndoRedo, APastedLayerShiftShiftsOnEveryLayer) {
     Start(kKeyboardTab);
     ASSERT_TRUE(Keyboard().CopyKey(1));
