@@ -1,7 +1,10 @@
-# Runs korvelctl on the host (ansible.builtin.command on Linux,
-# ansible.windows.win_command on Windows) and turns its JSON into the task's
-# result: `changed` and `failed` from korvelctl's own report, Ansible's diff
-# from its list of changes. Nothing of korvelctl's human text is read.
+# Runs korvelctl on the host and turns its JSON into the task's result:
+# `changed` and `failed` from korvelctl's own report, Ansible's diff from its
+# list of changes. Nothing of korvelctl's human text is read. On Linux the
+# command goes straight through the connection's shell, each argument quoted,
+# with the task's environment: a module (ansible.builtin.command) would cost
+# a Python start on the terminal per run, which on a fleet is most of the
+# time. Windows terminals run ansible.windows.win_command.
 #
 #   korvelctl:
 #     korvelctl: /usr/local/bin/korvelctl   # or C:\Program Files\Korvel\korvelctl.exe
@@ -13,6 +16,7 @@
 from __future__ import annotations
 
 import json
+import shlex
 
 from ansible.plugins.action import ActionBase
 
@@ -34,15 +38,10 @@ class ActionModule(ActionBase):
         check = bool(self._task.check_mode)
         if command == "apply" and check:
             argv.append("--check")
-        module = "ansible.windows.win_command" if args.get("windows") else "ansible.builtin.command"
-
-        # apply --check and info change nothing, so they run in check mode too;
-        # the command modules would skip themselves there.
-        self._task.check_mode = False
-        try:
-            ran = self._execute_module(module_name=module, module_args={"argv": argv}, task_vars=task_vars)
-        finally:
-            self._task.check_mode = check
+        if args.get("windows"):
+            ran = self._run_windows(argv, check, task_vars)
+        else:
+            ran = self._run_posix(argv)
 
         try:
             report = json.loads(ran.get("stdout", ""))
@@ -68,3 +67,18 @@ class ActionModule(ActionBase):
                 "after": "".join("%s: %s\n" % (c["place"], c["file"]) for c in changes),
             }
         return result
+
+    def _run_posix(self, argv):
+        environment = self._compute_environment_string()
+        command = " ".join(shlex.quote(str(arg)) for arg in argv)
+        return self._low_level_execute_command(("%s %s" % (environment, command)).strip(), sudoable=True)
+
+    def _run_windows(self, argv, check, task_vars):
+        # apply --check and info change nothing, so they run in check mode too;
+        # the command module would skip itself there.
+        self._task.check_mode = False
+        try:
+            return self._execute_module(module_name="ansible.windows.win_command", module_args={"argv": argv},
+                                        task_vars=task_vars)
+        finally:
+            self._task.check_mode = check
