@@ -167,7 +167,9 @@ TEST_F(TransferSequenceTest, WriteTurnedDownAfterTheVersionSendsNothing) {
         const TransferReport report = RunDeviceTransfer(channel, clock, {c.isRead, PART_MASK_ALL, c.verify}, observer);
         EXPECT_EQ(report.outcome, c.outcome);
         ASSERT_EQ(observer.askedWith.size(), c.asked);
-        if (c.asked != 0) EXPECT_EQ(observer.askedWith[0], u"F/W Version: V1 ");
+        if (c.asked != 0) {
+            EXPECT_EQ(observer.askedWith[0], u"F/W Version: V1 ");
+        }
         if (c.outcome != TransferOutcome::Declined) continue;
         EXPECT_TRUE(observer.tasks.empty());
         ASSERT_FALSE(library.sent.empty());
