@@ -23,6 +23,7 @@ namespace {
 
 using testing::RecordBytes;
 using testing::StartsWith;
+using win::testing::PumpMessages;
 
 constexpr int kUsbModel = 2;  // "  Alder (USB)": keyboard, MSR, keylock; its MSR page is tab 1
 
