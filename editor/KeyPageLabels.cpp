@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DevConfig.h"
+#include "TextUtf16.h"
 
 namespace korvel::editor {
 
@@ -75,7 +76,9 @@ std::u16string KeyTipWithLabel(std::string_view label, const std::u16string& tip
     return u"\"" + LabelOnOneLine(label) + u"\"   " + tip;
 }
 
-std::u16string KeyAccessibleName(const std::u16string& place, std::string_view label, const std::u16string& function) {
+std::u16string KeyAccessibleName(const std::u16string& place, std::string_view label, const std::u16string& text) {
+    // A key's long text ends in a blank, which a reader need not hear.
+    const std::u16string function(TrimWhiteSpace(text));
     std::u16string does = label.empty() ? function : LabelOnOneLine(label);
     if (!label.empty() && !function.empty()) does += u" (" + function + u")";
     return does.empty() ? place : place + u": " + does;

@@ -97,6 +97,8 @@ TEST(KeyPageLabels, TheAccessibleNameSaysPlaceThenLabelThenFunction) {
     };
     const Case cases[] = {
         {"", u"a b c", u"Layer 1, row 2, column 5: a b c"},
+        {"", u"a b c ", u"Layer 1, row 2, column 5: a b c"},  // as a key's long text ends
+        {"TOTAL", u" a ", u"Layer 1, row 2, column 5: TOTAL (a)"},
         {"TOTAL", u"a b c", u"Layer 1, row 2, column 5: TOTAL (a b c)"},
         {"SUB\nTOTAL", u"Enter", u"Layer 1, row 2, column 5: SUB TOTAL (Enter)"},
         {"TOTAL", u"", u"Layer 1, row 2, column 5: TOTAL"},

@@ -4,6 +4,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -80,6 +81,20 @@ protected:
     }
     void SetChecked(int id, bool checked) {
         if (Button(id).IsChecked() != checked) ClickOnPage(id);
+    }
+    // The one message box said `message` as the page says a value out of
+    // range, and box `edit` has the focus with all of its `text` selected.
+    void ExpectToldAndFocused(UINT message, HWND edit, const wchar_t* text) {
+        ASSERT_EQ(boxes_.Shown().size(), 1u);
+        EXPECT_EQ(Shown(0), Text(message));
+        EXPECT_EQ(boxes_.Shown()[0].caption, L"Korvel  Ver. 1.0.1.0");
+        EXPECT_EQ(boxes_.Shown()[0].style, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
+        EXPECT_EQ(::GetFocus(), edit);
+        DWORD start = 1;
+        DWORD end = 0;
+        ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, static_cast<DWORD>(wcslen(text)));
     }
 };
 
@@ -229,7 +244,9 @@ TEST_F(MsrPage, DisabledPrefixAndSuffixButtonsLookDisabled) {
     ASSERT_EQ(enabled.size(), disabled.size());
     ASSERT_FALSE(disabled.empty());
     EXPECT_NE(enabled, disabled);
-    EXPECT_EQ(disabled[disabled.size() / 2], ::GetSysColor(COLOR_BTNFACE));
+    // Most of it is the face colour of the page around it.
+    const auto face = static_cast<std::size_t>(std::count(disabled.begin(), disabled.end(), ::GetSysColor(COLOR_BTNFACE)));
+    EXPECT_GT(face, disabled.size() / 2);
     EXPECT_EQ(DrawnButton(Page(), IDC_TRACK2_SUFFIX), disabled);
 }
 
@@ -271,15 +288,7 @@ TEST_F(MsrPage, AValueOutOfRangeIsReportedWhenItsBoxIsLeft) {
             EXPECT_EQ(::GetFocus(), next);
             continue;
         }
-        ASSERT_EQ(boxes_.Shown().size(), 1u);
-        EXPECT_EQ(Shown(0), Text(c.message));
-        EXPECT_EQ(boxes_.Shown()[0].style, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
-        EXPECT_EQ(::GetFocus(), edit);
-        DWORD start = 1;
-        DWORD end = 0;
-        ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        EXPECT_EQ(start, 0u);
-        EXPECT_EQ(end, static_cast<DWORD>(wcslen(c.text)));
+        ExpectToldAndFocused(c.message, edit, c.text);
     }
 }
 
@@ -320,19 +329,9 @@ TEST_F(MsrPage, FilteringValuesAreCheckedAtTheirBounds) {
             EXPECT_EQ(Record().tracks[2].readLength, c.edit == IDC_TRACK3_LENGTH ? 255 : 2);
             continue;
         }
-        ASSERT_EQ(boxes_.Shown().size(), 1u);
-        EXPECT_EQ(Shown(0), Text(c.message));
-        EXPECT_EQ(boxes_.Shown()[0].caption, L"Korvel  Ver. 1.0.1.0");
-        EXPECT_EQ(boxes_.Shown()[0].style, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
         EXPECT_EQ(RecordBytes(Record()), before) << "a refused apply writes nothing";
         EXPECT_FALSE(Dialog().Image()->modified);
-        const HWND edit = Page().Item(c.edit);
-        EXPECT_EQ(::GetFocus(), edit);
-        DWORD start = 1;
-        DWORD end = 0;
-        ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        EXPECT_EQ(start, 0u);
-        EXPECT_EQ(end, static_cast<DWORD>(wcslen(c.text)));
+        ExpectToldAndFocused(c.message, Page().Item(c.edit), c.text);
     }
 }
 
