@@ -217,13 +217,18 @@ void NormalizeMsrSettings(MsrSettingsValues& values) {
 }
 
 std::optional<MsrRangeError> ValidateMsrFiltering(const MsrSettingsValues& values) {
-    for (int t = 0; t < kMsrTrackCount; ++t) {
-        if (values.start[t] < 1 || values.start[t] > 255) return MsrRangeError{false, t};
-    }
-    for (int t = 0; t < kMsrTrackCount; ++t) {
-        if (values.length[t] < 2 || values.length[t] > 255) return MsrRangeError{true, t};
+    for (const bool isLength : {false, true}) {
+        for (int t = 0; t < kMsrTrackCount; ++t) {
+            if (!MsrFilteringValueFits(values, {isLength, t})) return MsrRangeError{isLength, t};
+        }
     }
     return std::nullopt;
+}
+
+bool MsrFilteringValueFits(const MsrSettingsValues& values, MsrRangeError field) {
+    if (field.track < 0 || field.track >= kMsrTrackCount) return false;
+    const auto value = field.isLength ? values.length[field.track] : values.start[field.track];
+    return value >= (field.isLength ? 2u : 1u) && value <= 255;
 }
 
 void ApplyMsrSettings(CDevConfig& image, MsrSettingsValues& values) {

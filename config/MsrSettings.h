@@ -69,6 +69,9 @@ struct MsrRangeError {
     int track = 0;
 };
 std::optional<MsrRangeError> ValidateMsrFiltering(const MsrSettingsValues& values);
+// Whether the one value `field` names lies in its range: what the page
+// checks when the user leaves that box.
+bool MsrFilteringValueFits(const MsrSettingsValues& values, MsrRangeError field);
 
 // Writes the values into the record as the layout wants them (the values may be
 // adjusted as the apply decides: a track that is not read loses its Enter

@@ -88,6 +88,11 @@ TransferReport RunSession(CPOSDevice& channel, Clock& clock, bool isRead, int pa
         return report;
     }
     observer.FirmwareVersionRead(report.open.firmwareVersion);
+    if (!isRead && !observer.WriteToDevice(report.open.firmwareVersion)) {
+        report.outcome = TransferOutcome::Declined;
+        CloseAfterFailure(channel);
+        return report;
+    }
     CDevConfig& image = *channel.config;
     CDevConfig scratch(image.Data());
     scratch.modified = image.modified;

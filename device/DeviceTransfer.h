@@ -67,6 +67,9 @@ class TransferObserver {
 public:
     virtual ~TransferObserver() = default;
     virtual void FirmwareVersionRead(std::u16string_view /*formattedVersion*/) {}
+    // Before a write sends anything: false leaves the device as it is (the
+    // user turned down writing to this device).
+    virtual bool WriteToDevice(std::u16string_view /*formattedVersion*/) { return true; }
     // The part went through; after a read it is already in the image.
     virtual void PartDone(int /*part*/, bool /*isRead*/) {}
     // Every selected part went through; the closing commands follow, so the
@@ -92,6 +95,7 @@ enum class TransferOutcome {
     Succeeded,
     OpenFailed,         // every Open attempt failed: OpenOutcome::lastResult says why
     NoFirmwareVersion,  // the device opened but gave no version text
+    Declined,           // the observer turned the write down before anything was sent
     PartFailed,         // failedPart, and failedStep / deviceResult when the library refused the property
     Cancelled,          // a part stopped because cancellation was requested
     ClosingFailed,      // every part went through, but the device refused a closing step

@@ -68,7 +68,8 @@ bool WriteMayLeavePartialConfiguration(TransferOutcome outcome) {
     case TransferOutcome::VerifyFailed: return true;
     case TransferOutcome::Succeeded:
     case TransferOutcome::OpenFailed:
-    case TransferOutcome::NoFirmwareVersion: return false;
+    case TransferOutcome::NoFirmwareVersion:
+    case TransferOutcome::Declined: return false;
     }
     return false;
 }

@@ -73,14 +73,28 @@ std::u16string FitCaptionWords(const std::u16string& caption,
     return fitted;
 }
 
-std::u16string KeyTipWithLabel(std::string_view label, const std::u16string& tip) {
-    if (label.empty()) return tip;
+namespace {
+
+// A label as one line: what a tip or a screen reader says of it.
+std::u16string LabelOnOneLine(std::string_view label) {
     const std::u16string shown = LabelDisplayText(label);
     const std::size_t lineBreak = shown.find(u"\r\n");
-    const std::u16string joined = lineBreak == std::u16string::npos
-                                      ? shown
-                                      : shown.substr(0, lineBreak) + u" " + shown.substr(lineBreak + 2);
-    return u"\"" + joined + u"\"   " + tip;
+    return lineBreak == std::u16string::npos ? shown : shown.substr(0, lineBreak) + u" " + shown.substr(lineBreak + 2);
+}
+
+}  // namespace
+
+std::u16string KeyTipWithLabel(std::string_view label, const std::u16string& tip) {
+    if (label.empty()) return tip;
+    return u"\"" + LabelOnOneLine(label) + u"\"   " + tip;
+}
+
+std::u16string KeyAccessibleName(const std::u16string& place, std::string_view label, const std::u16string& text) {
+    // A key's long text ends in a blank, which a reader need not hear.
+    const std::u16string function(TrimWhiteSpace(text));
+    std::u16string does = label.empty() ? function : LabelOnOneLine(label);
+    if (!label.empty() && !function.empty()) does += u" (" + function + u")";
+    return does.empty() ? place : place + u": " + does;
 }
 
 void CopyLayerLabels(KeyLabels& labels, int from, int to) {

@@ -45,6 +45,12 @@ struct LabelFieldValue {
     std::string error;
 };
 LabelFieldValue LabelFromField(std::u16string_view text, std::string_view shownLabel);
+// What a screen reader says of a key: its place ("Layer 1, row 2, column
+// 5", KeyPlaceText), then what it does: its label, its lines joined, with the
+// function in brackets, or the function alone ("...: TOTAL (a b c)", "...: a
+// b c"); blanks around the function's text are left out. A key that does
+// nothing is named by its place only.
+std::u16string KeyAccessibleName(const std::u16string& place, std::string_view label, const std::u16string& text);
 
 // After a layer's keys were copied over layer `to`, its key labels are those
 // of layer `from`.

@@ -11,6 +11,7 @@
 #include "Command.h"
 #include "ConfigArguments.h"
 #include "ConfigDiff.h"
+#include "ConnectedModel.h"
 #include "DeviceCommands.h"
 #include "DeviceHeldImage.h"
 #include "DeviceMessages.h"
@@ -70,6 +71,9 @@ void TransferFailed(ApplyReport& report, const TransferReport& transfer, const s
     case TransferOutcome::ClosingFailed:
         report.message = DeviceRefusalText(transfer, libraryError);
         break;
+    case TransferOutcome::Declined:
+        report.message = "the write was turned down before anything was sent";
+        break;
     case TransferOutcome::Succeeded: return;
     }
     report.step = transfer.duringVerify ? ApplyStep::Verify : isWrite ? ApplyStep::Write : ApplyStep::Read;
@@ -93,13 +97,21 @@ void Apply(const CommandContext& context, const CDevConfig& file, int parts, App
         TransferFailed(report, read, connection->LastError(), false);
         return;
     }
-    if (!context.args.Has(kForceModelOption.name) && HoldsAnotherModel(device.Data(), file.Data(), parts)) {
-        report.failed = true;
-        report.step = ApplyStep::Model;
-        report.message = "the device holds keys that model " + std::to_string(file.Data().modelId) +
-                         " does not have: another model's image (--force-model writes over it)";
-        report.exitCode = kExitError;
-        return;
+    if (!context.args.Has(kForceModelOption.name)) {
+        const std::string model = std::to_string(file.Data().modelId);
+        if (HoldsAnotherModel(device.Data(), file.Data(), parts)) {
+            report.message = "the device holds keys that model " + model + " does not have: another model's image";
+        } else if (ReportsAnotherModel(file.Data(), read.open.firmwareVersion)) {
+            report.message = "the device's firmware names " + std::to_string(*FirmwareKeyCount(read.open.firmwareVersion)) +
+                             " keys, model " + model + " has " + std::to_string(file.Data().keyCount);
+        }
+        if (!report.message.empty()) {
+            report.failed = true;
+            report.step = ApplyStep::Model;
+            report.message += " (--force-model writes over it)";
+            report.exitCode = kExitError;
+            return;
+        }
     }
     FillDifferences(report, device.Data(), file.Data(), parts);
     report.changed = report.differingParts != 0;

@@ -179,6 +179,9 @@ int ReportTransferFailure(const CommandContext& context, const TransferReport& r
             context.err << "korvelctl: verify: " << difference << '\n';
         }
         break;
+    case TransferOutcome::Declined:
+        context.err << "korvelctl: the write was turned down before anything was sent\n";
+        break;
     case TransferOutcome::Succeeded:
         return kExitOk;
     }

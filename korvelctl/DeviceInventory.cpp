@@ -13,6 +13,7 @@
 
 #include "Command.h"
 #include "ConfigArguments.h"
+#include "ConnectedModel.h"
 #include "Crc32.h"
 #include "DeviceCommands.h"
 #include "DeviceHeldImage.h"

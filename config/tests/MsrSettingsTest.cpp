@@ -149,6 +149,10 @@ TEST(MsrValidation, StartPositionsThenLengthsAtTheirBounds) {
         if (!error) continue;
         EXPECT_EQ(error->isLength, *c.errorIsLength) << c.start << "/" << c.length;
         EXPECT_EQ(error->track, 2);
+        // The box of the value out of range is the one that does not fit alone.
+        EXPECT_FALSE(MsrFilteringValueFits(values, *error));
+        EXPECT_EQ(MsrFilteringValueFits(values, {!error->isLength, 2}), !(c.start == 0 && c.length == 1));
+        EXPECT_TRUE(MsrFilteringValueFits(values, {error->isLength, 0}));
     }
     MsrSettingsValues firstOfThree;
     firstOfThree.start = {1, 0, 0};

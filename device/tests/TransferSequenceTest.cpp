@@ -22,6 +22,10 @@ public:
         if (onPartDone) onPartDone(part);
     }
     void AllPartsDone() override { allDone = true; }
+    bool WriteToDevice(std::u16string_view shownVersion) override {
+        askedWith.emplace_back(shownVersion);
+        return acceptWrite;
+    }
     TaskResult RunTask(CPOSDevice& channel, int task) override {
         tasks.push_back(task);
         taskImages.push_back(channel.config);
@@ -38,6 +42,8 @@ public:
     bool allDone = false;
     int failingTask = -1;
     int cancelTask = -1;
+    bool acceptWrite = true;
+    std::vector<std::u16string> askedWith;  // the versions WriteToDevice was asked with
 };
 
 class TransferSequenceTest : public ::testing::Test {
@@ -133,6 +139,46 @@ TEST_F(TransferSequenceTest, CancelledPartEndsAsCancelled) {
     observer.cancelTask = TASK_READ_MSR;
     EXPECT_EQ(Run(true, PART_MASK_ALL).outcome, TransferOutcome::Cancelled);
     EXPECT_EQ(library.unloads.size(), 1u);
+}
+
+// Only a write asks, once, after the version came and before any packet
+// of a part; turned down, it sends nothing more and still closes.
+TEST_F(TransferSequenceTest, WriteTurnedDownAfterTheVersionSendsNothing) {
+    struct Case {
+        const char* name;
+        bool isRead;
+        bool verify;
+        bool accept;
+        TransferOutcome outcome;
+        std::size_t asked;
+    };
+    const Case cases[] = {
+        {"write declined", false, false, false, TransferOutcome::Declined, 1},
+        // The scripted keyboard keeps nothing, so the read-back differs; its
+        // session does not ask again.
+        {"write accepted, verified", false, true, true, TransferOutcome::VerifyFailed, 1},
+        {"read", true, false, false, TransferOutcome::Succeeded, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.sent.clear();
+        library.unloads.clear();
+        observer.tasks.clear();
+        observer.askedWith.clear();
+        observer.acceptWrite = c.accept;
+        const TransferReport report = RunDeviceTransfer(channel, clock, {c.isRead, PART_MASK_ALL, c.verify}, observer);
+        EXPECT_EQ(report.outcome, c.outcome);
+        ASSERT_EQ(observer.askedWith.size(), c.asked);
+        if (c.asked != 0) {
+            EXPECT_EQ(observer.askedWith[0], u"F/W Version: V1 ");
+        }
+        if (c.outcome != TransferOutcome::Declined) continue;
+        EXPECT_TRUE(observer.tasks.empty());
+        ASSERT_FALSE(library.sent.empty());
+        EXPECT_EQ(library.sent.back().packet[1], 0x70);  // the version request was the last packet
+        EXPECT_EQ(library.sent.back().packet[2], 0x02);
+        EXPECT_EQ(library.unloads.size(), 1u);
+    }
 }
 
 TEST_F(TransferSequenceTest, DeviceWithoutVersionTextIsNotUsed) {

@@ -119,6 +119,27 @@ TEST(KeyPageLabels, TheLabelFieldGivesTheLabelItsTextStandsFor) {
     }
 }
 
+TEST(KeyPageLabels, TheAccessibleNameSaysPlaceThenLabelThenFunction) {
+    struct Case {
+        const char* label;
+        const char16_t* function;
+        const char16_t* name;
+    };
+    const Case cases[] = {
+        {"", u"a b c", u"Layer 1, row 2, column 5: a b c"},
+        {"", u"a b c ", u"Layer 1, row 2, column 5: a b c"},  // as a key's long text ends
+        {"TOTAL", u" a ", u"Layer 1, row 2, column 5: TOTAL (a)"},
+        {"TOTAL", u"a b c", u"Layer 1, row 2, column 5: TOTAL (a b c)"},
+        {"SUB\nTOTAL", u"Enter", u"Layer 1, row 2, column 5: SUB TOTAL (Enter)"},
+        {"TOTAL", u"", u"Layer 1, row 2, column 5: TOTAL"},
+        {"", u"", u"Layer 1, row 2, column 5"},  // a key that does nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(KeyAccessibleName(u"Layer 1, row 2, column 5", c.label, c.function), c.name);
+    }
+}
+
 TEST(KeyPageLabels, ACopiedLayerTakesTheKeyLabelsOfItsSource) {
     KeyLabels labels;
     labels.Set({RecordKind::Key, 0, 1}, "TOTAL");

@@ -11,6 +11,7 @@
 #include "LibraryVersion.h"
 #include "Localize.h"
 #include "Messages.h"
+#include "OtherModelQuestion.h"
 #include "Prompts.h"
 #include "ResourceModule.h"
 #include "WideText.h"
@@ -57,10 +58,11 @@ bool& CDlgDeviceIO::VerifyAfterWriting() {
 }
 
 CDlgDeviceIO::CDlgDeviceIO(HWND mainWindow, CDevConfig* image, bool isRead, int partMask, DeviceLibrary& library,
-                           Clock& clock)
+                           Clock& clock, const std::vector<ModelInfo>& models)
     : win::CDialogBase(IDD_DEVICE_IO),
       mainWindow_(mainWindow),
       config_(image),
+      models_(models),
       isRead_(isRead),
       clock_(clock),
       channel_(library, clock, ActiveResourceText) {
@@ -194,6 +196,9 @@ bool CDlgDeviceIO::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case UM_PROGRESS_POS: OnProgressPos(static_cast<int>(lp)); return true;
     case UM_RELOAD_CONFIG: UpdateTransferControls(); return true;
     case UM_TRANSFER_DONE: OnPartDone(static_cast<int>(wp)); return true;
+    case UM_CONFIRM_WRITE:
+        result = ConfirmWriteTo(*reinterpret_cast<const std::u16string_view*>(lp)) ? 1 : 0;
+        return true;
     default: return false;
     }
 }
@@ -248,7 +253,8 @@ void CDlgDeviceIO::OnStart() {
         SetPrompt(win::LoadStringOrEmpty(isRead_ ? IDS_CONFIG_LOADED_FROM_DEVICE : IDS_CONFIG_STORED_TO_DEVICE));
         return;
     }
-    if (state_ == TransferState::CancelRequested) {
+    // Turned down before anything was sent: the keyboard is as it was.
+    if (state_ == TransferState::CancelRequested || report_.outcome == TransferOutcome::Declined) {
         EndDialog(IDCANCEL);
         return;
     }
@@ -347,6 +353,22 @@ void CDlgDeviceIO::FirmwareVersionRead(std::u16string_view formattedVersion) {
     // Sent, not posted: the text lives only during the call.
     const std::wstring text = ToWide(formattedVersion);
     ::SendMessageW(mainWindow_, UM_SET_FW_VERSION, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+bool CDlgDeviceIO::WriteToDevice(std::u16string_view formattedVersion) {
+    // The question is this thread's window's business: sent, and answered
+    // while the dialog's thread waits for the worker.
+    return ::SendMessageW(hwnd_, UM_CONFIRM_WRITE, 0, reinterpret_cast<LPARAM>(&formattedVersion)) != 0;
+}
+
+bool CDlgDeviceIO::ConfirmWriteTo(std::u16string_view formattedVersion) const {
+    const std::optional<std::u16string> question =
+        OtherModelQuestion(config_->Data(), formattedVersion, models_,
+                           ToU16(win::LoadStringOrProgramText(IDS_MODEL_MISMATCH_QUESTION)),
+                           ToU16(win::LoadStringOrProgramText(IDS_UNLISTED_MODEL)));
+    if (!question) return true;
+    return win::ShowMessageBox(hwnd_, ToWide(*question), ApplicationTitle(),
+                               MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
 void CDlgDeviceIO::PartDone(int part, bool /*isRead*/) {

@@ -9,11 +9,13 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CPOSDevice.h"
 #include "DeviceIOLogic.h"
 #include "DeviceTransfer.h"
 #include "Dialog.h"
+#include "ModelCatalogue.h"
 
 namespace korvel {
 class CDevConfig;
@@ -27,9 +29,10 @@ namespace korvel::editor {
 class CDlgDeviceIO : public win::CDialogBase, private TransferObserver {
 public:
     // `mainWindow` receives UM_TRANSFER_DONE and UM_SET_FW_VERSION; `partMask`
-    // bit n selects part n. The image is transferred in place.
+    // bit n selects part n. The image is transferred in place. `models` name
+    // the keyboard a write would go to when its firmware names another model.
     CDlgDeviceIO(HWND mainWindow, CDevConfig* image, bool isRead, int partMask, DeviceLibrary& library,
-                 Clock& clock);
+                 Clock& clock, const std::vector<ModelInfo>& models = ModelCatalogue());
     ~CDlgDeviceIO() override;
 
     TransferState State() const { return state_; }
@@ -51,6 +54,7 @@ protected:
 private:
     // TransferObserver, called on the worker thread.
     void FirmwareVersionRead(std::u16string_view formattedVersion) override;
+    bool WriteToDevice(std::u16string_view formattedVersion) override;
     void PartDone(int part, bool isRead) override;
     TaskResult RunTask(CPOSDevice& channel, int task) override;
 
@@ -65,6 +69,9 @@ private:
     bool RunTransferOnWorker();
     static DWORD WINAPI WorkerMain(void* dialog);
     void ShowOpenFailure() const;
+    // Asks before a write to a keyboard whose firmware names another model;
+    // true when the write may go on.
+    bool ConfirmWriteTo(std::u16string_view formattedVersion) const;
     // The first differences the verify found, in a box of their own.
     void ShowVerifyFailure() const;
     void OnPartDone(int part);
@@ -74,6 +81,7 @@ private:
 
     HWND mainWindow_;
     CDevConfig* config_;
+    const std::vector<ModelInfo>& models_;
     bool isRead_;
     Clock& clock_;
     CPOSDevice channel_;

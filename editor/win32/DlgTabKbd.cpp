@@ -134,6 +134,9 @@ BOOL CDlgTabKbd::OnInitDialog() {
     win::CWindow(Item(IDC_NOTIFY_KEYLOCK)).Enable(keylock);
 
     LocalizeDialogControls(hwnd_);
+    // The page shows a version only once it was given one: its label alone
+    // would stand beside the main window's own "F/W Version:".
+    ShowFirmwareVersion(firmwareVersion_);
     return TRUE;
 }
 
@@ -143,7 +146,7 @@ void CDlgTabKbd::SetPageImage(CDevConfig* image) {
     if (image_ != nullptr) {
         RemoveKeyButtons();
         image_ = nullptr;
-        firmwareVersion_.clear();
+        ShowFirmwareVersion(L"");
     }
     if (image == nullptr) return;
     ApplyVolume(-1);
@@ -425,6 +428,16 @@ std::wstring CDlgTabKbd::BuildToolTipText(int index) const {
     return ToWide(KeyTipWithLabel(ButtonLabel(index), tip));
 }
 
+std::wstring CDlgTabKbd::KeyAccessibleName(int index) const {
+    if (image_ == nullptr || KeyButtonWindow(index) == nullptr) return {};
+    // A keylock position is the row of a one-column grid, as its tip says.
+    const KeyPosition position =
+        mode_ == KeyPageMode::Keylock ? KeyPosition{index + 1, 1} : ButtonPosition(GridModel(), index);
+    const std::u16string place = KeyPlaceText(ToU16(win::LoadStringOrProgramText(IDS_KEY_PLACE)), currentLayer_ + 1,
+                                              position.row, position.column);
+    return ToWide(editor::KeyAccessibleName(place, ButtonLabel(index), ButtonText(index, true)));
+}
+
 void CDlgTabKbd::OnKeyHover(int index) {
     // The index may come from a button that a rebuild has since removed.
     const HWND button = KeyButtonWindow(index);
@@ -565,6 +578,9 @@ bool CDlgTabKbd::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         case UM_LANGUAGE_CHANGED: RefreshKeyLabels(-1); return true;
         case UM_KEY_HOVER: OnKeyHover(static_cast<int>(wp)); return true;
         case UM_KEY_BUTTON_CLICKED: OnKeyButtonClicked(static_cast<int>(wp)); return true;
+        case UM_KEY_ACCESSIBLE_NAME:
+            *reinterpret_cast<std::wstring*>(lp) = KeyAccessibleName(static_cast<int>(wp) - KeyButtonId);
+            return true;
         case UM_APPLY_VOLUME: ApplyVolume(static_cast<int>(lp)); return true;
         case WM_SIZE: OnSize(); return false;
         case WM_CONTEXTMENU:

@@ -71,6 +71,9 @@ public:
     HWND KeylockLabelWindow(int position) const;
     std::vector<HWND> CaptionKeyWindows() const;
     std::wstring KeyToolTipText(int index) const;
+    // What a screen reader calls key button `index`: "Layer 1, row 2,
+    // column 5: a b c"; empty when there is no such button.
+    std::wstring KeyAccessibleName(int index) const;
 
 protected:
     BOOL OnInitDialog() override;

@@ -11,6 +11,7 @@
 #include "Messages.h"
 #include "Prompts.h"
 #include "ResourceModule.h"
+#include "SequenceButton.h"
 #include "WideText.h"
 #include "resource.h"
 
@@ -114,6 +115,10 @@ int SelectedIndex(win::CComboBox combo) { return std::max(combo.GetCurSel(), 0);
 CDlgTabMSR::CDlgTabMSR() : win::CDialogBase(IDD_TAB_MSR) {}
 
 BOOL CDlgTabMSR::OnInitDialog() {
+    for (const TrackControls& track : kTracks) {
+        MakeSequenceButton(Item(track.prefix));
+        MakeSequenceButton(Item(track.suffix));
+    }
     FillOptionLists();
     ValuesToControls();
     Refresh();
@@ -179,24 +184,42 @@ bool CDlgTabMSR::Apply() {
     return true;
 }
 
-bool CDlgTabMSR::ApplyIfValid() {
-    if (image_ == nullptr) return false;
-    if (hwnd_ != nullptr) ControlsToValues();
-    if (values_.changeFiltering && ValidateMsrFiltering(values_)) return false;
-    return Apply();
-}
-
 bool CDlgTabMSR::ValidateFiltering() {
     const std::optional<MsrRangeError> error = ValidateMsrFiltering(values_);
     if (!error) return true;
-    const TrackControls& track = kTracks[static_cast<size_t>(error->track)];
-    const UINT message = error->isLength ? IDS_LENGTH_RANGE : IDS_START_POSITION_RANGE;
+    ReportOutOfRange(*error);
+    return false;
+}
+
+void CDlgTabMSR::ReportOutOfRange(MsrRangeError field) {
+    ++rangeReports_;
+    const TrackControls& track = kTracks[static_cast<size_t>(field.track)];
+    const UINT message = field.isLength ? IDS_LENGTH_RANGE : IDS_START_POSITION_RANGE;
     win::ShowMessageBox(hwnd_, MessageTextOrNotFound(message), BuildVersionText(), MB_ICONINFORMATION | MB_OK);
-    win::CEdit edit(Item(error->isLength ? track.length : track.start));
+    win::CEdit edit(Item(field.isLength ? track.length : track.start));
     edit.SetSel(0, -1);
     edit.ScrollCaret();
+    // The box the focus leaves now was not left by the user.
+    refocusing_ = true;
     ::SetFocus(edit);
-    return false;
+    refocusing_ = false;
+}
+
+std::optional<MsrRangeError> CDlgTabMSR::FilteringField(int id) {
+    for (int t = 0; t < kMsrTrackCount; ++t) {
+        const TrackControls& track = kTracks[static_cast<size_t>(t)];
+        if (id == track.start) return MsrRangeError{false, t};
+        if (id == track.length) return MsrRangeError{true, t};
+    }
+    return std::nullopt;
+}
+
+void CDlgTabMSR::OnFilteringFieldLeft(int id, int reportsWhenLeft) {
+    // A save, a write or a page switch has told the user since: once is enough.
+    const std::optional<MsrRangeError> field = FilteringField(id);
+    if (!field || image_ == nullptr || reportsWhenLeft != rangeReports_) return;
+    ControlsToValues();
+    if (values_.changeFiltering && !MsrFilteringValueFits(values_, *field)) ReportOutOfRange(*field);
 }
 
 // ---- Values and controls --------------------------------------------------------------
@@ -379,6 +402,11 @@ void CDlgTabMSR::NotifyEdited(EditKind kind) const {
 }
 
 bool CDlgTabMSR::OnCommand(int id, int code, HWND control) {
+    if (code == EN_KILLFOCUS && FilteringField(id) && !refocusing_) {
+        // Checked once the focus has settled where the user took it.
+        Post(UM_FILTERING_FIELD_LEFT, static_cast<WPARAM>(id), rangeReports_);
+        return true;
+    }
     for (int t = 0; t < kMsrTrackCount; ++t) {
         const TrackControls& track = kTracks[static_cast<size_t>(t)];
         if (code != BN_CLICKED) break;
@@ -429,6 +457,14 @@ bool CDlgTabMSR::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         Load();
         return true;
     case UM_LANGUAGE_CHANGED: RebuildCaptions(); return true;
+    case WM_DRAWITEM: {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        if (item.CtlType != ODT_BUTTON) return false;
+        DrawSequenceButton(item);
+        result = TRUE;
+        return true;
+    }
+    case UM_FILTERING_FIELD_LEFT: OnFilteringFieldLeft(static_cast<int>(wp), static_cast<int>(lp)); return true;
     case UM_SET_FW_VERSION:
         // Only the text changes: values typed but not yet applied stay in their boxes.
         firmwareVersion_ = lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L"";

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Dialog.h"
@@ -28,9 +29,6 @@ public:
     // Writes the settings into the image. False (after telling the user) when a
     // filtering value is out of range, and when no image is attached.
     bool Apply();
-    // Apply without a word: false, and nothing written, when a filtering
-    // value is out of range.
-    bool ApplyIfValid();
 
     CDevConfig* PageImage() const { return image_; }
     // Told after the page changed the image at once (a prefix, a suffix, an
@@ -55,6 +53,14 @@ private:
     void ValuesToControls();
     void ControlsToValues();
     bool ValidateFiltering();
+    // Tells the user a filtering value is out of range and puts the focus on
+    // its box, its text selected.
+    void ReportOutOfRange(MsrRangeError field);
+    // The filtering value of edit box `id`, if it holds one.
+    static std::optional<MsrRangeError> FilteringField(int id);
+    // The user left filtering box `id` while `reportsWhenLeft` reports had
+    // been made.
+    void OnFilteringFieldLeft(int id, int reportsWhenLeft);
     void OnEnterClicked(int track);
     void OnOposModeClicked();
     // Opens the key definition dialog on a prefix (or suffix) of the image.
@@ -73,6 +79,10 @@ private:
     // rebuilds the track flags that depend on them.
     bool sequencesEdited_ = false;
     int oposFromTrack_ = kMsrTrackCount;
+    // Out-of-range reports made so far, and whether the page is moving the
+    // focus back to a box itself.
+    int rangeReports_ = 0;
+    bool refocusing_ = false;
     std::function<void(const EditStep&)> editListener_;
     // At a large display scale the page scrolls what its window cannot hold.
     win::CScrollArea scrollArea_;

@@ -93,10 +93,11 @@ void CKorvelDlg::ShowEditPlace(const EditPlace& place) {
     }
 }
 
-void CKorvelDlg::StoreLeftPage() {
+bool CKorvelDlg::StoreLeftPage() {
     switch (CurrentPageKind()) {
     case PageKind::Msr:
-        if (msrPage_.ApplyIfValid()) RecordEdit({EditKind::PageSettings, {PageKind::Msr, -1}});
+        if (!msrPage_.Apply()) return false;
+        RecordEdit({EditKind::PageSettings, {PageKind::Msr, -1}});
         break;
     case PageKind::Keylock:
         keylockPage_.StorePageOptions();
@@ -104,6 +105,7 @@ void CKorvelDlg::StoreLeftPage() {
         break;
     default: break;
     }
+    return true;
 }
 
 bool CKorvelDlg::OnEditShortcut(const MSG& msg) {

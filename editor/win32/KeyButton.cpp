@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "KeyAccessible.h"
 #include "Messages.h"
 
 namespace korvel::editor {
@@ -10,6 +11,7 @@ namespace {
 // The button object behind a button window, found by the parent's hook.
 constexpr wchar_t kButtonProperty[] = L"Korvel.KeyButton";
 constexpr UINT_PTR kParentSubclassId = 0x4B42;
+constexpr UINT_PTR kButtonSubclassId = 0x4B43;
 }  // namespace
 
 CKeyButton::~CKeyButton() {
@@ -41,7 +43,8 @@ bool CKeyButton::Create(HWND parent, const RECT& rect, const std::wstring& text)
     if (hwnd_ == nullptr) return false;
     // Installing the same hook again only renews it.
     if (!::SetPropW(hwnd_, kButtonProperty, this) ||
-        !::SetWindowSubclass(parent, ParentSubclassProc, kParentSubclassId, 0)) {
+        !::SetWindowSubclass(parent, ParentSubclassProc, kParentSubclassId, 0) ||
+        !::SetWindowSubclass(hwnd_, ButtonSubclassProc, kButtonSubclassId, 0)) {
         ::DestroyWindow(hwnd_);
         hwnd_ = nullptr;
         return false;
@@ -73,6 +76,22 @@ LRESULT CALLBACK CKeyButton::ParentSubclassProc(HWND hwnd, UINT msg, WPARAM wp, 
         }
     }
     if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, ParentSubclassProc, id);
+    return ::DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK CKeyButton::ButtonSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+    if (msg == WM_GETOBJECT && static_cast<LONG>(lp) == OBJID_CLIENT) {
+        const auto* button = static_cast<const CKeyButton*>(::GetPropW(hwnd, kButtonProperty));
+        std::wstring name;
+        if (button != nullptr && button->owner_ != nullptr) {
+            ::SendMessageW(button->owner_, UM_KEY_ACCESSIBLE_NAME, static_cast<WPARAM>(button->commandId_),
+                           reinterpret_cast<LPARAM>(&name));
+        }
+        if (!name.empty()) {
+            if (const LRESULT answer = AnswerWithAccessibleName(hwnd, wp, name)) return answer;
+        }
+    }
+    if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, ButtonSubclassProc, id);
     return ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 

@@ -1,6 +1,8 @@
 // The push button of one key of a key page. Its click is reflected back to the
 // button, which reports it to its owner as UM_KEY_BUTTON_CLICKED. All buttons
-// of a parent share one hook on it, so a page of 128 keys stays quick.
+// of a parent share one hook on it, so a page of 128 keys stays quick. Its
+// accessible name is asked of the owner (UM_KEY_ACCESSIBLE_NAME) only when a
+// screen reader asks for it, so a relayout sets no names.
 #pragma once
 
 #include <windows.h>
@@ -32,6 +34,8 @@ public:
 private:
     // Sees the parent's messages, to pass a click notification to its button.
     static LRESULT CALLBACK ParentSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
+    // Answers a request for the button's accessible object.
+    static LRESULT CALLBACK ButtonSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
     bool OwnsWindow() const;
     void OnClicked() const;
     void ReleaseFont();

@@ -404,12 +404,13 @@ bool CKorvelDlg::OnCommand(int id, int code, HWND control) {
 
 bool CKorvelDlg::OnNotify(NMHDR& header, LRESULT& result) {
     if (header.idFrom != IDC_TAB || (header.code != TCN_SELCHANGE && header.code != TCN_SELCHANGING)) return false;
+    result = 0;
     if (header.code == TCN_SELCHANGING) {
-        StoreLeftPage();
+        // TRUE keeps the tab where it is.
+        result = StoreLeftPage() ? FALSE : TRUE;
     } else {
         OnTabChanged();
     }
-    result = 0;
     return true;
 }
 
@@ -624,7 +625,7 @@ bool CKorvelDlg::OnPageSwitchKey(const MSG& msg) {
     const bool back = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
     const int next = (tab_.GetCurSel() + (back ? count - 1 : 1)) % count;
     // The same steps as a click on the tab: the page left stores its values.
-    StoreLeftPage();
+    if (!StoreLeftPage()) return true;
     tab_.SetCurSel(next);
     OnTabChanged();
     if (currentPage_ != nullptr) {

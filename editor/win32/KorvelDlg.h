@@ -159,9 +159,10 @@ private:
     void OnSelectModel();
     void OnTabChanged();
     // The values of the page the user leaves become a step now, so that
-    // undo meets them in the order they were made; values the MSR page
-    // would refuse stay in its boxes until a save or write says why.
-    void StoreLeftPage();
+    // undo meets them in the order they were made. False when the MSR page
+    // refused a value: it has said why and holds the focus on it, and the
+    // user stays on the page.
+    bool StoreLeftPage();
     // Shows the page at tab index `index` (-1 or an empty slot: none).
     void SelectPage(int index);
     void OnStatusListDoubleClick();

@@ -35,7 +35,7 @@ void CKorvelDlg::TransferWithDevice(bool isRead) {
         if (!isRead && !StorePagesIntoImage()) return;
         transferRunning_ = true;
         deferredReloads_ = 0;
-        CDlgDeviceIO dialog(hwnd_, image_.get(), isRead, mask, *library_, *deviceClock_);
+        CDlgDeviceIO dialog(hwnd_, image_.get(), isRead, mask, *library_, *deviceClock_, models_);
         dialog.DoModal(hwnd_);
         transferRunning_ = false;
         if (dialog.Report().verified) LogMessageById(IDS_CONFIG_VERIFIED);

@@ -90,20 +90,29 @@ TEST_F(ApplyCommandTest, FailuresSayTheStepAndTheExitCode) {
     struct Case {
         const char* name;
         const char* connected;
+        bool erased;           // the device holds no keys, so only its firmware can tell its model
+        const char* firmware;  // the simulated keyboard's version text
         bool forceModel;
         int code;
         const char* step;
         const char* message;
     };
+    const char* const firmware112 = "QEMP=KBD V2.14 2026-03-11 USB/PS2 112K MSR3 KL7";
     const Case cases[] = {
-        {"no keyboard", "0", false, 2, "open", "Failed to open device! : Device not found."},
-        {"another model's image", "1", false, 2, "model", "the device holds keys that model 14 does not have"},
-        {"another model's image, forced", "1", true, 0, nullptr, nullptr},
+        {"no keyboard", "0", false, firmware112, false, 2, "open", "Failed to open device! : Device not found."},
+        {"another model's image", "1", false, firmware112, false, 2, "model",
+         "the device holds keys that model 14 does not have"},
+        {"another model's image, forced", "1", false, firmware112, true, 0, nullptr, nullptr},
+        {"firmware of another key count", "1", true, firmware112, false, 2, "model",
+         "the device's firmware names 112 keys, model 14 has 84"},
+        {"firmware of another key count, forced", "1", true, firmware112, true, 0, nullptr, nullptr},
+        {"firmware of the file's key count", "1", true, "QEMP=KBD V2.14 USB 84K", false, 0, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(folder / "device.bin");
-        Apply(Till("till.qkbd", 4));
+        if (!c.erased) Apply(Till("till.qkbd", 4));
+        const ScopedVariable firmware("QEMPMAN_FIRMWARE", c.firmware);
         const ScopedVariable connected("QEMPMAN_CONNECTED", c.connected);
         const Json report = Apply(smallFile, c.forceModel ? std::vector<std::string>{"--force-model"}
                                                           : std::vector<std::string>{});

@@ -14,6 +14,7 @@
 #include "DevConfig.h"
 #include "DlgKeyDefine.h"
 #include "DlgTabKbd.h"
+#include "KeyClipboardAccess.h"
 #include "KeyCodes.h"
 #include "KeyDefineScript.h"
 #include "KorvelDlg.h"
@@ -210,6 +211,58 @@ TEST_F(KeyPages, EnterOpensTheFocusedKeyAndDeleteClearsItAsAnUndoableStep) {
     EXPECT_TRUE(Press(key, 'Z', true));
     EXPECT_EQ(Key(0, 15).codes[0], 4);
     EXPECT_EQ(Key(0, 15).codes[1], 5);
+}
+
+// A screen reader hears where a key is, as drawn, and what it does; the name
+// follows an edit, its undo and a label. (The name is what the button's
+// accessible object hands over; Wine's oleacc makes and passes on no
+// accessible objects, so the test asks the page, as the object does.)
+TEST_F(KeyPages, AKeySaysItsPlaceAndWhatItDoesToAScreenReader) {
+    const auto nameOf = [this](HWND button) {
+        return Keyboard().KeyAccessibleName(::GetDlgCtrlID(button) - KeyButtonId);
+    };
+    const std::wstring letter(KeyName(4, 0).begin(), KeyName(4, 0).end());
+    const struct {
+        int modelId;
+        int index;
+        const wchar_t* name;
+    } places[] = {
+        {17, 0, L"Layer 1, row 2, column 1"},  // 112 keys, the bottom row drawn on top
+        {17, 7, L"Layer 1, row 1, column 1"},
+        {17, 111, L"Layer 1, row 1, column 14"},
+        {9, 8, L"Layer 1, row 2, column 2"},   // 98 keys in 7 rows
+        {9, 97, L"Layer 1, row 7, column 14"},
+    };
+    for (const auto& c : places) {
+        SCOPED_TRACE(c.index);
+        window_->ClearConfiguration();
+        ChooseModel(c.modelId);
+        EXPECT_EQ(nameOf(Keyboard().KeyButtonWindow(c.index)), c.name);
+    }
+
+    // A file's image: the key's code is where the edit history starts.
+    // Key 15 is drawn in row 1 of column 2.
+    CDevConfig blank(*catalogue_.FindById(17));
+    DevConfigData record = blank.Data();
+    SetCodes(record.keys[0][15].record, {4});
+    ASSERT_TRUE(window_->CreateConfiguration(record));
+    window_->Post(UM_RELOAD_CONFIG, 0, -1);
+    PumpMessages();
+    const HWND key = Keyboard().KeyButtonWindow(15);
+    const std::wstring place = L"Layer 1, row 1, column 2";
+    EXPECT_EQ(nameOf(key), place + L": " + letter);
+    EXPECT_TRUE(Press(key, VK_DELETE));
+    EXPECT_EQ(nameOf(key), place);
+    EXPECT_TRUE(Press(key, 'Z', true));
+    EXPECT_EQ(nameOf(key), place + L": " + letter);
+
+    const ClipboardKey total{record.keys[0][15].record, RecordKind::Key, "SUB\nTOTAL"};
+    ASSERT_TRUE(PutKeyOnClipboard(Keyboard().Handle(), total, L"SUB TOTAL"));
+    Keyboard().PasteKey(15);
+    EXPECT_EQ(nameOf(key), place + L": SUB TOTAL (" + letter + L")");
+
+    // The button's own text stays what it shows.
+    EXPECT_EQ(Label(Keyboard(), 15), L"SUB\r\nTOTAL");
 }
 
 TEST_F(KeyPages, CtrlTabSwitchesThePages) {

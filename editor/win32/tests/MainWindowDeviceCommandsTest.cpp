@@ -281,6 +281,43 @@ TEST_F(DeviceCommands, WriteAllPartsThenReadThemIntoAFreshImageGivesTheSameBytes
     }
 }
 
+// The simulated keyboard's firmware names 112 keys: a write of an 84-key
+// model's image asks first, naming both models; No leaves the keyboard as
+// it was and logs nothing, Yes writes.
+TEST_F(DeviceCommands, WriteToAKeyboardOfAnotherKeyCountAsksFirst) {
+    const auto deviceBytes = [&] {
+        std::ifstream file(folder_ / "device.bin", std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    NewImage(MODEL_ROWAN_USB);
+    FillCompletely(Image());
+    RunCommand(IDC_WRITE);
+    ASSERT_TRUE(boxes_.Shown().empty()) << "the image's own key count asks nothing";
+    const std::vector<char> before = deviceBytes();
+    ASSERT_FALSE(before.empty());
+
+    struct Case {
+        int answer;
+        int storedLines;  // "stored to the device" lines in the log
+        bool deviceChanged;
+    };
+    for (const Case& c : {Case{IDNO, 0, false}, Case{IDYES, 3, true}}) {
+        SCOPED_TRACE(c.answer == IDYES ? "Yes" : "No");
+        NewImage(MODEL_MAPLE_USB);
+        boxes_.Clear();
+        boxes_.Answer(c.answer);
+        RunCommand(IDC_WRITE);
+        ASSERT_EQ(boxes_.Shown().size(), 1u);
+        const std::wstring& question = boxes_.Shown()[0].text;
+        EXPECT_TRUE(Contains(question, L"112 keys (Rowan, Spruce)")) << question;
+        EXPECT_TRUE(Contains(question, L"Maple (USB) (84 keys)")) << question;
+        EXPECT_EQ(boxes_.Shown()[0].style, static_cast<UINT>(MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2));
+        EXPECT_EQ(LogCount(Text(IDS_CONFIG_STORED_TO_DEVICE)), c.storedLines);
+        EXPECT_EQ(LogCount(Text(IDS_PARTIAL_WRITE)), 0);
+        EXPECT_EQ(deviceBytes() != before, c.deviceChanged);
+    }
+}
+
 TEST_F(DeviceCommands, WithoutAllDevicesOnlyThePartOfThePageOnDisplayTravels) {
     // The MSR part of the device as it is before anything is written.
     const auto readMsr = [&] {

@@ -407,6 +407,35 @@ TEST_F(MainWindow, CaptionShowsFileNameElseModelName) {
     EXPECT_TRUE(Dialog().CurrentFileName().empty());
 }
 
+// The main window names the firmware version; a page shows one only when it
+// was given one, so that "F/W Version:" never stands twice on the screen.
+TEST_F(MainWindow, OneFirmwareVersionTextShowsOnEveryPage) {
+    const auto shownVersionTexts = [this] {
+        std::vector<HWND> found;
+        ::EnumChildWindows(
+            Dialog(),
+            [](HWND child, LPARAM list) {
+                if (::IsWindowVisible(child) && win::CWindow(child).Text().rfind(L"F/W Version", 0) == 0) {
+                    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    };
+    ChooseModel(17);
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        Dialog().Send(UM_RELOAD_CONFIG, 0, tab);
+        PumpMessages();
+        EXPECT_EQ(shownVersionTexts(), std::vector<HWND>{Control(IDC_FW_VERSION).Handle()});
+    }
+    ::SendMessageW(Dialog().KeyboardPage(), UM_SET_FW_VERSION, 0, reinterpret_cast<LPARAM>(L"1.23"));
+    EXPECT_EQ(win::CWindow(Dialog().KeyboardPage().Item(IDC_FW_VERSION)).Text(), L"1.23");
+    Dialog().ClearConfiguration();
+    EXPECT_EQ(win::CWindow(Dialog().KeyboardPage().Item(IDC_FW_VERSION)).Text(), L"");
+}
+
 TEST_F(MainWindow, ClearConfigurationDetachesEveryPage) {
     ChooseModel(13);
     ::SendMessageW(Dialog().KeyboardPage(), UM_SET_FW_VERSION, 0, reinterpret_cast<LPARAM>(L"1.23"));

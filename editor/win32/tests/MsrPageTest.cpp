@@ -4,6 +4,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -23,6 +24,7 @@ namespace {
 
 using testing::RecordBytes;
 using testing::StartsWith;
+using win::testing::PumpMessages;
 
 constexpr int kUsbModel = 2;  // "  Alder (USB)": keyboard, MSR, keylock; its MSR page is tab 1
 
@@ -79,6 +81,20 @@ protected:
     }
     void SetChecked(int id, bool checked) {
         if (Button(id).IsChecked() != checked) ClickOnPage(id);
+    }
+    // The one message box said `message` as the page says a value out of
+    // range, and box `edit` has the focus with all of its `text` selected.
+    void ExpectToldAndFocused(UINT message, HWND edit, const wchar_t* text) {
+        ASSERT_EQ(boxes_.Shown().size(), 1u);
+        EXPECT_EQ(Shown(0), Text(message));
+        EXPECT_EQ(boxes_.Shown()[0].caption, L"Korvel  Ver. 1.0.1.0");
+        EXPECT_EQ(boxes_.Shown()[0].style, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
+        EXPECT_EQ(::GetFocus(), edit);
+        DWORD start = 1;
+        DWORD end = 0;
+        ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, static_cast<DWORD>(wcslen(text)));
     }
 };
 
@@ -185,6 +201,97 @@ TEST_F(MsrPage, Layout1ReaderByteAndOnlyTheTracksOfTheType) {
     EXPECT_EQ(Record().tracks[1].prefixBlock[0], 4);
 }
 
+// The pixels of button `id` of the page as the page draws it in its state.
+std::vector<COLORREF> DrawnButton(CDlgTabMSR& page, int id) {
+    const HWND button = page.Item(id);
+    RECT rect{};
+    ::GetClientRect(button, &rect);
+    HDC screen = ::GetDC(button);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, rect.right, rect.bottom);
+    const HGDIOBJ previous = ::SelectObject(dc, bitmap);
+    const UINT state = ::IsWindowEnabled(button) ? 0 : ODS_DISABLED;
+    DRAWITEMSTRUCT item{ODT_BUTTON, static_cast<UINT>(id), 0, ODA_DRAWENTIRE, state, button, dc, rect, 0};
+    page.Send(WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < rect.bottom; ++y) {
+        for (int x = 0; x < rect.right; ++x) pixels.push_back(::GetPixel(dc, x, y));
+    }
+    ::SelectObject(dc, previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(button, screen);
+    return pixels;
+}
+
+// A row that is off shows empty captions, as an enabled row without
+// sequences does: its buttons must still look as if they cannot be pressed,
+// flat in the page's colour.
+TEST_F(MsrPage, DisabledPrefixAndSuffixButtonsLookDisabled) {
+    ShowPage();
+    SetChecked(IDC_TRACK1_READ, true);
+    SetChecked(IDC_TRACK2_READ, false);
+    for (const TrackIds& track : kTrackIds) {
+        for (int id : {track.prefix, track.suffix}) {
+            EXPECT_EQ(::GetWindowLongPtrW(Page().Item(id), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << id;
+            EXPECT_EQ(win::CWindow(Page().Item(id)).Text(), L"") << id;
+        }
+    }
+    ASSERT_TRUE(::IsWindowEnabled(Page().Item(IDC_TRACK1_PREFIX)));
+    ASSERT_FALSE(::IsWindowEnabled(Page().Item(IDC_TRACK2_PREFIX)));
+    const std::vector<COLORREF> enabled = DrawnButton(Page(), IDC_TRACK1_PREFIX);
+    const std::vector<COLORREF> disabled = DrawnButton(Page(), IDC_TRACK2_PREFIX);
+    ASSERT_EQ(enabled.size(), disabled.size());
+    ASSERT_FALSE(disabled.empty());
+    EXPECT_NE(enabled, disabled);
+    // Most of it is the face colour of the page around it.
+    const auto face = static_cast<std::size_t>(std::count(disabled.begin(), disabled.end(), ::GetSysColor(COLOR_BTNFACE)));
+    EXPECT_GT(face, disabled.size() / 2);
+    EXPECT_EQ(DrawnButton(Page(), IDC_TRACK2_SUFFIX), disabled);
+}
+
+// Leaving a filtering box that holds a value out of range says so at once,
+// in the system's own words, and brings the focus back to that box; leaving
+// one that holds a good value says nothing.
+TEST_F(MsrPage, AValueOutOfRangeIsReportedWhenItsBoxIsLeft) {
+    struct Case {
+        int edit;
+        const wchar_t* text;
+        UINT message;  // 0: nothing to say
+    };
+    const Case cases[] = {
+        {IDC_TRACK2_LENGTH, L"1", IDS_LENGTH_RANGE},
+        {IDC_TRACK3_START, L"0", IDS_START_POSITION_RANGE},
+        {IDC_TRACK1_LENGTH, L"256", IDS_LENGTH_RANGE},
+        {IDC_TRACK1_START, L"255", 0},
+        {IDC_TRACK3_LENGTH, L"2", 0},
+    };
+    ShowPage();
+    ClickOnPage(IDC_CHANGE_FILTERING);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.edit << " = " << std::string(c.text, c.text + wcslen(c.text)));
+        for (const TrackIds& track : kTrackIds) {
+            win::CWindow(Page().Item(track.start)).SetText(L"1");
+            win::CWindow(Page().Item(track.length)).SetText(L"2");
+        }
+        const HWND edit = Page().Item(c.edit);
+        win::CWindow(edit).SetText(c.text);
+        ::SetFocus(edit);
+        PumpMessages();
+        boxes_.Clear();
+        boxes_.Answer(IDOK);
+        const HWND next = Page().Item(c.edit == IDC_TRACK2_START ? IDC_TRACK3_START : IDC_TRACK2_START);
+        ::SetFocus(next);
+        PumpMessages();
+        if (c.message == 0) {
+            EXPECT_TRUE(boxes_.Shown().empty());
+            EXPECT_EQ(::GetFocus(), next);
+            continue;
+        }
+        ExpectToldAndFocused(c.message, edit, c.text);
+    }
+}
+
 TEST_F(MsrPage, FilteringValuesAreCheckedAtTheirBounds) {
     struct Case {
         int edit;
@@ -222,19 +329,9 @@ TEST_F(MsrPage, FilteringValuesAreCheckedAtTheirBounds) {
             EXPECT_EQ(Record().tracks[2].readLength, c.edit == IDC_TRACK3_LENGTH ? 255 : 2);
             continue;
         }
-        ASSERT_EQ(boxes_.Shown().size(), 1u);
-        EXPECT_EQ(Shown(0), Text(c.message));
-        EXPECT_EQ(boxes_.Shown()[0].caption, L"Korvel  Ver. 1.0.1.0");
-        EXPECT_EQ(boxes_.Shown()[0].style, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
         EXPECT_EQ(RecordBytes(Record()), before) << "a refused apply writes nothing";
         EXPECT_FALSE(Dialog().Image()->modified);
-        const HWND edit = Page().Item(c.edit);
-        EXPECT_EQ(::GetFocus(), edit);
-        DWORD start = 1;
-        DWORD end = 0;
-        ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        EXPECT_EQ(start, 0u);
-        EXPECT_EQ(end, static_cast<DWORD>(wcslen(c.text)));
+        ExpectToldAndFocused(c.message, Page().Item(c.edit), c.text);
     }
 }
 

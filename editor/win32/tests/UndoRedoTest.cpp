@@ -73,7 +73,11 @@ protected:
     void ClickTab(int index) {
         const HWND tab = Dialog().Item(IDC_TAB);
         NMHDR header{tab, static_cast<UINT_PTR>(IDC_TAB), static_cast<UINT>(TCN_SELCHANGING)};
-        Dialog().Send(WM_NOTIFY, IDC_TAB, reinterpret_cast<LPARAM>(&header));
+        // A page that refuses to be left keeps the tab where it is.
+        if (Dialog().Send(WM_NOTIFY, IDC_TAB, reinterpret_cast<LPARAM>(&header)) != 0) {
+            PumpMessages();
+            return;
+        }
         win::CTabCtrl(tab).SetCurSel(index);
         header.code = static_cast<UINT>(TCN_SELCHANGE);
         Dialog().Send(WM_NOTIFY, IDC_TAB, reinterpret_cast<LPARAM>(&header));
@@ -337,14 +341,23 @@ TEST_F(UndoRedo, ValuesOfAPageBecomeAStepWhenTheUserLeavesIt) {
     EXPECT_EQ(Image().Data().tracks[1].readStart, startBefore);
     EXPECT_EQ(Dialog().CurrentPageKind(), PageKind::Msr);
 
-    // A value the page would refuse stays in its box, without a word.
+    // A value the page refuses keeps the user on the page, told why, with
+    // the value in its box and nothing stored.
     ASSERT_TRUE(win::CButton(page.Item(IDC_CHANGE_FILTERING)).IsChecked());
     win::CWindow(page.Item(IDC_TRACK2_START)).SetText(L"0");
     const std::vector<std::uint8_t> before = Bytes();
+    boxes_.Answer(IDOK);
+    // A click on the tab takes the focus from the box first: that leave and
+    // the switch say it once between them.
+    ::SetFocus(page.Item(IDC_TRACK2_START));
+    ::SetFocus(Dialog().Item(IDC_TAB));
     ClickTab(kKeyboardTab);
     EXPECT_EQ(Bytes(), before);
-    EXPECT_TRUE(boxes_.Shown().empty());
-    ClickTab(kMsrTab);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].text, win::LoadStringOrEmpty(IDS_START_POSITION_RANGE));
+    EXPECT_EQ(Dialog().CurrentPageKind(), PageKind::Msr);
+    EXPECT_EQ(win::CTabCtrl(Dialog().Item(IDC_TAB)).GetCurSel(), kMsrTab);
+    EXPECT_EQ(::GetFocus(), page.Item(IDC_TRACK2_START));
     EXPECT_EQ(win::CWindow(page.Item(IDC_TRACK2_START)).Text(), L"0");
 }
 
