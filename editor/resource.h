@@ -99,9 +99,9 @@
 #define IDS_KEY_PLACE               320
 #define IDS_PARTIAL_WRITE           321
 #define IDS_MODEL_MISMATCH_QUESTION 322
+#define IDS_UNLISTED_MODEL          323
 // Key labels (language libraries may lack them)
 #define IDS_LABEL_REFUSED           330
-#define IDS_UNLISTED_MODEL          323
 // What an undone or redone step did, for the log.
 #define IDS_EDIT_OTHER              290
 #define IDS_EDIT_KEY_DEFINITION     291
