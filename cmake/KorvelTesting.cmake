@@ -31,16 +31,6 @@ set(KORVEL_NATIVE_TEST_TIMEOUT 60 CACHE STRING "Seconds a native test case may r
 # runs these only, as it can find nothing in single-threaded code.
 add_custom_target(korvel_threaded_tests)
 
-# korvel_precompile_windows_headers(<target>): the Windows headers precompiled
-# for a target of a win32/ (or win/) folder, where every file includes them;
-# portable code never gets them forced in, as their macros could clash with it.
-function(korvel_precompile_windows_headers target)
-  get_target_property(folder ${target} SOURCE_DIR)
-  if(WIN32 AND folder MATCHES "/win(32)?$")
-    target_precompile_headers(${target} PRIVATE <windows.h> <commctrl.h>)
-  endif()
-endfunction()
-
 # korvel_add_test(<name> SOURCES <files...> LIBRARIES <libs...> [TIMEOUT <seconds>] [THREADED])
 # Builds a GoogleTest binary and registers it: natively case by case, under
 # Wine as one test per binary (discovering cases would start Wine at build time).
@@ -52,10 +42,6 @@ function(korvel_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest_main GTest::gmock)
   # Test-only helpers shared by every subsystem (scratch folders).
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common/testing)
-  # GoogleTest's and gMock's headers are most of what a test file compiles;
-  # parsed once per binary they cost a fraction.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  korvel_precompile_windows_headers(${name})
   if(WIN32)
     if(CMAKE_CROSSCOMPILING_EMULATOR)
       if(NOT ARG_TIMEOUT)
