@@ -62,13 +62,20 @@ uninstall() {
     [[ -e $install_dir/Uninstall.exe ]] || break
     sleep 0.5
   done
-  "$wineserver" -w
+  timeout 120 "$wineserver" -w || fail "a program of the prefix still runs 120 s after the uninstall"
 }
 
+# The windows of the display, one "id "title"" per line.
+window_lines() { xwininfo -root -tree 2>/dev/null | grep -oE '0x[0-9a-f]+ "[^"]*"' | sort || true; }
+
 # Starts a program (or a shortcut) and waits until a top-level window whose
-# title matches the pattern is shown; the window titles are left in $titles.
+# title matches the pattern is shown; the titles of the windows that came
+# since it started are left in $titles. Windows that were there before do
+# not count: a message box left by another program has the same title.
 show_window() {  # show_window <title pattern> <program or .lnk> [args]
-  local pattern=$1; shift
+  local pattern=$1 before
+  shift
+  before=$(window_lines)
   if [[ $1 == *.lnk ]]; then
     wine start /unix "$1" &
   else
@@ -76,11 +83,11 @@ show_window() {  # show_window <title pattern> <program or .lnk> [args]
   fi
   korvel_pid=$!
   for _ in $(seq 1 120); do
-    titles=$(xwininfo -root -tree 2>/dev/null | grep -o '"[^"]*"' || true)
+    titles=$(comm -13 <(echo "$before") <(window_lines) | grep -o '"[^"]*"' || true)
     grep -Eq "$pattern" <<<"$titles" && return 0
     sleep 0.5
   done
-  fail "no window like $pattern within 60 s; windows: $titles"
+  fail "no window like $pattern within 60 s; new windows: $titles"
 }
 
 # ---- A plain install, then the simulated keyboard added -------------------------

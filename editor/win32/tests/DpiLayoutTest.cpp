@@ -302,10 +302,11 @@ TEST_F(DpiLayout, KeyDefinitionDialogWithItsEditorKeepsOkAndCancelInSight) {
             EXPECT_TRUE(CWindow(dialog.Item(id)).IsVisible()) << id;
             EXPECT_GE(button.top, 0) << id;
             EXPECT_LE(button.bottom, client.bottom) << id;
-            // Nothing of the editor lies over them.
-            POINT middle{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-            ::ClientToScreen(dialog, &middle);
-            EXPECT_EQ(::WindowFromPoint(middle), dialog.Item(id)) << id;
+            // Nothing of the editor lies over them. Asked of the dialog's own
+            // children: the tests running beside this one put their windows on
+            // the same desktop, over any point of the screen.
+            const POINT middle{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+            EXPECT_EQ(::ChildWindowFromPointEx(dialog, middle, CWP_SKIPINVISIBLE), dialog.Item(id)) << id;
         }
         const RECT work = win::WorkAreaOf(dialog);
         const RECT frame = dialog.WindowRect();
