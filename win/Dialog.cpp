@@ -5,16 +5,19 @@
 
 namespace korvel::win {
 
-namespace {
-constexpr wchar_t kDialogProperty[] = L"KorvelDialogObject";
-}
-
 CDialogBase::~CDialogBase() {
     if (hwnd_ != nullptr && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
 }
 
 CDialogBase* CDialogBase::FromHandle(HWND hwnd) {
-    return hwnd == nullptr ? nullptr : static_cast<CDialogBase*>(::GetPropW(hwnd, kDialogProperty));
+    // The dialog's own user slot, not a window property: every message asks
+    // for it, and Wine answers a property only through its server. Another
+    // dialog (a message box, a file dialog) may keep its own data there, so
+    // the slot counts only in a dialog of ours.
+    if (hwnd == nullptr || ::GetWindowLongPtrW(hwnd, DWLP_DLGPROC) != reinterpret_cast<LONG_PTR>(&DialogProc)) {
+        return nullptr;
+    }
+    return reinterpret_cast<CDialogBase*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
 }
 
 bool CDialogBase::Create(HWND parent) {
@@ -114,13 +117,13 @@ INT_PTR CALLBACK CDialogBase::DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
     if (msg == WM_INITDIALOG) {
         dialog = reinterpret_cast<CDialogBase*>(lp);
         dialog->hwnd_ = hwnd;
-        ::SetPropW(hwnd, kDialogProperty, dialog);
+        ::SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(dialog));
     } else {
         dialog = FromHandle(hwnd);
     }
     if (dialog == nullptr) return FALSE;
     if (msg == WM_NCDESTROY) {
-        ::RemovePropW(hwnd, kDialogProperty);
+        ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
         dialog->hwnd_ = nullptr;
         return FALSE;
     }

@@ -8,23 +8,27 @@
 namespace korvel::editor {
 
 namespace {
-// The button object behind a button window, found by the parent's hook.
-constexpr wchar_t kButtonProperty[] = L"Korvel.KeyButton";
 constexpr UINT_PTR kParentSubclassId = 0x4B42;
-constexpr UINT_PTR kButtonSubclassId = 0x4B43;
 }  // namespace
 
 CKeyButton::~CKeyButton() {
     if (OwnsWindow()) {
-        ::RemovePropW(hwnd_, kButtonProperty);
+        // The window ends with the button class's own procedure.
+        ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(buttonProc_));
+        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         ::DestroyWindow(hwnd_);
     }
     ReleaseFont();
 }
 
-bool CKeyButton::OwnsWindow() const {
-    return hwnd_ != nullptr && ::IsWindow(hwnd_) && ::GetPropW(hwnd_, kButtonProperty) == this;
+const CKeyButton* CKeyButton::Of(HWND window) {
+    if (window == nullptr || ::GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&ButtonProc)) {
+        return nullptr;
+    }
+    return reinterpret_cast<const CKeyButton*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
 }
+
+bool CKeyButton::OwnsWindow() const { return hwnd_ != nullptr && ::IsWindow(hwnd_) && Of(hwnd_) == this; }
 
 bool CKeyButton::Create(HWND parent, const RECT& rect, const std::wstring& text) {
     hwnd_ =
@@ -42,13 +46,18 @@ bool CKeyButton::Create(HWND parent, const RECT& rect, const std::wstring& text)
                           nullptr);
     if (hwnd_ == nullptr) return false;
     // Installing the same hook again only renews it.
-    if (!::SetPropW(hwnd_, kButtonProperty, this) ||
-        !::SetWindowSubclass(parent, ParentSubclassProc, kParentSubclassId, 0) ||
-        !::SetWindowSubclass(hwnd_, ButtonSubclassProc, kButtonSubclassId, 0)) {
+    if (!::SetWindowSubclass(parent, ParentSubclassProc, kParentSubclassId, 0)) {
         ::DestroyWindow(hwnd_);
         hwnd_ = nullptr;
         return false;
     }
+    // The button's own hook is a plain window procedure with the object in the
+    // window's user slot: it sees every message of the button, and a
+    // common-controls subclass would look itself up in a window property for
+    // each of them (a round trip to the server under Wine).
+    ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    buttonProc_ =
+        reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonProc)));
     return true;
 }
 
@@ -69,8 +78,7 @@ void CKeyButton::OnClicked() const {
 
 LRESULT CALLBACK CKeyButton::ParentSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
     if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED && lp != 0) {
-        const auto* button = static_cast<const CKeyButton*>(::GetPropW(reinterpret_cast<HWND>(lp), kButtonProperty));
-        if (button != nullptr) {
+        if (const CKeyButton* button = Of(reinterpret_cast<HWND>(lp))) {
             button->OnClicked();
             return 0;
         }
@@ -79,20 +87,18 @@ LRESULT CALLBACK CKeyButton::ParentSubclassProc(HWND hwnd, UINT msg, WPARAM wp, 
     return ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-LRESULT CALLBACK CKeyButton::ButtonSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
-    if (msg == WM_GETOBJECT && static_cast<LONG>(lp) == OBJID_CLIENT) {
-        const auto* button = static_cast<const CKeyButton*>(::GetPropW(hwnd, kButtonProperty));
+LRESULT CALLBACK CKeyButton::ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    // Only our buttons run this procedure; the slot is set before it.
+    const auto* button = reinterpret_cast<const CKeyButton*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg == WM_GETOBJECT && static_cast<LONG>(lp) == OBJID_CLIENT && button->owner_ != nullptr) {
         std::wstring name;
-        if (button != nullptr && button->owner_ != nullptr) {
-            ::SendMessageW(button->owner_, UM_KEY_ACCESSIBLE_NAME, static_cast<WPARAM>(button->commandId_),
-                           reinterpret_cast<LPARAM>(&name));
-        }
+        ::SendMessageW(button->owner_, UM_KEY_ACCESSIBLE_NAME, static_cast<WPARAM>(button->commandId_),
+                       reinterpret_cast<LPARAM>(&name));
         if (!name.empty()) {
             if (const LRESULT answer = AnswerWithAccessibleName(hwnd, wp, name)) return answer;
         }
     }
-    if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, ButtonSubclassProc, id);
-    return ::DefSubclassProc(hwnd, msg, wp, lp);
+    return ::CallWindowProcW(button->buttonProc_, hwnd, msg, wp, lp);
 }
 
 }  // namespace korvel::editor

@@ -35,7 +35,9 @@ private:
     // Sees the parent's messages, to pass a click notification to its button.
     static LRESULT CALLBACK ParentSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
     // Answers a request for the button's accessible object.
-    static LRESULT CALLBACK ButtonSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
+    static LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    // The key button behind a window, or null for any other window.
+    static const CKeyButton* Of(HWND window);
     bool OwnsWindow() const;
     void OnClicked() const;
     void ReleaseFont();
@@ -43,6 +45,7 @@ private:
     HWND owner_;
     int commandId_;
     HFONT font_ = nullptr;
+    WNDPROC buttonProc_ = nullptr;
 };
 
 }  // namespace korvel::editor

@@ -98,6 +98,21 @@ TEST(Dialog, ChildPagesSeeMessagesForTheirControlsFirst) {
     EXPECT_EQ(dialog.keysSeen, 0);  // swallowed below it
 }
 
+// A dialog of someone else's keeps its own data in the user slot; the
+// message loop asks every window it passes for its dialog object.
+TEST(Dialog, ADialogOfAnotherProcedureIsNoneOfOurs) {
+    const DLGPROC foreign = [](HWND hwnd, UINT msg, WPARAM, LPARAM lp) -> INT_PTR {
+        if (msg == WM_INITDIALOG) ::SetWindowLongPtrW(hwnd, DWLP_USER, lp);
+        return msg == WM_INITDIALOG;
+    };
+    HWND other = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TEST_MODAL), nullptr, foreign,
+                                      0x1234);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(::GetWindowLongPtrW(other, DWLP_USER), 0x1234);
+    EXPECT_EQ(CDialogBase::FromHandle(other), nullptr);
+    ::DestroyWindow(other);
+}
+
 TEST(Dialog, ModalRunDisablesTheOwnerAndEnablesItAgain) {
     TestDialog owner(IDD_TEST_MODAL);
     ASSERT_TRUE(owner.Create(nullptr));
