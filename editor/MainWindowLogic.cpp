@@ -1,5 +1,8 @@
 #include "MainWindowLogic.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "DevConfig.h"
 #include "resource.h"
 
@@ -12,6 +15,15 @@ std::vector<PageKind> PagesForFunctions(std::uint8_t functions) {
     if (functions & FN_KEYLOCK) pages.push_back(PageKind::Keylock);
     if (functions & FN_TONE) pages.push_back(PageKind::Tone);
     return pages;
+}
+
+bool MsrPageChanged(const DevConfigData& before, const DevConfigData& after) {
+    const auto differ = [&](std::size_t from, std::size_t to) {
+        return std::memcmp(reinterpret_cast<const std::uint8_t*>(&before) + from,
+                           reinterpret_cast<const std::uint8_t*>(&after) + from, to - from) != 0;
+    };
+    return differ(0, offsetof(DevConfigData, keyCount)) ||
+           differ(offsetof(DevConfigData, msrLayout), offsetof(DevConfigData, keylockCount));
 }
 
 CommandButtonStates CommandButtonsFor(bool hasImage, PageKind currentPage, int msrLayout) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "DevConfig.h"
 #include "ModelCatalogue.h"
 
 namespace korvel::editor {
@@ -19,6 +20,11 @@ inline constexpr int kMaxLogLines = 50;
 // The pages of an image's functions (FN_* bits) in their fixed tab order:
 // Keyboard, MSR, Keylock, Tone Indicator.
 std::vector<PageKind> PagesForFunctions(std::uint8_t functions);
+
+// Whether a change of the image touches what the MSR page shows: the header
+// (model, functions, key-name language) or the MSR part. The page has many
+// controls, so an undo of a key edit leaves them as they are.
+bool MsrPageChanged(const DevConfigData& before, const DevConfigData& after);
 
 struct CommandButtonStates {
     bool newButton = false;

@@ -18,6 +18,34 @@ TEST(PagesForFunctions, FixedOrderWhateverTheBits) {
     EXPECT_TRUE(PagesForFunctions(0).empty());
 }
 
+// The byte each case changes sits at the edge of its part, where an
+// off-by-one in the ranges would show.
+TEST(MsrPageChanged, OnlyTheHeaderAndTheMsrPartCount) {
+    struct Case {
+        std::size_t offset;
+        bool changed;
+    };
+    const Case cases[] = {
+        {offsetof(DevConfigData, modelId), true},
+        {offsetof(DevConfigData, keyNameLanguage), true},
+        {offsetof(DevConfigData, keyCount) - 1, true},
+        {offsetof(DevConfigData, keyCount), false},
+        {offsetof(DevConfigData, msrLayout) - 1, false},  // the last key's last byte
+        {offsetof(DevConfigData, msrLayout), true},
+        {offsetof(DevConfigData, keylockCount) - 1, true},
+        {offsetof(DevConfigData, keylockCount), false},
+        {kDevConfigSize - 1, false},
+    };
+    static DevConfigData before{};
+    for (const Case& c : cases) {
+        static DevConfigData after;
+        after = before;
+        reinterpret_cast<std::uint8_t*>(&after)[c.offset] ^= 0x5A;
+        EXPECT_EQ(MsrPageChanged(before, after), c.changed) << "byte " << c.offset;
+    }
+    EXPECT_FALSE(MsrPageChanged(before, before));
+}
+
 TEST(CommandButtons, NoImageDisablesEverythingIncludingOpen) {
     const CommandButtonStates s = CommandButtonsFor(false, PageKind::None, 0);
     EXPECT_FALSE(s.newButton || s.open || s.save || s.saveAsBinary || s.merge || s.read || s.info || s.write);

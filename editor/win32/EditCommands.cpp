@@ -63,6 +63,7 @@ void CKorvelDlg::UndoOrRedo(bool undo) {
     // Values typed into a page count as the newest step; a page that refuses
     // them has told the user why, and nothing goes back.
     if (!StorePagesIntoImage()) return;
+    const DevConfigData before = image_->Data();
     const std::optional<EditStep> step =
         undo ? history_.Undo(image_->Data(), labels_) : history_.Redo(image_->Data(), labels_);
     image_->modified = history_.IsModified();
@@ -70,12 +71,12 @@ void CKorvelDlg::UndoOrRedo(bool undo) {
         ::MessageBeep(MB_OK);
         return;
     }
-    ShowEditPlace(step->place);
+    ShowEditPlace(step->place, MsrPageChanged(before, image_->Data()));
     const std::u16string format = ToU16(win::LoadStringOrProgramText(undo ? IDS_UNDONE : IDS_REDONE));
     AddLogLine(ToWide(FormatWithText(format, ToU16(DescribeStep(*step)))));
 }
 
-void CKorvelDlg::ShowEditPlace(const EditPlace& place) {
+void CKorvelDlg::ShowEditPlace(const EditPlace& place, bool msrChanged) {
     for (int index = 0; index < kPageSlots; ++index) {
         if (pageTable_[static_cast<size_t>(index)] == nullptr || pageKinds_[static_cast<size_t>(index)] != place.page)
             continue;
@@ -87,9 +88,11 @@ void CKorvelDlg::ShowEditPlace(const EditPlace& place) {
     }
     if (place.page == PageKind::Keyboard) keyboardPage_.ShowLayer(place.layer);
     // Every page shows the image again: a step may have changed the key-name
-    // language, which all of them use.
+    // language, which all of them use. The MSR page's many controls are left
+    // alone when nothing of theirs changed.
     for (win::CDialogBase* page : pageTable_) {
-        if (page != nullptr && page->Exists()) page->Send(UM_RELOAD_CONFIG, 0, 0);
+        if (page == nullptr || !page->Exists() || (page == &msrPage_ && !msrChanged)) continue;
+        page->Send(UM_RELOAD_CONFIG, 0, 0);
     }
 }
 

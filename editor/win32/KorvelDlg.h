@@ -198,8 +198,9 @@ private:
     // A new history from the current image (Open, model choice, device read).
     void StartHistory();
     void UndoOrRedo(bool undo);
-    // Shows the page and layer of a step and has every page show the image anew.
-    void ShowEditPlace(const EditPlace& place);
+    // Shows the page and layer of a step and has every page show the image
+    // anew, the MSR page only when `msrChanged`.
+    void ShowEditPlace(const EditPlace& place, bool msrChanged);
     bool OnEditShortcut(const MSG& msg);
     static constexpr UINT_PTR kDevicePresenceTimer = 1001;
 
