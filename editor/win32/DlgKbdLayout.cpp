@@ -261,9 +261,12 @@ int CDlgKbdLayout::SelectedRow() const { return CListView(Item(IDC_SEQUENCE_LIST
 
 void CDlgKbdLayout::ShowCodes(int selectRow) {
     const CListView list(Item(IDC_SEQUENCE_LIST));
+    // With redraw on, the list sets its scroll bars again after every row.
+    list.Send(WM_SETREDRAW, FALSE);
     list.DeleteAll();
     int row = 0;
     for (std::uint8_t code : sequence_.Codes()) list.AddRow(RowNumber(row++), CodeName(code, language_), code);
+    list.Send(WM_SETREDRAW, TRUE);
     if (selectRow >= 0 && selectRow < list.Count()) list.Select(selectRow);
     UpdateAutoRepeat();
 }
