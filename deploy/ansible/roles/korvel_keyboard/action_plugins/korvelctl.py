@@ -13,6 +13,12 @@
 #     device: sim:/var/lib/korvel/kbd.bin    # or qempman
 #     parts: keyboard,msr,keylock            # optional
 #     windows: false
+#     retries: 2                             # apply: further applies after a failed one
+#
+# The retries are run here rather than with Ansible's `until`: a terminal
+# whose first apply wrote and then failed (a packet lost in the verify) and
+# whose next apply found the keyboard already holding the file was changed by
+# this run, and the result says so, with the differences that were written.
 from __future__ import annotations
 
 import json
@@ -23,7 +29,7 @@ from ansible.plugins.action import ActionBase
 
 class ActionModule(ActionBase):
     TRANSFERS_FILES = False
-    _VALID_ARGS = frozenset(("korvelctl", "command", "file", "device", "parts", "windows"))
+    _VALID_ARGS = frozenset(("korvelctl", "command", "file", "device", "parts", "windows", "retries"))
 
     def run(self, tmp=None, task_vars=None):
         result = super().run(tmp, task_vars)
@@ -38,17 +44,34 @@ class ActionModule(ActionBase):
         check = bool(self._task.check_mode)
         if command == "apply" and check:
             argv.append("--check")
-        if args.get("windows"):
-            ran = self._run_windows(argv, check, task_vars)
-        else:
-            ran = self._run_posix(argv)
-
         try:
-            report = json.loads(ran.get("stdout", ""))
+            retries = int(args.get("retries", 0)) if command == "apply" else 0
         except ValueError:
-            result.update(failed=True, changed=False, rc=ran.get("rc"),
-                          msg="korvelctl gave no report: " + (ran.get("stderr") or ran.get("msg") or "").strip())
+            result.update(failed=True, changed=False, msg="retries must be a whole number, not %r" % args["retries"])
             return result
+        attempts = 0
+        written = None  # the report of the last attempt that wrote, if any
+        while True:
+            attempts += 1
+            if args.get("windows"):
+                ran = self._run_windows(argv, check, task_vars)
+            else:
+                ran = self._run_posix(argv)
+            try:
+                report = json.loads(ran.get("stdout", ""))
+            except ValueError:
+                result.update(failed=True, changed=written is not None, rc=ran.get("rc"), attempts=attempts,
+                              msg="korvelctl gave no report: " + (ran.get("stderr") or ran.get("msg") or "").strip())
+                return result
+            if report.get("partsWritten"):
+                written = report
+            # A file or model refusal comes again however often it is tried.
+            if not report.get("failed") or report.get("step") in ("file", "model") or attempts > retries:
+                break
+        result["attempts"] = attempts
+        if written is not None and not report.get("changes"):
+            report["differences"] = written.get("differences", [])
+            report["changes"] = written.get("changes", [])
         result["korvel"] = report
         result["rc"] = ran.get("rc")
         result["failed"] = bool(report.get("failed"))
@@ -57,7 +80,7 @@ class ActionModule(ActionBase):
         if command != "apply":
             result["changed"] = False
             return result
-        result["changed"] = bool(report.get("changed"))
+        result["changed"] = bool(report.get("changed")) or written is not None
         changes = report.get("changes", [])
         if changes and self._task.diff:
             result["diff"] = {
