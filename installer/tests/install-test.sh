@@ -56,14 +56,21 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvel'
 programs=(Korvel.exe QEMPCN.exe Kelvane.dll korvelctl.exe)
 
 uninstall() {
-  # The uninstaller copies itself aside and returns at once: wait until it is done.
+  # The uninstaller copies itself aside and returns at once; its copy removes
+  # the uninstall entry last. Once the entry is gone the session is ended:
+  # waiting for it to end by itself took over two minutes on a loaded machine.
+  local deadline=$((SECONDS + 120))
   wine "$install_dir/Uninstall.exe" /S
-  for _ in $(seq 1 120); do
-    [[ -e $install_dir/Uninstall.exe ]] || break
+  while wine reg query "$uninstall_key" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || fail "the uninstall entry is still there 120 s after the uninstall; running: $(wine_programs)"
     sleep 0.5
   done
-  timeout 120 "$wineserver" -w || fail "a program of the prefix still runs 120 s after the uninstall"
+  "$wineserver" -k 2>/dev/null || true
+  timeout 60 "$wineserver" -w || fail "Wine's server still runs 60 s after it was ended"
 }
+
+# The Wine programs that run now, for a failure's message.
+wine_programs() { pgrep -a -f 'C:\\|\.exe' | cut -c1-120 | tr '\n' ';' || true; }
 
 # The windows of the display, one "id "title"" per line.
 window_lines() { xwininfo -root -tree 2>/dev/null | grep -oE '0x[0-9a-f]+ "[^"]*"' | sort || true; }
