@@ -1,6 +1,7 @@
 #include "CPOSDevice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -18,10 +19,7 @@ namespace p = protocol;
 namespace {
 
 constexpr std::u16string_view ERASING_KEY_TABLE = u"Erasing Keyboard Table...\r\nPlease, wait for a while...";
-constexpr int ERASE_COMMANDS = 28;  // seven 512-byte units in each of four layers
-constexpr std::uint8_t KEY_TABLE_UNITS[] = {0xA0, 0xB0, 0xC0, 0xD0};
 constexpr std::uint8_t KEYLOCK_UNITS[] = {0xAE, 0xBE, 0xCE, 0xDE};
-constexpr int KEY_UNITS_PER_LAYER_SPAN = 14;  // high bytes +0, +2, ... +12
 constexpr std::chrono::milliseconds WAIT_AFTER_LAYOUT1_CLOSE{500};
 constexpr std::chrono::milliseconds WAIT_AFTER_CLOSE{800};
 constexpr std::chrono::milliseconds WAIT_AFTER_POST_WRITE{1500};
@@ -193,14 +191,15 @@ DeviceResult CPOSDevice::WriteBlockAt(const std::uint8_t* data, int length, int 
 
 DeviceResult CPOSDevice::EraseKeyTable() {
     ReportText(ERASING_KEY_TABLE);
-    ReportRange(ERASE_COMMANDS);
+    ReportRange(std::popcount(keyUnits));
     if (!HasLiveWindow()) return DR_FAILED;
     DeviceResult result = DR_SUCCESS;
     int erased = 0;
-    for (const std::uint8_t base : KEY_TABLE_UNITS) {
+    for (int layer = 0; layer < p::LAYERS; ++layer) {
         // A failed unit ends its layer; the other layers are still erased.
-        for (int offset = 0; offset < KEY_UNITS_PER_LAYER_SPAN; offset += 2) {
-            result = Send(p::MakeCommand(p::GROUP_MEMORY, p::MEMORY_ERASE, static_cast<std::uint8_t>(base + offset)),
+        for (int unit = 0; unit < p::KEY_UNITS_PER_LAYER; ++unit) {
+            if (!HasKeySlot(keyUnits, layer, unit * p::SLOTS_PER_ERASE_UNIT)) continue;
+            result = Send(p::MakeCommand(p::GROUP_MEMORY, p::MEMORY_ERASE, p::KeyUnitHighByte(layer, unit)),
                           p::LONG_ANSWER, 0);
             if (result != DR_SUCCESS) break;
             ReportPosition(++erased);

@@ -14,6 +14,7 @@
 #include "DeviceLibrary.h"
 #include "DeviceProtocol.h"
 #include "DeviceResult.h"
+#include "KeyUnits.h"
 
 namespace korvel {
 
@@ -81,6 +82,10 @@ public:
     std::atomic<bool> cancelRequested{false};
     int deviceType = DEVICE_TYPE_NONE;
     CDevConfig* config = nullptr;  // not owned
+    // The key units that a keyboard write erases and writes and a keyboard
+    // read reads; the other units stay as the device holds them, and as the
+    // image holds them. Only the whole table's read includes slots 112..127.
+    KeyUnitMask keyUnits = ALL_KEY_UNITS;
 
 private:
     // Sends a packet whose answer nobody reads.

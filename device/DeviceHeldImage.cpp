@@ -106,4 +106,16 @@ bool SamePart(const DevConfigData& a, const DevConfigData& b, int part) {
     }
 }
 
+KeyUnitMask DifferingKeyUnits(const DevConfigData& a, const DevConfigData& b) {
+    KeyUnitMask units = 0;
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        for (int slot = 0; slot < kDeviceKeySlots; ++slot) {
+            if (std::memcmp(&a.keys[layer][slot].record, &b.keys[layer][slot].record, sizeof(KeyRecord)) != 0) {
+                units |= KeyUnitBit(layer, slot);
+            }
+        }
+    }
+    return units;
+}
+
 }  // namespace korvel

@@ -16,6 +16,7 @@
 // The verify after a write, `korvelctl apply` and `diff --as-device` compare
 // images in this form, so that a write and its read-back count as equal.
 #include "DevConfig.h"
+#include "KeyUnits.h"
 
 namespace korvel {
 
@@ -31,5 +32,9 @@ DevConfigData AsReadFromDevice(const DevConfigData& readBack, int partMask, std:
 // True when the part of the two images, each in one of the forms above, is
 // the same.
 bool SamePart(const DevConfigData& a, const DevConfigData& b, int part);
+
+// The key units in which the two images, each in one of the forms above,
+// hold different key records.
+KeyUnitMask DifferingKeyUnits(const DevConfigData& a, const DevConfigData& b);
 
 }  // namespace korvel

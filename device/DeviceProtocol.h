@@ -66,6 +66,9 @@ inline constexpr int SLOT_SIZE = 32;
 inline constexpr int SLOT_AREA_BASE = 0xA000;
 inline constexpr int LAYER_STRIDE = 0x1000;
 inline constexpr int ERASE_UNIT = 512;
+// A layer's key slots 0..111 lie in seven erase units of sixteen slots.
+inline constexpr int SLOTS_PER_ERASE_UNIT = ERASE_UNIT / SLOT_SIZE;
+inline constexpr int KEY_UNITS_PER_LAYER = KEY_SLOTS / SLOTS_PER_ERASE_UNIT;
 inline constexpr int MSR_TRACKS = 3;
 inline constexpr int MSR_BASE = 0x9E00;
 inline constexpr int MSR_TRACK_STRIDE = 0x60;
@@ -79,6 +82,11 @@ inline constexpr std::uint8_t KEYLOCK_RECORD_MARK = 0x80;
 
 constexpr int SlotAddress(int layer, int slot) {
     return SLOT_AREA_BASE + LAYER_STRIDE * layer + SLOT_SIZE * slot;
+}
+// The high byte of the address of a layer's key unit, which the erase
+// command names.
+constexpr std::uint8_t KeyUnitHighByte(int layer, int unit) {
+    return static_cast<std::uint8_t>(SlotAddress(layer, unit * SLOTS_PER_ERASE_UNIT) >> 8);
 }
 constexpr int MsrPrefixAddress(int track) { return MSR_BASE + MSR_TRACK_STRIDE * track; }
 constexpr int MsrSuffixAddress(int track) { return MsrPrefixAddress(track) + MSR_SUFFIX_OFFSET; }

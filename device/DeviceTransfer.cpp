@@ -53,6 +53,21 @@ private:
     TransferObserver& caller_;
 };
 
+// Limits the channel's keyboard transfers to some key units for a while.
+class LimitedKeyUnits {
+public:
+    LimitedKeyUnits(CPOSDevice& channel, KeyUnitMask units) : channel_(channel), previous_(channel.keyUnits) {
+        channel_.keyUnits = units;
+    }
+    ~LimitedKeyUnits() { channel_.keyUnits = previous_; }
+    LimitedKeyUnits(const LimitedKeyUnits&) = delete;
+    LimitedKeyUnits& operator=(const LimitedKeyUnits&) = delete;
+
+private:
+    CPOSDevice& channel_;
+    KeyUnitMask previous_;
+};
+
 void CloseAfterFailure(CPOSDevice& channel) {
     channel.Close();  // the transfer has failed already; this result adds nothing
 }
@@ -136,7 +151,7 @@ void VerifyWrite(CPOSDevice& channel, Clock& clock, int partMask, TransferObserv
         report = std::move(read);
         return;
     }
-    report.differences = CompareTransferredParts(image, readBack, partMask);
+    report.differences = CompareTransferredParts(image, readBack, partMask, channel.keyUnits);
     report.verified = report.differences.empty();
     if (!report.verified) report.outcome = TransferOutcome::VerifyFailed;
 }
@@ -191,6 +206,7 @@ std::string_view TransferStepText(TransferStep step) {
 
 TransferReport RunDeviceTransfer(CPOSDevice& channel, Clock& clock, const TransferRequest& request,
                                  TransferObserver& observer) {
+    const LimitedKeyUnits limited(channel, request.keyUnits);
     TransferReport report = RunSession(channel, clock, request.isRead, request.partMask, observer);
     if (report.outcome == TransferOutcome::Succeeded && request.verify && !request.isRead) {
         VerifyWrite(channel, clock, request.partMask, observer, report);

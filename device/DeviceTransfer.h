@@ -11,6 +11,7 @@
 
 #include "Clock.h"
 #include "DeviceResult.h"
+#include "KeyUnits.h"
 
 namespace korvel {
 
@@ -89,6 +90,9 @@ struct TransferRequest {
     // After a complete write, read the written parts back into a scratch
     // image and compare them with the image.
     bool verify = false;
+    // The key units that a keyboard write erases, writes and verifies; the
+    // caller knows the others to hold the image's keys already.
+    KeyUnitMask keyUnits = ALL_KEY_UNITS;
 };
 
 enum class TransferOutcome {

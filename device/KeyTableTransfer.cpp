@@ -26,13 +26,20 @@ bool CPOSDevice::ReadKeyboard() {
     ReportPartText(IDS_READING_PART, KEYBOARD_TABLE);
     ReportRange(p::SLOTS_PER_LAYER - 1);
     DevConfigData& data = config->Data();
-    std::memset(data.keys, 0, sizeof(data.keys));
+    const bool wholeTable = keyUnits == ALL_KEY_UNITS;
+    const auto isRead = [&](int layer, int slot) { return wholeTable || HasKeySlot(keyUnits, layer, slot); };
+    for (int layer = 0; layer < p::LAYERS; ++layer) {
+        for (int slot = 0; slot < p::SLOTS_PER_LAYER; ++slot) {
+            if (isRead(layer, slot)) data.keys[layer][slot] = KeyEntry{};
+        }
+    }
     config->modified = true;
 
     // The directory first: the used length of every slot in all four layers.
     std::array<std::array<std::uint8_t, p::LAYERS>, p::SLOTS_PER_LAYER> lengths{};
     AnswerBuffer answer{};
     for (int slot = 0; slot < p::SLOTS_PER_LAYER; ++slot) {
+        if (!isRead(0, slot) && !isRead(1, slot) && !isRead(2, slot) && !isRead(3, slot)) continue;
         bool cancelled = false;
         const DeviceResult result = WithAttempts(KEY_TABLE_ATTEMPTS, [&] {
             cancelled = cancelled || cancelRequested;
@@ -54,7 +61,7 @@ bool CPOSDevice::ReadKeyboard() {
     for (int layer = 0; layer < p::LAYERS; ++layer) {
         for (int slot = 0; slot < p::SLOTS_PER_LAYER; ++slot) {
             const int usedLength = lengths[slot][layer];
-            if (usedLength == 0) continue;
+            if (usedLength == 0 || !isRead(layer, slot)) continue;
             // The directory counts two bytes less than the record holds.
             const int length = usedLength + 2;
             const DeviceResult result = WithAttempts(
@@ -71,11 +78,12 @@ bool CPOSDevice::ReadKeyboard() {
 bool CPOSDevice::WriteKeyboard() {
     cancelRequested = false;
     if (!CanTransfer() || !BeginTableWrite(&CPOSDevice::EraseKeyTable)) return false;
-    const int count = CountUsedRecords(p::LAYERS, p::KEY_SLOTS, [this](int layer, int slot) {
+    const auto usedLengthToWrite = [this](int layer, int slot) {
         int usedLength = 0;
         config->GetKeyRecord(layer, slot, &usedLength);
-        return usedLength;
-    });
+        return HasKeySlot(keyUnits, layer, slot) ? usedLength : 0;
+    };
+    const int count = CountUsedRecords(p::LAYERS, p::KEY_SLOTS, usedLengthToWrite);
     if (count < 0) return false;
     ReportPartText(IDS_WRITING_PART, Text(IDS_KEYBOARD));
     ReportPosition(0);
@@ -84,9 +92,9 @@ bool CPOSDevice::WriteKeyboard() {
     int position = 0;
     for (int layer = 0; layer < p::LAYERS && count > 0; ++layer) {
         for (int slot = 0; slot < p::KEY_SLOTS; ++slot) {
-            int usedLength = 0;
-            const KeyRecord* record = config->GetKeyRecord(layer, slot, &usedLength);
+            const int usedLength = usedLengthToWrite(layer, slot);
             if (usedLength == 0) continue;
+            const KeyRecord* record = config->GetKeyRecord(layer, slot, nullptr);
             const auto bytes = BytesOf(*record);
             const DeviceResult result = WithAttempts(
                 KEY_TABLE_ATTEMPTS, [&] { return WriteBlockAt(bytes.data(), usedLength, p::SlotAddress(layer, slot)); });

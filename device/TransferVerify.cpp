@@ -59,10 +59,12 @@ std::vector<std::string> KeyPlaceNames(const DevConfigData& data) {
     return names;
 }
 
-void CompareKeys(const DevConfigData& written, const DevConfigData& readBack, DifferenceList& differences) {
+void CompareKeys(const DevConfigData& written, const DevConfigData& readBack, KeyUnitMask keyUnits,
+                 DifferenceList& differences) {
     const std::vector<std::string> names = KeyPlaceNames(written);
     for (int layer = 0; layer < kLayerCount; ++layer) {
         for (int slot = 0; slot < kDeviceKeySlots; ++slot) {
+            if (!HasKeySlot(keyUnits, layer, slot)) continue;
             differences.CompareBytes("key on layer " + std::to_string(layer + 1) + ", " + names[slot],
                                      BytesOf(written.keys[layer][slot].record),
                                      BytesOf(readBack.keys[layer][slot].record));
@@ -100,11 +102,12 @@ void CompareKeylocks(const DevConfigData& written, const DevConfigData& readBack
 
 }  // namespace
 
-std::vector<std::string> CompareTransferredParts(const CDevConfig& written, const CDevConfig& readBack, int partMask) {
+std::vector<std::string> CompareTransferredParts(const CDevConfig& written, const CDevConfig& readBack, int partMask,
+                                                 KeyUnitMask keyUnits) {
     const DevConfigData expected = AsWrittenToDevice(written.Data(), partMask);
     const DevConfigData held = AsReadFromDevice(readBack.Data(), partMask, written.Data().msrLayout);
     DifferenceList differences;
-    if (partMask & (1 << PART_KEYBOARD)) CompareKeys(expected, held, differences);
+    if (partMask & (1 << PART_KEYBOARD)) CompareKeys(expected, held, keyUnits, differences);
     if (partMask & (1 << PART_MSR)) CompareMsr(expected, held, differences);
     if (partMask & (1 << PART_KEYLOCK)) CompareKeylocks(expected, held, differences);
     return differences.Take();

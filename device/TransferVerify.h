@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "KeyUnits.h"
+
 namespace korvel {
 
 class CDevConfig;
@@ -17,7 +19,8 @@ inline constexpr int MAX_NAMED_DIFFERENCES = 8;
 // layer, row and column as the editor shows them, MSR blocks by track,
 // keylock entries and settings records by layer and position. At most
 // MAX_NAMED_DIFFERENCES are named, then one line counts the rest. Empty
-// when everything matches.
-std::vector<std::string> CompareTransferredParts(const CDevConfig& written, const CDevConfig& readBack, int partMask);
+// when everything matches. Keys are compared in `keyUnits` only.
+std::vector<std::string> CompareTransferredParts(const CDevConfig& written, const CDevConfig& readBack, int partMask,
+                                                 KeyUnitMask keyUnits = ALL_KEY_UNITS);
 
 }  // namespace korvel

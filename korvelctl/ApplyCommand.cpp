@@ -3,6 +3,7 @@
 // can run it on every terminal again and again (ApplyReport.h says what it
 // reports, config/ApplyReport.schema.json the JSON form).
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -27,13 +28,16 @@ namespace {
 constexpr OptionRule kCheckOption{"--check", false, false};
 constexpr OptionRule kForceModelOption{"--force-model", false, false};
 
-void FillDifferences(ApplyReport& report, const DevConfigData& device, const DevConfigData& file, int parts) {
+// Fills in the differing parts and their differences; returns the key units
+// that hold differing keys, the only ones a keyboard write has to erase.
+KeyUnitMask FillDifferences(ApplyReport& report, const DevConfigData& device, const DevConfigData& file, int parts) {
     const DevConfigData held = AsReadFromDevice(device, parts, file.msrLayout);
     const DevConfigData wanted = AsWrittenToDevice(file, parts);
     for (int part = PART_KEYBOARD; part < TRANSFER_PART_COUNT; ++part) {
         if ((parts & (1 << part)) && !SamePart(held, wanted, part)) report.differingParts |= 1 << part;
     }
     report.differences = DiffImages(held, wanted).differences;
+    return (report.differingParts & (1 << PART_KEYBOARD)) ? DifferingKeyUnits(held, wanted) : 0;
 }
 
 // Fills the failure of a transfer into the report.
@@ -113,15 +117,16 @@ void Apply(const CommandContext& context, const CDevConfig& file, int parts, App
             return;
         }
     }
-    FillDifferences(report, device.Data(), file.Data(), parts);
+    const KeyUnitMask keyUnits = FillDifferences(report, device.Data(), file.Data(), parts);
     report.changed = report.differingParts != 0;
     if (!report.changed || report.check) return;
 
     CDevConfig written(file.Data());
     DeviceSession writing(*connection, written);
-    const TransferReport write = writing.Run({false, report.differingParts, true});
+    const TransferReport write = writing.Run({false, report.differingParts, true, keyUnits});
     report.packets += writing.Packets();
     report.writtenParts = report.differingParts;
+    report.keyUnitsWritten = std::popcount(keyUnits);
     if (write.outcome != TransferOutcome::Succeeded) {
         TransferFailed(report, write, connection->LastError(), true);
         return;
@@ -173,7 +178,7 @@ constexpr Command kApplyCommands[] = {
     {"apply",
      "apply <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] [--check] [--json] [--force-model]\n"
      "      makes the device hold the file's parts (binary or .json): reads them, writes only the parts\n"
-     "      that differ and verifies them. Exit 0 when the device holds them (already, or after a\n"
+     "      that differ (of the keyboard only the 16-key units with changed keys) and verifies them. Exit 0 when the device holds them (already, or after a\n"
      "      verified write; with --check also when it would change: see \"changed\"), 1 when a transfer\n"
      "      or the verify failed, 2 for usage, file or device errors. A device that keeps keys the\n"
      "      file's model does not have holds another model's image: exit 2 unless --force-model.\n"

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DeviceTransfer.h"
+#include "KeyUnits.h"
 
 namespace korvel::ctl {
 
@@ -52,6 +53,7 @@ std::string ApplyReportJson(const ApplyReport& report) {
     json["parts"] = PartList(report.comparedParts);
     json["partsDiffering"] = PartList(report.differingParts);
     json["partsWritten"] = PartList(report.writtenParts);
+    json["keyUnitsWritten"] = report.keyUnitsWritten;
     Json lines = Json::array();
     Json changes = Json::array();
     for (const ConfigDifference& difference : report.differences) {
@@ -87,7 +89,11 @@ void PrintApplyReport(const CommandContext& context, const ApplyReport& report) 
     if (report.check) {
         context.out << "would change: " << PartWords(report.differingParts) << '\n';
     } else {
-        context.out << "changed: " << PartWords(report.writtenParts) << (report.verified ? " (verified)" : "") << '\n';
+        context.out << "changed: " << PartWords(report.writtenParts);
+        if (report.keyUnitsWritten > 0) {
+            context.out << " (keys in " << report.keyUnitsWritten << " of " << KEY_UNIT_COUNT << " key units)";
+        }
+        context.out << (report.verified ? " (verified)" : "") << '\n';
     }
 }
 

@@ -26,6 +26,7 @@ struct ApplyReport {
     int comparedParts = 0;  // part masks (TransferPart bits)
     int differingParts = 0;
     int writtenParts = 0;
+    int keyUnitsWritten = 0;  // of the key table's 28 erase units (KeyUnits.h)
     std::vector<ConfigDifference> differences;  // in the words of korvelctl diff: device -> file
     int packets = 0;
     double seconds = 0;

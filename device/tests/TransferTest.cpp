@@ -287,6 +287,50 @@ TEST_F(TransferTest, WriteKeyboardSendsUsedLengthsOfSlotsBelow112) {
     EXPECT_EQ(std::vector<int>(positions.end() - 4, positions.end()), (std::vector<int>{0, 1, 2, -1}));
 }
 
+// A keyboard transfer limited to two units (layer 2 slots 32..47, layer 4
+// slots 96..111) erases, writes, asks about and reads those slots only, and
+// a read leaves the image's other keys as they were.
+TEST_F(TransferTest, KeyboardTransfersOfSomeUnitsTouchOnlyTheirSlots) {
+    ClearKeyTable();
+    for (const auto& [layer, slot] : {std::pair{0, 31}, std::pair{1, 31}, std::pair{1, 32}, std::pair{1, 47},
+                                      std::pair{1, 48}, std::pair{3, 111}, std::pair{3, 112}}) {
+        SetCodes(image->Data().keys[layer][slot].record, 2, static_cast<std::uint8_t>(slot));
+    }
+    channel.keyUnits = KeyUnitBit(1, 40) | KeyUnitBit(3, 100);
+    ASSERT_TRUE(channel.WriteKeyboard());
+    std::vector<int> erased;
+    std::vector<int> written;
+    for (const auto& s : library.sent) {
+        if (s.packet[1] == 0x80 && s.packet[2] == 0xFE) erased.push_back(s.packet[3]);
+        if (IsWrite(s.packet)) written.push_back(AddressOf(s.packet));
+    }
+    EXPECT_EQ(erased, (std::vector<int>{0xB4, 0xDC}));
+    EXPECT_EQ(written, (std::vector<int>{0xB000 + 32 * 32, 0xB000 + 32 * 47, 0xD000 + 32 * 111}));
+    EXPECT_EQ(progress.Ranges(), (std::vector<int>{2, 3}));
+
+    library.sent.clear();
+    ScriptKeyTable([](int) { return Bytes{1, 1, 1, 1}; });
+    ASSERT_TRUE(channel.ReadKeyboard());
+    std::vector<int> asked;
+    std::vector<int> read;
+    for (const auto& s : library.sent) {
+        if (IsLengthQuery(s.packet)) asked.push_back(s.packet[3]);
+        if (IsRead(s.packet)) read.push_back(AddressOf(s.packet));
+    }
+    std::vector<int> expectedAsked(16);
+    std::iota(expectedAsked.begin(), expectedAsked.end(), 32);
+    for (int slot = 96; slot < 112; ++slot) expectedAsked.push_back(slot);
+    EXPECT_EQ(asked, expectedAsked);
+    ASSERT_EQ(read.size(), 32u);
+    EXPECT_EQ(read.front(), 0xB000 + 32 * 32);
+    EXPECT_EQ(read.back(), 0xD000 + 32 * 111);
+    const DevConfigData& data = image->Data();
+    EXPECT_EQ(data.keys[1][33].record.options, 1);   // read: bytes 1, 2, 3
+    EXPECT_EQ(data.keys[1][48].record.codes[0], 48);  // outside the units: kept
+    EXPECT_EQ(data.keys[0][31].record.codes[0], 31);
+    EXPECT_EQ(data.keys[3][112].record.codes[0], 112);
+}
+
 TEST_F(TransferTest, WriteKeyboardFailsOnARecordWithoutTerminator) {
     ClearKeyTable();
     SetCodes(image->Data().keys[0][0].record, 30, 4);  // used length 33

@@ -20,6 +20,7 @@ struct VerifyCase {
     int partMask;
     std::function<void(CDevConfig& written, CDevConfig& readBack)> change;
     std::vector<std::string> differences;
+    KeyUnitMask keyUnits = ALL_KEY_UNITS;  // of a write of some key units
 };
 
 void ChangeKeyCode(CDevConfig& image, int layer, int slot, std::uint8_t code) {
@@ -119,6 +120,14 @@ TEST(TransferVerifyTest, DifferencesAreNamedAsTheEditorShowsThem) {
          1 << PART_KEYLOCK,
          [](CDevConfig& written, CDevConfig&) { written.GetKeylockRecord(2, nullptr, 1)->options = 0x01; },
          {}},
+        {"a write of some key units compares their keys only",
+         1 << PART_KEYBOARD,
+         [](CDevConfig&, CDevConfig& readBack) {
+             ChangeKeyCode(readBack, 1, 15, 0x12);  // unit 1 of layer 2
+             ChangeKeyCode(readBack, 1, 16, 0x13);  // unit 2 of layer 2
+         },
+         {"key on layer 2, row 2, column 3 differs at byte 2 (written 0x41, read 0x13)"},
+         KeyUnitBit(1, 16)},
         {"the rest is counted",
          1 << PART_KEYBOARD,
          [](CDevConfig&, CDevConfig& readBack) {
@@ -148,7 +157,7 @@ TEST(TransferVerifyTest, DifferencesAreNamedAsTheEditorShowsThem) {
             for (KeyEntry& entry : set) entry.record.options |= 0x80;
         }
         c.change(*written, *readBack);
-        EXPECT_EQ(CompareTransferredParts(*written, *readBack, c.partMask), c.differences);
+        EXPECT_EQ(CompareTransferredParts(*written, *readBack, c.partMask, c.keyUnits), c.differences);
     }
 }
 

@@ -59,11 +59,20 @@ TEST_F(ApplyCommandTest, WritesWhatDiffersOnceThenNothing) {
     EXPECT_TRUE(second["differences"].empty());
     EXPECT_LT(second["packets"].get<int>(), first["packets"].get<int>() / 2);
 
-    // Only the part with the changed key is written, and its key is named.
-    const Json changed = Apply(Till("changed.qkbd", 5));
+    // Only the part with the changed key is written, of it only the unit of
+    // 16 slots that holds the key, and the key is named.
+    const std::string changedTill = Till("changed.qkbd", 5);
+    const Json changed = Apply(changedTill);
     EXPECT_EQ(last.code, 0);
     EXPECT_EQ(changed["partsWritten"], Json({"keyboard"}));
+    EXPECT_EQ(changed["keyUnitsWritten"], 1);
+    EXPECT_TRUE(changed["verified"]);
     EXPECT_EQ(changed["differences"], Json({"layer 1, row 3, column 2: \"a b\" -> \"b c\""}));
+    // Beyond the read: a unit's write and read-back, where the whole
+    // keyboard part's would be over a thousand packets.
+    EXPECT_LT(changed["packets"].get<int>() - second["packets"].get<int>(), 150);
+    // and the rest of the keyboard still holds the file, as a whole read finds.
+    EXPECT_FALSE(Apply(changedTill)["changed"]);
 }
 
 TEST_F(ApplyCommandTest, CheckComparesAndWritesNothing) {
