@@ -1,5 +1,6 @@
 // A whole read transfer (open, firmware version, every part of the model,
-// closing commands) against a device whose answers come from the fuzzer.
+// closing commands) against a device whose answers come from the fuzzer; the
+// key table whole, or some of its units as the verify of an apply reads it.
 // Each packet is answered by the simulated device holding a fully written
 // image, unless the input says otherwise: its own answer bytes, a changed
 // byte, a failure code, or an answer length the buffer cannot hold.
@@ -176,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     const int modelId = input.PickValueInArray(kModels);
     const int cancelAt = input.ConsumeIntegralInRange(0, 1000);  // 0: never
+    const KeyUnitMask keyUnits = input.ConsumeBool() ? ALL_KEY_UNITS : input.ConsumeIntegral<KeyUnitMask>() & ALL_KEY_UNITS;
 
     const auto image = test::NewImage(modelId);
     // Every catalogue model has MSR layout 2; files of layout 1 exist all the same.
@@ -190,11 +192,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     channel.progressWindow = &progress;
     TransferObserver observer;
     const TransferReport report =
-        RunDeviceTransfer(channel, clock, TransferRequest{true, AvailablePartMask(*image)}, observer);
+        RunDeviceTransfer(channel, clock, TransferRequest{true, AvailablePartMask(*image), false, keyUnits}, observer);
 
     Require(library.inits > 0 && library.closedAfterLastInit, "the device is closed on every path out");
     Require(library.lastTransferProperty == 0, "the transfer property is reset after every task");
     Require(std::memcmp(&before, &image->Data(), kHeaderSize) == 0, "a read never changes the header");
+    Require(channel.keyUnits == ALL_KEY_UNITS, "the channel covers the whole key table again after a transfer");
+    if (keyUnits != ALL_KEY_UNITS) {
+        for (int layer = 0; layer < kLayerCount; ++layer) {
+            for (int slot = 0; slot < kSlotsPerLayer; ++slot) {
+                Require(HasKeySlot(keyUnits, layer, slot) ||
+                            std::memcmp(&before.keys[layer][slot], &image->Data().keys[layer][slot], sizeof(KeyEntry)) == 0,
+                        "a read of some key units leaves the other keys as they were");
+            }
+        }
+    }
     if (report.outcome == TransferOutcome::Cancelled) Require(cancelAt > 0, "only a request cancels");
     if (report.outcome != TransferOutcome::Succeeded) return 0;
 
@@ -204,8 +216,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const DevConfigData expected = test::ExpectedReadBack(*prepared.at(modelId).written);
         const DevConfigData& read = image->Data();
         const int parts = AvailablePartMask(*image);
-        Require(!(parts & (1 << PART_KEYBOARD)) || std::memcmp(expected.keys, read.keys, sizeof read.keys) == 0,
-                "a faithful device gives back the key table written");
+        for (int layer = 0; layer < kLayerCount; ++layer) {
+            for (int slot = 0; slot < kSlotsPerLayer; ++slot) {
+                const bool wasRead = keyUnits == ALL_KEY_UNITS || HasKeySlot(keyUnits, layer, slot);
+                Require(!(parts & (1 << PART_KEYBOARD)) || !wasRead ||
+                            std::memcmp(&expected.keys[layer][slot], &read.keys[layer][slot], sizeof(KeyEntry)) == 0,
+                        "a faithful device gives back the key table written");
+            }
+        }
         Require(!(parts & (1 << PART_MSR)) || std::memcmp(expected.tracks, read.tracks, sizeof read.tracks) == 0,
                 "a faithful device gives back the MSR settings written");
         Require(
