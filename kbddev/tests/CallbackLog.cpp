@@ -37,9 +37,27 @@ int CallbackLog::Misplaced() const {
     return misplaced_;
 }
 
+void CallbackGate::Close() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+}
+
+void CallbackGate::Open() {
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+    }
+    opened_.notify_all();
+}
+
+void CallbackGate::WaitUntilOpen() {
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+}
+
 std::int32_t KBD_CALLBACK RecordStuckInput(std::int32_t byte, std::int32_t reserved) {
     gInputLogs[0].Record({static_cast<std::uint8_t>(byte)}, reserved);
-    gReleaseStuckCallback.wait(false);
+    gStuckCallbackGate.WaitUntilOpen();
     return 0;
 }
 

@@ -2,7 +2,7 @@
 // What the channel handed to the client callbacks. The callbacks are plain
 // function pointers, as the library's clients give them, so they write to
 // these shared logs.
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -31,8 +31,24 @@ private:
 
 inline CallbackLog gInputLogs[2];
 inline CallbackLog gExLog;
-// RecordStuckInput waits in its first call until this is set.
-inline std::atomic<bool> gReleaseStuckCallback{false};
+// Where RecordStuckInput waits until the test lets it go. A mutex and a
+// condition variable, not std::atomic<bool>::wait: MinGW's libstdc++ 12 has
+// no futex for that wait and notifies without the waiter's lock, so a waiter
+// preempted between its look at the value and its wait misses the wake-up
+// for good (the test hung under Wine on a loaded machine).
+class CallbackGate {
+public:
+    void Close();
+    void Open();
+    void WaitUntilOpen();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+inline CallbackGate gStuckCallbackGate;
 
 template <int Log>
 std::int32_t KBD_CALLBACK RecordInput(std::int32_t byte, std::int32_t reserved) {
