@@ -42,7 +42,7 @@ struct GridRect {
 };
 
 struct GridButton {
-    int index = 0;  // button index; control id KeyButtonId + index
+    int index = 0;  // button index
     GridRect rect;
 };
 

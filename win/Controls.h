@@ -140,31 +140,22 @@ public:
         info.lpszText = const_cast<wchar_t*>(text.c_str());
         return Send(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
     }
-    void SetToolText(HWND tool, const std::wstring& text) const {
-        TTTOOLINFOW info = ToolInfo(tool);
-        info.lpszText = const_cast<wchar_t*>(text.c_str());
-        Send(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
-    }
-    std::wstring ToolText(HWND tool) const {
-        wchar_t buffer[1024] = {};
-        TTTOOLINFOW info = ToolInfo(tool);
-        info.lpszText = buffer;
-        Send(TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&info));
-        return buffer;
-    }
-    // A tool whose text its parent gives when the tip shows (TTN_GETDISPINFOW).
-    bool AddToolWithTextCallback(HWND tool) const {
-        TTTOOLINFOW info = ToolInfo(tool);
+    // A rectangle of `window` (its client coordinates) as tool `id`, whose
+    // text `window` gives when the tip shows (TTN_GETDISPINFOW to `window`).
+    bool AddRectToolWithTextCallback(HWND window, UINT_PTR id, const RECT& rect) const {
+        TTTOOLINFOW info{};
+        info.cbSize = sizeof(info);
+        info.hwnd = window;
+        info.uId = id;
+        info.rect = rect;
         info.lpszText = LPSTR_TEXTCALLBACKW;
         return Send(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
     }
-    void SetToolTextCallback(HWND tool) const {
-        TTTOOLINFOW info = ToolInfo(tool);
-        info.lpszText = LPSTR_TEXTCALLBACKW;
-        Send(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
-    }
-    void DelTool(HWND tool) const {
-        TTTOOLINFOW info = ToolInfo(tool);
+    void DelRectTool(HWND window, UINT_PTR id) const {
+        TTTOOLINFOW info{};
+        info.cbSize = sizeof(info);
+        info.hwnd = window;
+        info.uId = id;
         Send(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     }
     int ToolCount() const { return static_cast<int>(Send(TTM_GETTOOLCOUNT)); }

@@ -46,16 +46,12 @@ bool CopyRecord(const KeyRecord& source, KeyRecord& target) {
     return changed;
 }
 
-// Pixels at 96 DPI between a button's edge and its text.
-constexpr int kButtonTextMargin = 2;
-
 }  // namespace
 
 CDlgTabKbd::CDlgTabKbd(KeyPageMode mode) : win::CDialogBase(IDD_TAB_KBD), mode_(mode) {}
 
 CDlgTabKbd::~CDlgTabKbd() {
-    RemoveKeyButtons();
-    for (std::size_t index = 0; index < keyButtons_.size(); ++index) DeleteKeyButton(index);
+    RemoveKeys();
     toolTip_.Destroy();
     DeleteFonts();
 }
@@ -74,6 +70,7 @@ void CDlgTabKbd::CreateFonts() {
     labelFont_ = win::PointFont(90, L"Microsoft Sans Serif", dpi_);
     keyFont_ = win::PointFont(75, L"Microsoft Sans Serif", dpi_);
     win::CComboBox(Item(IDC_LAYER_COMBO)).SetFont(layerFont_);
+    keyGrid_.SetFont(keyFont_, false);
 }
 
 void CDlgTabKbd::PlaceFirmwareVersion() {
@@ -94,12 +91,7 @@ void CDlgTabKbd::OnSize() {
     if (!newDpi && page.right == laidOutSize_.cx && page.bottom == laidOutSize_.cy) return;
     laidOutSize_ = {page.right, page.bottom};
     PlaceFirmwareVersion();
-    // A new DPI brings new fonts, and the buttons made with the old ones go.
-    if (newDpi) {
-        CreateFonts();
-        RemoveKeyButtons();
-        for (std::size_t index = 0; index < keyButtons_.size(); ++index) DeleteKeyButton(index);
-    }
+    if (newDpi) CreateFonts();
     if (image_ == nullptr) return;
     BuildKeyGrid();
     RefreshKeyLabels(-1);
@@ -114,7 +106,6 @@ BOOL CDlgTabKbd::OnInitDialog() {
         layers.SetItemData(index, layer);
     }
     layers.SetCurSel(0);
-    CreateFonts();
 
     win::CButton(Item(IDC_VOLUME_BUTTON)).SetIcon(VolumeIcon(-1));
 
@@ -124,6 +115,12 @@ BOOL CDlgTabKbd::OnInitDialog() {
     toolTip_.SetDelayTime(TTDT_INITIAL, 10);
     toolTip_.SetDelayTime(TTDT_RESHOW, 10);
     toolTip_.AddTool(Item(IDC_VOLUME_BUTTON), win::LoadStringOrEmpty(IDS_TIP_GLOBAL_VOLUME));
+    // Above the key frame, and after the page's other controls in the order
+    // of the Tab key, as it is read.
+    if (keyGrid_.Create(hwnd_, *this, toolTip_)) {
+        ::SetWindowPos(keyGrid_, Item(IDC_NOTIFY_KEYLOCK), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    CreateFonts();
 
     const bool keylock = mode_ == KeyPageMode::Keylock;
     for (int id : {IDC_LAYER_COMBO, IDC_CLEAR_LAYER, IDC_COPY_LAYER}) {
@@ -144,7 +141,7 @@ BOOL CDlgTabKbd::OnInitDialog() {
 
 void CDlgTabKbd::SetPageImage(CDevConfig* image) {
     if (image_ != nullptr) {
-        RemoveKeyButtons();
+        RemoveKeys();
         image_ = nullptr;
         ShowFirmwareVersion(L"");
     }
@@ -159,7 +156,7 @@ void CDlgTabKbd::SetPageImage(CDevConfig* image) {
 KeyGridModel CDlgTabKbd::GridModel() const { return image_ != nullptr ? GridModelOf(*image_) : KeyGridModel{}; }
 
 void CDlgTabKbd::BuildKeyGrid() {
-    RemoveKeyButtons();
+    RemoveKeys();
     const RECT page = ClientRect();
     const KeyGridPlan plan = PlanKeyGrid(mode_, GridModel(), page.right, page.bottom, static_cast<int>(dpi_));
     if (!plan.valid) {
@@ -173,65 +170,22 @@ void CDlgTabKbd::BuildKeyGrid() {
     }
     win::CWindow(Item(IDC_KEY_FRAME)).Move(plan.frame.x, plan.frame.y, plan.frame.width, plan.frame.height);
     buttonCount_ = plan.buttons;
-    // One repaint for the whole grid instead of one per button. Redraw must
-    // stay untouched on a hidden page: switching it on shows the window.
-    const bool shown = HasVisibleStyle();
-    if (shown) Send(WM_SETREDRAW, FALSE);
-    for (const CaptionKey& caption : plan.captions) {
-        auto key = std::make_unique<CKeyButton>(nullptr, 0);
-        const RECT rect{caption.rect.x, caption.rect.y, caption.rect.x + caption.rect.width,
-                        caption.rect.y + caption.rect.height};
-        if (!key->Create(hwnd_, rect, ToWide(caption.text))) continue;
-        key->SetFont(keyFont_, false);
-        key->Enable(false);
-        captionKeys_.push_back(std::move(key));
-    }
-    // Buttons of the last grid are moved and renumbered rather than made
-    // anew: a reload of the same model then costs no window at all.
-    // Their labels follow at once from RefreshKeyLabels; all moves go in one
-    // batch.
-    std::array<bool, kMaxKeyButtons> used{};
-    int running = 0;
-    HDWP moves = ::BeginDeferWindowPos(static_cast<int>(plan.keys.size()));
-    for (const GridButton& planned : plan.keys) {
-        const auto index = static_cast<std::size_t>(planned.index);
-        used[index] = true;
-        const std::wstring number = std::to_wstring(running++);
-        std::unique_ptr<CKeyButton>& key = keyButtons_[index];
-        if (key != nullptr) {
-            toolTip_.SetToolTextCallback(*key);
-            if (moves != nullptr) {
-                moves = ::DeferWindowPos(moves, *key, nullptr, planned.rect.x, planned.rect.y, planned.rect.width,
-                                         planned.rect.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-            }
-            if (moves == nullptr) {
-                key->Move(planned.rect.x, planned.rect.y, planned.rect.width, planned.rect.height, false);
-                key->Show(true);
-            }
-            continue;
-        }
-        key = std::make_unique<CKeyButton>(hwnd_, KeyButtonId + planned.index);
-        const RECT rect{planned.rect.x, planned.rect.y, planned.rect.x + planned.rect.width,
-                        planned.rect.y + planned.rect.height};
-        if (!key->Create(hwnd_, rect, number)) {
-            key.reset();
-            continue;
-        }
-        key->SetFont(keyFont_, false);
-        toolTip_.AddToolWithTextCallback(*key);
-    }
-    if (moves != nullptr) ::EndDeferWindowPos(moves);
-    for (std::size_t index = 0; index < keyButtons_.size(); ++index) {
-        if (!used[index]) DeleteKeyButton(index);
-    }
+    const auto rectOf = [](const GridRect& place) {
+        return RECT{place.x, place.y, place.x + place.width, place.y + place.height};
+    };
+    std::vector<CKeyGrid::Key> keys;
+    for (const CaptionKey& caption : plan.captions) keys.push_back({-1, rectOf(caption.rect), ToWide(caption.text)});
+    // Their labels follow at once from RefreshKeyLabels.
+    for (const GridButton& planned : plan.keys) keys.push_back({planned.index, rectOf(planned.rect), {}});
     // The same grid again (a reload) keeps the key the user was on.
     const bool sameGrid = std::equal(plan.keys.begin(), plan.keys.end(), gridKeys_.begin(), gridKeys_.end(),
                                      [](const GridButton& a, const GridButton& b) {
                                          return a.index == b.index && a.rect == b.rect;
                                      });
+    const int current = keyGrid_.CurrentKey();
+    keyGrid_.SetKeys(std::move(keys));
     gridKeys_ = plan.keys;
-    MakeCurrentKey(sameGrid && KeyButtonWindow(currentKey_) != nullptr ? currentKey_
-                                                                        : FirstKeyInReadingOrder(gridKeys_));
+    keyGrid_.SetCurrentKey(sameGrid && keyGrid_.HasKey(current) ? current : FirstKeyInReadingOrder(gridKeys_));
     for (std::size_t position = 0; position < plan.keylockLabels.size(); ++position) {
         const GridRect& place = plan.keylockLabels[position];
         const std::wstring text =
@@ -243,47 +197,19 @@ void CDlgTabKbd::BuildKeyGrid() {
         win::CWindow(label).SetFont(labelFont_, false);
         keylockLabels_[position] = label;
     }
-    if (!shown) return;
-    Send(WM_SETREDRAW, TRUE);
-    ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-void CDlgTabKbd::RemoveKeyButtons() {
-    for (std::size_t slot = 0; slot < keyButtons_.size(); ++slot) {
-        if (keyButtons_[slot] != nullptr) keyButtons_[slot]->Show(false);
-        if (keylockLabels_[slot] != nullptr && ::IsWindow(keylockLabels_[slot])) ::DestroyWindow(keylockLabels_[slot]);
-        keylockLabels_[slot] = nullptr;
+void CDlgTabKbd::RemoveKeys() {
+    for (HWND& label : keylockLabels_) {
+        if (label != nullptr && ::IsWindow(label)) ::DestroyWindow(label);
+        label = nullptr;
     }
-    captionKeys_.clear();
+    if (keyGrid_.Exists()) keyGrid_.SetKeys({});
     buttonCount_ = 0;
-}
-
-void CDlgTabKbd::DeleteKeyButton(std::size_t index) {
-    std::unique_ptr<CKeyButton>& key = keyButtons_[index];
-    if (key != nullptr && toolTip_.Exists()) toolTip_.DelTool(*key);
-    key.reset();
-}
-
-HWND CDlgTabKbd::KeyButtonWindow(int index) const {
-    if (index < 0 || index >= kMaxKeyButtons) return nullptr;
-    const auto& key = keyButtons_[static_cast<std::size_t>(index)];
-    // A hidden button belongs to no grid: it waits to be used again.
-    return key != nullptr && key->HasVisibleStyle() ? key->Handle() : nullptr;
 }
 
 HWND CDlgTabKbd::KeylockLabelWindow(int position) const {
     return position >= 0 && position < kMaxKeyButtons ? keylockLabels_[static_cast<std::size_t>(position)] : nullptr;
-}
-
-std::vector<HWND> CDlgTabKbd::CaptionKeyWindows() const {
-    std::vector<HWND> windows;
-    for (const auto& key : captionKeys_) windows.push_back(*key);
-    return windows;
-}
-
-std::wstring CDlgTabKbd::KeyToolTipText(int index) const {
-    const HWND button = KeyButtonWindow(index);
-    return button != nullptr ? toolTip_.ToolText(button) : std::wstring();
 }
 
 // ---- Labels and texts ------------------------------------------------------------
@@ -316,14 +242,12 @@ void CDlgTabKbd::SetButtonLabel(int index, const std::string& label) {
     if (labels_ != nullptr) editor::SetButtonLabel(*labels_, mode_, GridModel(), currentLayer_, index, label);
 }
 
-// A label whose words each fit the button: a button breaks lines at blanks
+// A label whose words each fit the key: its caption breaks lines at blanks
 // only, so a longer word would be cut at both ends.
-std::u16string CDlgTabKbd::FittedLabel(HWND button, const std::u16string& caption) const {
-    RECT inside{};
-    ::GetClientRect(button, &inside);
-    const int room = inside.right - inside.left - 2 * win::ScaleForDpi(kButtonTextMargin, win::WindowDpi(button));
-    HDC dc = ::GetDC(button);
-    const HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0)));
+std::u16string CDlgTabKbd::FittedLabel(int index, const std::u16string& caption) const {
+    const int room = keyGrid_.TextWidth(index);
+    HDC dc = ::GetDC(keyGrid_);
+    const HGDIOBJ previous = ::SelectObject(dc, keyFont_);
     const std::u16string fitted = FitCaptionWords(caption, [&](std::u16string_view word) {
         const std::wstring wide = ToWide(std::u16string(word));
         SIZE size{};
@@ -331,20 +255,16 @@ std::u16string CDlgTabKbd::FittedLabel(HWND button, const std::u16string& captio
         return size.cx <= room;
     });
     ::SelectObject(dc, previous);
-    ::ReleaseDC(button, dc);
+    ::ReleaseDC(keyGrid_, dc);
     return fitted;
 }
 
-bool CDlgTabKbd::SetKeyLabel(int index, const std::u16string& text) {
-    const win::CWindow button(KeyButtonWindow(index));
-    if (button.Handle() == nullptr) return false;
+bool CDlgTabKbd::SetKeyLabel(int index, const std::u16string& text, bool repaint) {
+    if (!keyGrid_.HasKey(index)) return false;
     const std::string& keyLabel = ButtonLabel(index);
     std::u16string caption = KeyButtonCaption(keyLabel, text);
-    if (!keyLabel.empty()) caption = FittedLabel(button.Handle(), caption);
-    const std::wstring label = ToWide(caption);
-    if (button.Text() == label) return false;
-    button.SetText(label);
-    return true;
+    if (!keyLabel.empty()) caption = FittedLabel(index, caption);
+    return keyGrid_.SetCaption(index, ToWide(caption), repaint);
 }
 
 void CDlgTabKbd::RefreshKeyLabels(int index) {
@@ -352,26 +272,18 @@ void CDlgTabKbd::RefreshKeyLabels(int index) {
     if (layers.GetCurSel() >= 0) currentLayer_ = static_cast<int>(layers.GetItemData(layers.GetCurSel()));
     if (image_ == nullptr) return;
     if (index >= 0) {
-        SetKeyLabel(index, ButtonText(index, false));
+        SetKeyLabel(index, ButtonText(index, false), true);
         return;
     }
     std::vector<std::uint8_t> options;
     const int count = std::min(buttonCount_, kMaxKeyButtons);
-    // A button repaints at once when its text changes; the changed ones
-    // repaint together afterwards instead. Redraw stays untouched on a hidden
-    // page, as in the grid.
-    const bool shown = HasVisibleStyle();
-    if (shown) Send(WM_SETREDRAW, FALSE);
-    std::vector<HWND> changed;
+    bool changed = false;
     for (int button = 0; button < count; ++button) {
-        if (KeyButtonWindow(button) == nullptr) continue;
-        if (SetKeyLabel(button, ButtonText(button, false))) changed.push_back(KeyButtonWindow(button));
+        if (!keyGrid_.HasKey(button)) continue;
+        changed |= SetKeyLabel(button, ButtonText(button, false), false);
         if (const KeyRecord* record = ButtonRecord(button, currentLayer_)) options.push_back(record->options);
     }
-    if (shown) {
-        Send(WM_SETREDRAW, TRUE);
-        for (HWND button : changed) ::InvalidateRect(button, nullptr, TRUE);
-    }
+    if (changed) keyGrid_.Invalidate(false);
     commonVolume_ = CommonSoundLevel(options);
     if (mode_ == KeyPageMode::Keylock) {
         const KeyRecord* settings = image_->GetKeylockRecord(kKeylockSettingsPosition, nullptr, 0);
@@ -394,7 +306,7 @@ void CDlgTabKbd::ApplyVolume(int level) {
     // Only a real change counts as an edit: a refresh rewrites the same bits.
     bool changed = false;
     for (int index = 0; index < std::min(buttonCount_, kMaxKeyButtons); ++index) {
-        if (KeyButtonWindow(index) == nullptr) continue;
+        if (!keyGrid_.HasKey(index)) continue;
         KeyRecord* record = ButtonRecord(index, currentLayer_);
         if (record == nullptr) continue;
         const auto options = static_cast<std::uint8_t>((record->options & ~0x03) | commonVolume_);
@@ -407,29 +319,18 @@ void CDlgTabKbd::ApplyVolume(int level) {
     NotifyEdited(EditKind::Volume, currentLayer_);
 }
 
-// ---- Hover and click ---------------------------------------------------------------
+// ---- Tips and clicks ---------------------------------------------------------------
 
-bool CDlgTabKbd::OnNotify(NMHDR& header, LRESULT& result) {
-    if (header.code == TTN_GETDISPINFOW) return GiveToolTipText(reinterpret_cast<NMTTDISPINFOW&>(header));
-    if (header.code != BCN_HOTITEMCHANGE) return false;
-    const auto& hot = reinterpret_cast<const NMBCHOTITEM&>(header);
-    const int id = ::GetDlgCtrlID(header.hwndFrom);
-    if ((hot.dwFlags & HICF_ENTERING) != 0 && id >= KeyButtonId && ::IsWindow(Owner())) {
-        Post(UM_KEY_HOVER, static_cast<WPARAM>(id - KeyButtonId), 0);
-    }
-    result = 0;
-    return true;
-}
-
-std::wstring CDlgTabKbd::BuildToolTipText(int index) const {
+std::wstring CDlgTabKbd::KeyTipText(int index) const {
+    if (image_ == nullptr || !keyGrid_.HasKey(index)) return {};
     const std::u16string text = ButtonText(index, true);
     const std::u16string tip =
-        mode_ == KeyPageMode::Keylock ? KeylockTipText(index, text) : KeyTipText(GridModel(), index, text);
+        mode_ == KeyPageMode::Keylock ? KeylockTipText(index, text) : editor::KeyTipText(GridModel(), index, text);
     return ToWide(KeyTipWithLabel(ButtonLabel(index), tip));
 }
 
 std::wstring CDlgTabKbd::KeyAccessibleName(int index) const {
-    if (image_ == nullptr || KeyButtonWindow(index) == nullptr) return {};
+    if (image_ == nullptr || !keyGrid_.HasKey(index)) return {};
     // A keylock position is the row of a one-column grid, as its tip says.
     const KeyPosition position =
         mode_ == KeyPageMode::Keylock ? KeyPosition{index + 1, 1} : ButtonPosition(GridModel(), index);
@@ -438,28 +339,13 @@ std::wstring CDlgTabKbd::KeyAccessibleName(int index) const {
     return ToWide(editor::KeyAccessibleName(place, ButtonLabel(index), ButtonText(index, true)));
 }
 
-void CDlgTabKbd::OnKeyHover(int index) {
-    // The index may come from a button that a rebuild has since removed.
-    const HWND button = KeyButtonWindow(index);
-    if (button == nullptr || image_ == nullptr) return;
-    toolTip_.SetToolText(button, BuildToolTipText(index));
+void CDlgTabKbd::OnKeyClicked(int index) {
+    // The dialog opens from the message loop, not inside the grid's click.
+    Post(UM_KEY_BUTTON_CLICKED, static_cast<WPARAM>(index));
 }
 
-bool CDlgTabKbd::GiveToolTipText(NMTTDISPINFOW& request) {
-    // A tip about to show asks for its text: where the buttons report no hot
-    // item, this is the moment the text is built.
-    const HWND tool = reinterpret_cast<HWND>(request.hdr.idFrom);
-    const int index = ::GetDlgCtrlID(tool) - KeyButtonId;
-    if (image_ == nullptr || KeyButtonWindow(index) != tool) return false;
-    toolTipText_ = BuildToolTipText(index);
-    request.lpszText = toolTipText_.data();
-    return true;
-}
-
-void CDlgTabKbd::OnKeyButtonClicked(int id) {
-    if (image_ == nullptr) return;
-    const int index = id - KeyButtonId;
-    if (KeyButtonWindow(index) == nullptr) return;
+void CDlgTabKbd::OpenKey(int index) {
+    if (image_ == nullptr || !keyGrid_.HasKey(index)) return;
     const int interfaceType = image_->Data().interfaceType;
     if (interfaceType != kInterfacePs2 && interfaceType != kInterfaceUsb) return;
     const bool keylock = mode_ == KeyPageMode::Keylock;
@@ -576,11 +462,7 @@ bool CDlgTabKbd::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         case UM_SET_FW_VERSION: ShowFirmwareVersion(lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L""); return true;
         case UM_RELOAD_CONFIG:
         case UM_LANGUAGE_CHANGED: RefreshKeyLabels(-1); return true;
-        case UM_KEY_HOVER: OnKeyHover(static_cast<int>(wp)); return true;
-        case UM_KEY_BUTTON_CLICKED: OnKeyButtonClicked(static_cast<int>(wp)); return true;
-        case UM_KEY_ACCESSIBLE_NAME:
-            *reinterpret_cast<std::wstring*>(lp) = KeyAccessibleName(static_cast<int>(wp) - KeyButtonId);
-            return true;
+        case UM_KEY_BUTTON_CLICKED: OpenKey(static_cast<int>(wp)); return true;
         case UM_APPLY_VOLUME: ApplyVolume(static_cast<int>(lp)); return true;
         case WM_SIZE: OnSize(); return false;
         case WM_CONTEXTMENU:

@@ -7,14 +7,13 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "Controls.h"
 #include "Dialog.h"
 #include "EditHistory.h"
-#include "KeyButton.h"
+#include "KeyGrid.h"
 #include "KeyLabels.h"
 #include "KeyPageGrid.h"
 
@@ -25,7 +24,7 @@ struct KeyRecord;
 
 namespace korvel::editor {
 
-class CDlgTabKbd : public win::CDialogBase {
+class CDlgTabKbd : public win::CDialogBase, public CKeyGrid::Owner {
 public:
     explicit CDlgTabKbd(KeyPageMode mode);
     ~CDlgTabKbd() override;
@@ -34,7 +33,7 @@ public:
     CDevConfig* PageImage() const { return image_; }
     const std::wstring& FirmwareVersionText() const { return firmwareVersion_; }
 
-    // Detaches the current image (its key buttons go, the F/W version text is
+    // Detaches the current image (its keys go, the F/W version text is
     // emptied) and attaches `image` when it is not null: grid and labels of
     // layer 1.
     void SetPageImage(CDevConfig* image);
@@ -55,7 +54,7 @@ public:
     void ShowLayer(int layer);
 
     // The edits of a key's right-click menu and of Ctrl+C / Ctrl+V on a key
-    // (button index `index`). Paste and Clear redraw the page.
+    // (button index `index`). Paste and Clear show the new labels.
     bool CopyKey(int index);
     void PasteKey(int index);
     void ClearKey(int index);
@@ -66,19 +65,22 @@ public:
     // What the page shows, for its tests.
     int CurrentLayer() const { return currentLayer_; }
     int CommonVolume() const { return commonVolume_; }
-    // The key button of a button index, or null.
-    HWND KeyButtonWindow(int index) const;
+    const CKeyGrid& KeyGrid() const { return keyGrid_; }
     HWND KeylockLabelWindow(int position) const;
-    std::vector<HWND> CaptionKeyWindows() const;
-    std::wstring KeyToolTipText(int index) const;
-    // What a screen reader calls key button `index`: "Layer 1, row 2,
-    // column 5: a b c"; empty when there is no such button.
-    std::wstring KeyAccessibleName(int index) const;
+    // Makes key `index` the grid's current key and gives the grid the focus.
+    void FocusKey(int index) { keyGrid_.FocusKey(index); }
+
+    // What the grid asks of the page: the tooltip of key `index`, "(row,column)
+    // text"; what a screen reader calls it, "Layer 1, row 2, column 5: a b c"
+    // (both empty when there is no such key); a click on it opens the key
+    // definition dialog.
+    std::wstring KeyTipText(int index) const override;
+    std::wstring KeyAccessibleName(int index) const override;
+    void OnKeyClicked(int index) override;
 
 protected:
     BOOL OnInitDialog() override;
     bool OnCommand(int id, int code, HWND control) override;
-    bool OnNotify(NMHDR& header, LRESULT& result) override;
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
     bool PreTranslateMessage(MSG& msg) override;
     // A page never ends; OK and Cancel of its template do nothing.
@@ -95,21 +97,17 @@ private:
     // Lays the grid out again for a new size or DPI.
     void OnSize();
     void PlaceFirmwareVersion();
-    // The key that Tab reaches in the grid.
-    void MakeCurrentKey(int index);
-    void FocusKey(int index);
     // Arrows, Home and End move over the keys as drawn; Enter opens the
     // focused key and Delete clears it. True when the key is consumed.
     bool OnKeyNavigation(const MSG& msg);
-    // Hides the key buttons (kept for the next grid) and deletes the keylock
-    // labels and caption keys.
-    void RemoveKeyButtons();
-    void DeleteKeyButton(std::size_t index);
+    // Takes the keys off the grid and deletes the keylock labels.
+    void RemoveKeys();
     // A button index, or -1 for all.
     void RefreshKeyLabels(int index);
-    // False when the button has no window or already shows the text.
-    bool SetKeyLabel(int index, const std::u16string& text);
-    std::u16string FittedLabel(HWND button, const std::u16string& caption) const;
+    // False when the grid has no such key or it already shows the text;
+    // `repaint` as for the grid's captions.
+    bool SetKeyLabel(int index, const std::u16string& text, bool repaint);
+    std::u16string FittedLabel(int index, const std::u16string& caption) const;
     // The record a button edits in the current layer (keylock set), or null.
     KeyRecord* ButtonRecord(int index, int layer) const;
     std::u16string ButtonText(int index, bool longForm) const;
@@ -118,10 +116,7 @@ private:
     // Sets or removes it; nothing happens where the page has no labels.
     void SetButtonLabel(int index, const std::string& label);
     void ApplyVolume(int level);
-    std::wstring BuildToolTipText(int index) const;
-    void OnKeyHover(int index);
-    bool GiveToolTipText(NMTTDISPINFOW& request);
-    void OnKeyButtonClicked(int id);
+    void OpenKey(int index);
     void ClearCurrentLayer();
     void ShowFirmwareVersion(const std::wstring& text);
 
@@ -132,8 +127,10 @@ private:
     // keylock position in every set), a layer shift on every layer. False,
     // after telling the user, when the key cannot hold the record's function.
     bool StoreButtonRecord(int index, const KeyRecord& record, bool& changed);
-    // The key button of a window, or -1.
+    // The grid's current key when `window` is the grid, or -1.
     int ButtonIndexOf(HWND window) const;
+    // The menu of a right click (`screen`) or of the menu key (-1, -1) on
+    // `clicked`.
     void ShowEditMenu(HWND clicked, POINT screen);
     void ShowCopyLayerMenu();
     bool OnEditShortcut(const MSG& msg);
@@ -141,21 +138,18 @@ private:
     KeyPageMode mode_;
     int currentLayer_ = 0;
     CDevConfig* image_ = nullptr;
-    std::array<std::unique_ptr<CKeyButton>, kMaxKeyButtons> keyButtons_;
-    std::vector<std::unique_ptr<CKeyButton>> captionKeys_;
     std::array<HWND, kMaxKeyButtons> keylockLabels_{};
     int buttonCount_ = 0;
     std::wstring firmwareVersion_;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::vector<GridButton> gridKeys_;
-    int currentKey_ = -1;
     SIZE laidOutSize_{};
     HFONT layerFont_ = nullptr;
     HFONT labelFont_ = nullptr;
     HFONT keyFont_ = nullptr;
     int commonVolume_ = -1;
     win::CToolTip toolTip_;
-    std::wstring toolTipText_;  // the text a showing tip points to
+    CKeyGrid keyGrid_;  // after the tip it gives its tools to
     int notifyKeylockOnReset_ = 0;
     std::function<void(const EditStep&)> editListener_;
     const EditHistory* history_ = nullptr;

@@ -45,9 +45,7 @@ void CDlgTabKbd::ShowLayer(int layer) {
 }
 
 int CDlgTabKbd::ButtonIndexOf(HWND window) const {
-    if (window == nullptr) return -1;
-    const int index = ::GetDlgCtrlID(window) - KeyButtonId;
-    return KeyButtonWindow(index) == window ? index : -1;
+    return window != nullptr && window == keyGrid_.Handle() ? keyGrid_.CurrentKey() : -1;
 }
 
 bool CDlgTabKbd::StoreButtonRecord(int index, const KeyRecord& record, bool& changed) {
@@ -70,7 +68,7 @@ bool CDlgTabKbd::StoreButtonRecord(int index, const KeyRecord& record, bool& cha
 
 bool CDlgTabKbd::CopyKey(int index) {
     const KeyRecord* record = ButtonRecord(index, currentLayer_);
-    if (record == nullptr || KeyButtonWindow(index) == nullptr) return false;
+    if (record == nullptr || !keyGrid_.HasKey(index)) return false;
     const ClipboardKey key{*record, mode_ == KeyPageMode::Keylock ? RecordKind::Keylock : RecordKind::Key,
                            ButtonLabel(index)};
     const std::u16string text = KeyClipboardText(key, image_->Data().keyNameLanguage, LocalKeyTextWords());
@@ -78,7 +76,7 @@ bool CDlgTabKbd::CopyKey(int index) {
 }
 
 void CDlgTabKbd::PasteKey(int index) {
-    if (image_ == nullptr || KeyButtonWindow(index) == nullptr) return;
+    if (image_ == nullptr || !keyGrid_.HasKey(index)) return;
     const std::optional<ClipboardKey> key = KeyOnClipboard(hwnd_);
     if (!key) {
         ::MessageBeep(MB_ICONWARNING);
@@ -96,7 +94,7 @@ void CDlgTabKbd::PasteKey(int index) {
 }
 
 void CDlgTabKbd::ClearKey(int index) {
-    if (image_ == nullptr || KeyButtonWindow(index) == nullptr) return;
+    if (image_ == nullptr || !keyGrid_.HasKey(index)) return;
     bool changed = false;
     if (!StoreButtonRecord(index, KeyRecord{}, changed)) return;
     if (!ButtonLabel(index).empty()) {
@@ -127,11 +125,20 @@ void CDlgTabKbd::CopyLayerTo(int layer) {
 
 void CDlgTabKbd::ShowEditMenu(HWND clicked, POINT screen) {
     if (image_ == nullptr) return;
-    const int index = ButtonIndexOf(clicked);
-    if (screen.x == -1 && screen.y == -1) {
-        // From the keyboard: below the clicked window.
+    // A right click on the grid has made the key under it current; a click
+    // between keys is on none.
+    const bool fromKeyboard = screen.x == -1 && screen.y == -1;
+    POINT inGrid = screen;
+    if (clicked == keyGrid_.Handle() && !fromKeyboard) ::ScreenToClient(keyGrid_, &inGrid);
+    const int index = clicked != keyGrid_.Handle() || fromKeyboard ? ButtonIndexOf(clicked) : keyGrid_.KeyAt(inGrid);
+    if (fromKeyboard) {
+        // Below the key, or below the clicked window.
         RECT rect{};
         ::GetWindowRect(clicked, &rect);
+        if (index >= 0) {
+            rect = keyGrid_.KeyRect(index);
+            ::MapWindowPoints(keyGrid_, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
+        }
         screen = POINT{rect.left, rect.bottom};
     }
     HMENU menu = ::CreatePopupMenu();

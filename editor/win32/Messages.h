@@ -7,7 +7,8 @@
 inline constexpr UINT UM_SHOW_MESSAGE = 4024;
 inline constexpr UINT UM_RELOAD_CONFIG = 4027;
 inline constexpr UINT UM_TRANSFER_DONE = 4028;
-inline constexpr UINT UM_KEY_HOVER = 4029;
+// A key page opens the key definition dialog of a key (wparam: its button
+// index).
 inline constexpr UINT UM_KEY_BUTTON_CLICKED = 4030;
 inline constexpr UINT UM_PICTURE_CLICK = 4031;
 inline constexpr UINT UM_GLOBAL_VOLUME = 4032;
@@ -22,13 +23,9 @@ inline constexpr UINT UM_FILL_LIST = WM_APP + 100;
 // The transfer dialog's worker asks its window whether a write may go on to
 // the device that opened (lparam: its version text); the result is 1 or 0.
 inline constexpr UINT UM_CONFIRM_WRITE = WM_APP + 101;
-// A key button asks its owner what a screen reader should call it: wparam
-// the button's command id, lparam a std::wstring to fill.
-inline constexpr UINT UM_KEY_ACCESSIBLE_NAME = WM_APP + 102;
 // The MSR page checks a filtering box the user left (wparam: its id; lparam:
 // the page's count of range reports when it was left).
 inline constexpr UINT UM_FILTERING_FIELD_LEFT = WM_APP + 103;
 
-// Control ids of the key grid created at run time.
-inline constexpr int KeyButtonId = 55555;
+// Control ids of the keylock page's labels, created at run time.
 inline constexpr int KeylockLabelId = 60000;

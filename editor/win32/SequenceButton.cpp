@@ -1,38 +1,11 @@
 #include "SequenceButton.h"
 
-#include <uxtheme.h>
-#include <vssym32.h>
-
 #include <string>
 
-#include "Dpi.h"
+#include "ButtonFace.h"
 #include "Window.h"
 
 namespace korvel::editor {
-
-namespace {
-
-constexpr int kFocusInset = 3;  // at 96 DPI
-
-// The face of an enabled button: the theme's push button where a theme is
-// active, the classic raised frame otherwise.
-void DrawEnabledFace(const DRAWITEMSTRUCT& item, RECT& content) {
-    const bool pushed = (item.itemState & ODS_SELECTED) != 0;
-    if (HTHEME theme = ::OpenThemeData(item.hwndItem, L"BUTTON")) {
-        const int state = pushed ? PBS_PRESSED : PBS_NORMAL;
-        ::DrawThemeBackground(theme, item.hDC, BP_PUSHBUTTON, state, &item.rcItem, nullptr);
-        ::GetThemeBackgroundContentRect(theme, item.hDC, BP_PUSHBUTTON, state, &item.rcItem, &content);
-        ::CloseThemeData(theme);
-        return;
-    }
-    RECT frame = item.rcItem;
-    ::DrawFrameControl(item.hDC, &frame, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
-    const int edge = ::GetSystemMetrics(SM_CXEDGE);
-    content = item.rcItem;
-    ::InflateRect(&content, -edge, -edge);
-}
-
-}  // namespace
 
 void MakeSequenceButton(HWND button) { ::SendMessageW(button, BM_SETSTYLE, BS_OWNERDRAW, TRUE); }
 
@@ -44,7 +17,9 @@ void DrawSequenceButton(const DRAWITEMSTRUCT& item) {
         ::FrameRect(item.hDC, &item.rcItem, ::GetSysColorBrush(COLOR_BTNSHADOW));
         ::InflateRect(&content, -1, -1);
     } else {
-        DrawEnabledFace(item, content);
+        const bool pushed = (item.itemState & ODS_SELECTED) != 0;
+        content = DrawPushButtonFace(item.hwndItem, item.hDC, item.rcItem,
+                                     pushed ? ButtonFaceState::Pressed : ButtonFaceState::Normal);
     }
     const std::wstring text = win::CWindow(item.hwndItem).Text();
     const HGDIOBJ previousFont =
@@ -56,12 +31,7 @@ void DrawSequenceButton(const DRAWITEMSTRUCT& item) {
     ::SetTextColor(item.hDC, previousColour);
     ::SetBkMode(item.hDC, previousMode);
     ::SelectObject(item.hDC, previousFont);
-    if ((item.itemState & ODS_FOCUS) != 0 && !disabled) {
-        RECT focus = item.rcItem;
-        const int inset = win::ScaleForDpi(kFocusInset, win::WindowDpi(item.hwndItem));
-        ::InflateRect(&focus, -inset, -inset);
-        ::DrawFocusRect(item.hDC, &focus);
-    }
+    if ((item.itemState & ODS_FOCUS) != 0 && !disabled) DrawButtonFocus(item.hwndItem, item.hDC, item.rcItem);
 }
 
 }  // namespace korvel::editor

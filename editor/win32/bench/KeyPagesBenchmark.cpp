@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         win::testing::PumpMessages();  // the volume the refresh posts
         grid.push_back(Milliseconds(SteadyClock::now() - start));
     }
-    std::printf("  %-44s %7.2f ms (every button window made)\n", "first grid of the page, 112 keys", grid.front());
+    std::printf("  %-44s %7.2f ms (the first, not counted below)\n", "first grid of the page, 112 keys", grid.front());
     grid.erase(grid.begin());
     Report("BuildKeyGrid + RefreshKeyLabels, 112 keys", grid, 16.0);
     std::vector<double> labels;

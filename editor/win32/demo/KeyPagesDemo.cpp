@@ -99,13 +99,13 @@ int main(int argc, char** argv) {
         if (screen == "keydefine" || screen == "editor" || (screen == "shop" && argc > 3)) {
             int button = screen == "editor" ? kSequenceButton : kLayerShiftButton;
             if (screen == "shop") button = std::atoi(argv[3]);
-            window.KeyboardPage().Post(UM_KEY_BUTTON_CLICKED, static_cast<WPARAM>(KeyButtonId + button), 0);
+            window.KeyboardPage().Post(UM_KEY_BUTTON_CLICKED, static_cast<WPARAM>(button), 0);
         }
         if (screen == "keymenu") {
-            const HWND key = window.KeyboardPage().KeyButtonWindow(kSequenceButton);
-            RECT rect{};
-            ::GetWindowRect(key, &rect);
-            window.KeyboardPage().Post(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(key),
+            const CKeyGrid& grid = window.KeyboardPage().KeyGrid();
+            RECT rect = grid.KeyRect(kSequenceButton);
+            ::MapWindowPoints(grid, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
+            window.KeyboardPage().Post(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid.Handle()),
                                        MAKELPARAM(rect.left + 10, rect.top + 10));
         }
         if (screen == "copylayer") {

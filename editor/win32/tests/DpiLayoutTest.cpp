@@ -277,14 +277,15 @@ TEST_F(DpiLayout, MainWindowPagesFitAtTheDisplayScale) {
 TEST_F(DpiLayout, KeyButtonsAndTheirLabelsGrowWithTheScale) {
     ShowPage(PageKind::Keyboard);
     const UINT dpi = RequestedDpi();
-    const HWND key = window_->KeyboardPage().KeyButtonWindow(0);
-    const RECT rect = CWindow(key).ClientRect();
+    const CKeyGrid& grid = window_->KeyboardPage().KeyGrid();
+    const RECT key = grid.KeyRect(0);
+    const RECT rect{0, 0, key.right - key.left, key.bottom - key.top};
     // About 40 pixels at 96 DPI, scaled; where the work area holds the
     // window back (1280 x 1024 at 192 DPI) no less than three quarters of it.
     EXPECT_GE(rect.right, win::ScaleForDpi(30, dpi));
     EXPECT_EQ(rect.right, rect.bottom);
     LOGFONTW font{};
-    ASSERT_NE(::GetObjectW(CWindow(key).Font(), sizeof(font), &font), 0);
+    ASSERT_NE(::GetObjectW(grid.Font(), sizeof(font), &font), 0);
     EXPECT_EQ(font.lfHeight, -::MulDiv(75, static_cast<int>(dpi), 720));
 }
 

@@ -12,6 +12,14 @@
 
 namespace korvel::editor::testing {
 
+// Clicks key `index` of `page` with the mouse, as the grid sees it.
+inline void ClickKey(CDlgTabKbd& page, int index) {
+    const RECT key = page.KeyGrid().KeyRect(index);
+    const LPARAM middle = MAKELPARAM((key.left + key.right) / 2, (key.top + key.bottom) / 2);
+    page.KeyGrid().Send(WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    page.KeyGrid().Send(WM_LBUTTONUP, 0, middle);
+}
+
 // Clicks key `index` of `page` and lets `drive` work the dialog; the button it
 // returns ends the dialog.
 inline void DefineKey(CDlgTabKbd& page, int index, const std::function<int(CDlgKeyDefine&)>& drive) {
@@ -22,7 +30,7 @@ inline void DefineKey(CDlgTabKbd& page, int index, const std::function<int(CDlgK
         win::testing::PumpMessages();
         win::CButton(dialog.Item(button)).Click();
     });
-    win::CButton(page.KeyButtonWindow(index)).Click();
+    ClickKey(page, index);
     win::testing::PumpMessages();
 }
 

@@ -17,6 +17,7 @@
 #include "KeyClipboardAccess.h"
 #include "KeyCodes.h"
 #include "KeyDefineScript.h"
+#include "KeyGridAccessible.h"
 #include "KorvelDlg.h"
 #include "Messages.h"
 #include "ModelCatalogue.h"
@@ -83,29 +84,21 @@ protected:
         page.Post(UM_RELOAD_CONFIG, 0, -1);
         PumpMessages();
     }
-    std::wstring Label(CDlgTabKbd& page, int index) { return CWindow(page.KeyButtonWindow(index)).Text(); }
-    RECT ButtonRect(CDlgTabKbd& page, int index) { return CWindow(page.KeyButtonWindow(index)).RectInParent(); }
+    std::wstring Label(CDlgTabKbd& page, int index) { return page.KeyGrid().Caption(index); }
+    RECT ButtonRect(CDlgTabKbd& page, int index) { return page.KeyGrid().KeyRectInParent(index); }
     int ButtonCount(CDlgTabKbd& page) {
         int count = 0;
-        for (int index = 0; index < kMaxKeyButtons; ++index) count += page.KeyButtonWindow(index) != nullptr;
+        for (int index = 0; index < kMaxKeyButtons; ++index) count += page.KeyGrid().HasKey(index);
         return count;
     }
-    std::wstring Hover(CDlgTabKbd& page, int index) {
-        page.Post(UM_KEY_HOVER, static_cast<WPARAM>(index), 0);
-        PumpMessages();
-        return page.KeyToolTipText(index);
-    }
-    // The index of the key that holds the grid's one tab stop; -1 when none
-    // or several do.
-    int TabStopKey(CDlgTabKbd& page) {
-        int found = -1;
-        for (int index = 0; index < kMaxKeyButtons; ++index) {
-            const HWND key = page.KeyButtonWindow(index);
-            if (key == nullptr || (::GetWindowLongPtrW(key, GWL_STYLE) & WS_TABSTOP) == 0) continue;
-            if (found >= 0) return -1;
-            found = index;
-        }
-        return found;
+    // The text of a key's tip, asked for as the tooltip asks when it shows;
+    // empty when the grid gives none.
+    std::wstring Tip(CDlgTabKbd& page, int index) {
+        NMTTDISPINFOW request{};
+        request.hdr.idFrom = static_cast<UINT_PTR>(index);
+        request.hdr.code = TTN_GETDISPINFOW;
+        page.KeyGrid().Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request));
+        return request.lpszText != nullptr ? request.lpszText : L"";
     }
     // A key press as the message loop offers it, with Ctrl and Shift as given.
     bool Press(HWND target, WPARAM key, bool control = false, bool shift = false) {
@@ -134,7 +127,8 @@ TEST_F(KeyPages, GridOf112KeysDrawsTheBottomRowOnTop) {
     EXPECT_EQ(ButtonRect(Keyboard(), 7).top, 53);
     EXPECT_EQ(ButtonRect(Keyboard(), 0).top, 53 + pitch);
     EXPECT_EQ(ButtonRect(Keyboard(), 8).left - ButtonRect(Keyboard(), 0).left, pitch);
-    EXPECT_EQ(::GetDlgCtrlID(Keyboard().KeyButtonWindow(111)), KeyButtonId + 111);
+    EXPECT_TRUE(Keyboard().KeyGrid().HasKey(111));
+    EXPECT_FALSE(Keyboard().KeyGrid().HasKey(112));
     // Every key lies inside the key area frame.
     const RECT frame = CWindow(Keyboard().Item(IDC_KEY_FRAME)).RectInParent();
     const RECT page = Keyboard().ClientRect();
@@ -146,8 +140,8 @@ TEST_F(KeyPages, GridOf112KeysDrawsTheBottomRowOnTop) {
     }
     SetCodes(Key(0, 15), {4});
     Reload(Keyboard());
-    EXPECT_EQ(Hover(Keyboard(), 15), L"(1,2)   " + std::wstring(KeyName(4, 0).begin(), KeyName(4, 0).end()));
-    EXPECT_EQ(Hover(Keyboard(), 0), L"(2,1)");
+    EXPECT_EQ(Tip(Keyboard(), 15), L"(1,2)   " + std::wstring(KeyName(4, 0).begin(), KeyName(4, 0).end()));
+    EXPECT_EQ(Tip(Keyboard(), 0), L"(2,1)");
 }
 
 // Without a mouse: the grid is one stop of the Tab key, on the key drawn
@@ -169,16 +163,17 @@ TEST_F(KeyPages, ArrowKeysMoveOverTheKeysAsDrawnAndTheGridIsOneTabStop) {
         window_->ClearConfiguration();
         ChooseModel(walk.modelId);
         ASSERT_EQ(window_->Image()->Data().modelId, walk.modelId);
-        ASSERT_EQ(TabStopKey(Keyboard()), walk.first);
-        // Tab from the control before the grid lands on that key.
+        ASSERT_EQ(Keyboard().KeyGrid().CurrentKey(), walk.first);
+        // Tab from the control before the grid lands on it, and the grid
+        // is one stop: the next goes on past it.
+        const HWND grid = Keyboard().KeyGrid().Handle();
         const HWND before = Keyboard().Item(IDC_COPY_LAYER);
-        EXPECT_EQ(::GetNextDlgTabItem(*window_, before, FALSE), Keyboard().KeyButtonWindow(walk.first));
-        HWND focus = Keyboard().KeyButtonWindow(walk.first);
+        EXPECT_EQ(::GetNextDlgTabItem(*window_, before, FALSE), grid);
+        EXPECT_NE(::GetNextDlgTabItem(*window_, grid, FALSE), grid);
         for (const auto& [key, reached] : walk.presses) {
-            EXPECT_TRUE(Press(focus, key)) << key;
-            EXPECT_EQ(TabStopKey(Keyboard()), reached) << "after key " << key;
-            focus = Keyboard().KeyButtonWindow(reached);
-            EXPECT_EQ(::GetFocus(), focus) << "after key " << key;
+            EXPECT_TRUE(Press(grid, key)) << key;
+            EXPECT_EQ(Keyboard().KeyGrid().CurrentKey(), reached) << "after key " << key;
+            EXPECT_EQ(::GetFocus(), grid) << "after key " << key;
         }
     }
 }
@@ -192,7 +187,8 @@ TEST_F(KeyPages, EnterOpensTheFocusedKeyAndDeleteClearsItAsAnUndoableStep) {
     ASSERT_TRUE(window_->CreateConfiguration(record));
     window_->Post(UM_RELOAD_CONFIG, 0, -1);
     PumpMessages();
-    const HWND key = Keyboard().KeyButtonWindow(15);
+    Keyboard().FocusKey(15);
+    const HWND key = Keyboard().KeyGrid().Handle();
     std::wstring opened;
     {
         ScopedModalRunHook hook([&](CDialogBase& dialog) {
@@ -204,6 +200,16 @@ TEST_F(KeyPages, EnterOpensTheFocusedKeyAndDeleteClearsItAsAnUndoableStep) {
     }
     // Key 15 is row 1 of column 2.
     EXPECT_NE(opened.find(L"row 1, column 2"), std::wstring::npos) << std::string(opened.begin(), opened.end());
+    // Space opens it too, as on a button.
+    opened.clear();
+    {
+        ScopedModalRunHook hook([&](CDialogBase& dialog) {
+            opened = L"opened";
+            dialog.EndDialog(IDCANCEL);
+        });
+        EXPECT_TRUE(Press(key, VK_SPACE));
+    }
+    EXPECT_EQ(opened, L"opened");
 
     EXPECT_TRUE(Press(key, VK_DELETE));
     EXPECT_EQ(Key(0, 15).codes[0], 0);
@@ -214,12 +220,20 @@ TEST_F(KeyPages, EnterOpensTheFocusedKeyAndDeleteClearsItAsAnUndoableStep) {
 }
 
 // A screen reader hears where a key is, as drawn, and what it does; the name
-// follows an edit, its undo and a label. (The name is what the button's
-// accessible object hands over; Wine's oleacc makes and passes on no
-// accessible objects, so the test asks the page, as the object does.)
+// follows an edit, its undo and a label. (Asked of the accessible object the
+// grid's window hands over: see the grid's own tests.)
 TEST_F(KeyPages, AKeySaysItsPlaceAndWhatItDoesToAScreenReader) {
-    const auto nameOf = [this](HWND button) {
-        return Keyboard().KeyAccessibleName(::GetDlgCtrlID(button) - KeyButtonId);
+    const auto nameOf = [this](int index) {
+        IAccessible* accessible = CreateKeyGridAccessible(Keyboard().KeyGrid());
+        VARIANT child{};
+        child.vt = VT_I4;
+        child.lVal = Keyboard().KeyGrid().ChildOfKey(index);
+        BSTR name = nullptr;
+        accessible->get_accName(child, &name);
+        std::wstring text = name != nullptr ? name : L"";
+        ::SysFreeString(name);
+        accessible->Release();
+        return text;
     };
     const std::wstring letter(KeyName(4, 0).begin(), KeyName(4, 0).end());
     const struct {
@@ -237,7 +251,7 @@ TEST_F(KeyPages, AKeySaysItsPlaceAndWhatItDoesToAScreenReader) {
         SCOPED_TRACE(c.index);
         window_->ClearConfiguration();
         ChooseModel(c.modelId);
-        EXPECT_EQ(nameOf(Keyboard().KeyButtonWindow(c.index)), c.name);
+        EXPECT_EQ(nameOf(c.index), c.name);
     }
 
     // A file's image: the key's code is where the edit history starts.
@@ -248,26 +262,28 @@ TEST_F(KeyPages, AKeySaysItsPlaceAndWhatItDoesToAScreenReader) {
     ASSERT_TRUE(window_->CreateConfiguration(record));
     window_->Post(UM_RELOAD_CONFIG, 0, -1);
     PumpMessages();
-    const HWND key = Keyboard().KeyButtonWindow(15);
+    Keyboard().FocusKey(15);
+    const HWND key = Keyboard().KeyGrid().Handle();
+    const int button = 15;
     const std::wstring place = L"Layer 1, row 1, column 2";
-    EXPECT_EQ(nameOf(key), place + L": " + letter);
+    EXPECT_EQ(nameOf(button), place + L": " + letter);
     EXPECT_TRUE(Press(key, VK_DELETE));
-    EXPECT_EQ(nameOf(key), place);
+    EXPECT_EQ(nameOf(button), place);
     EXPECT_TRUE(Press(key, 'Z', true));
-    EXPECT_EQ(nameOf(key), place + L": " + letter);
+    EXPECT_EQ(nameOf(button), place + L": " + letter);
 
     const ClipboardKey total{record.keys[0][15].record, RecordKind::Key, "SUB\nTOTAL"};
     ASSERT_TRUE(PutKeyOnClipboard(Keyboard().Handle(), total, L"SUB TOTAL"));
     Keyboard().PasteKey(15);
-    EXPECT_EQ(nameOf(key), place + L": SUB TOTAL (" + letter + L")");
+    EXPECT_EQ(nameOf(button), place + L": SUB TOTAL (" + letter + L")");
 
-    // The button's own text stays what it shows.
+    // The key's caption stays what it shows.
     EXPECT_EQ(Label(Keyboard(), 15), L"SUB\r\nTOTAL");
 }
 
 TEST_F(KeyPages, CtrlTabSwitchesThePages) {
     ChooseModel(17);
-    const HWND key = Keyboard().KeyButtonWindow(7);
+    const HWND key = Keyboard().KeyGrid().Handle();
     EXPECT_TRUE(Press(key, VK_TAB, true));
     EXPECT_EQ(window_->CurrentPageKind(), PageKind::Msr);
     EXPECT_TRUE(window_->MsrPage().IsVisible());
@@ -305,7 +321,7 @@ TEST_F(KeyPages, SevenRowModelsSkipTheEighthSlotOfEachColumn) {
     SetCodes(Key(0, 7), {210});  // a slot without a button
     Reload(Keyboard());
     EXPECT_EQ(Label(Keyboard(), 7), L"[L 2]");
-    EXPECT_EQ(Hover(Keyboard(), 7), L"(1,2)   [ Layer #2 ]");
+    EXPECT_EQ(Tip(Keyboard(), 7), L"(1,2)   [ Layer #2 ]");
     for (int index = 0; index < 98; ++index) EXPECT_NE(Label(Keyboard(), index), L"[L 3]") << index;
 }
 
@@ -318,19 +334,15 @@ TEST_F(KeyPages, FunctionKeyStripHasTwelveKeysAndCaptionKeys) {
         if (window_->Image() != nullptr) boxes_.Answer(IDYES);  // the model change question
         ChooseModel(c.model);
         EXPECT_EQ(ButtonCount(Keyboard()), 12) << c.model;
-        const auto captions = Keyboard().CaptionKeyWindows();
+        const auto captions = Keyboard().KeyGrid().CaptionKeyTexts();
         ASSERT_EQ(captions.size(), c.captions);
-        for (HWND caption : captions) {
-            EXPECT_FALSE(CWindow(caption).IsEnabled());
-            EXPECT_EQ(::GetDlgCtrlID(caption), 0);
-        }
-        EXPECT_EQ(CWindow(captions[0]).Text(), L"Esc");
+        EXPECT_EQ(captions[0], L"Esc");
         EXPECT_EQ(ButtonRect(Keyboard(), 0).top, 64);
-        EXPECT_EQ(Hover(Keyboard(), 11), L"(F12)");
+        EXPECT_EQ(Tip(Keyboard(), 11), L"(F12)");
     }
 }
 
-TEST_F(KeyPages, LabelsAreCutAtTenCharactersAndHoverIgnoresMissingButtons) {
+TEST_F(KeyPages, LabelsAreCutAtTenCharactersAndTipsIgnoreMissingKeys) {
     ChooseModel(17);
     SetCodes(Key(0, 0), {4, 5, 6, 7, 8});  // "a b c d e " is ten characters
     SetCodes(Key(0, 1), {4, 5, 6, 7});
@@ -339,51 +351,24 @@ TEST_F(KeyPages, LabelsAreCutAtTenCharactersAndHoverIgnoresMissingButtons) {
     const std::wstring cut = Label(Keyboard(), 0);
     EXPECT_EQ(cut.size(), 13u);
     EXPECT_TRUE(cut.ends_with(L"...")) << cut;
-    // Indexes of buttons that do not exist are ignored.
-    for (WPARAM index : {WPARAM{112}, WPARAM{128}, WPARAM{5000}, static_cast<WPARAM>(-1)}) {
-        Keyboard().Post(UM_KEY_HOVER, index, 0);
-    }
-    PumpMessages();
-    // A hover posted before a rebuild reaches the new grid safely.
-    Keyboard().Post(UM_KEY_HOVER, 100, 0);
+    // Indexes of keys that do not exist get no tip.
+    for (int index : {112, 128, 5000, -1}) EXPECT_EQ(Tip(Keyboard(), index), L"") << index;
+    // Nor does a key that a rebuild for another model took away.
     boxes_.Answer(IDYES);
     ChooseModel(9);
     ASSERT_EQ(Image().Data().modelId, 9);
-    EXPECT_EQ(Keyboard().KeyButtonWindow(100), nullptr);
-}
-
-TEST_F(KeyPages, HotItemNotificationBuildsTheTooltip) {
-    ChooseModel(17);
-    SetCodes(Key(0, 3), {CODE_OPOS_KEY, 39, 39, 39, 39, 39, 39, 31, 34});
-    Reload(Keyboard());
-    EXPECT_EQ(Label(Keyboard(), 3), L"OPOS 37");
-    NMBCHOTITEM hot{};
-    hot.hdr.hwndFrom = Keyboard().KeyButtonWindow(3);
-    hot.hdr.idFrom = KeyButtonId + 3;
-    hot.hdr.code = BCN_HOTITEMCHANGE;
-    hot.dwFlags = HICF_ENTERING | HICF_MOUSE;
-    Keyboard().Send(WM_NOTIFY, hot.hdr.idFrom, reinterpret_cast<LPARAM>(&hot));
-    PumpMessages();
-    EXPECT_EQ(Keyboard().KeyToolTipText(3), L"(5,1)   [ OPOS Key  37 ]");
+    EXPECT_FALSE(Keyboard().KeyGrid().HasKey(100));
+    EXPECT_EQ(Tip(Keyboard(), 100), L"");
 }
 
 TEST_F(KeyPages, ATipAboutToShowAsksThePageForItsText) {
     ChooseModel(17);
     SetCodes(Key(0, 8), {209});
+    SetCodes(Key(0, 3), {CODE_OPOS_KEY, 39, 39, 39, 39, 39, 39, 31, 34});
     Reload(Keyboard());
-    NMTTDISPINFOW request{};
-    request.hdr.hwndFrom = nullptr;
-    request.hdr.idFrom = reinterpret_cast<UINT_PTR>(Keyboard().KeyButtonWindow(8));
-    request.hdr.code = TTN_GETDISPINFOW;
-    Keyboard().Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request));
-    ASSERT_NE(request.lpszText, nullptr);
-    EXPECT_EQ(std::wstring(request.lpszText), L"(2,2)   [ Layer #2 ]");
-    // A tool that is no key button of the page gets nothing.
-    NMTTDISPINFOW other{};
-    other.hdr.idFrom = reinterpret_cast<UINT_PTR>(Keyboard().Item(IDC_VOLUME_BUTTON));
-    other.hdr.code = TTN_GETDISPINFOW;
-    Keyboard().Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&other));
-    EXPECT_EQ(other.lpszText, nullptr);
+    EXPECT_EQ(Label(Keyboard(), 3), L"OPOS 37");
+    EXPECT_EQ(Tip(Keyboard(), 3), L"(5,1)   [ OPOS Key  37 ]");
+    EXPECT_EQ(Tip(Keyboard(), 8), L"(2,2)   [ Layer #2 ]");
 }
 
 TEST_F(KeyPages, ClearCurrentLayerKeepsShiftAndLockKeys) {
@@ -483,7 +468,7 @@ TEST_F(KeyPages, KeylockEditIsCopiedToAllFourSets) {
         EXPECT_EQ(Position(2, set).codes[1], 0) << set;
     }
     EXPECT_EQ(Label(Keylock(), 2), L"KBD\r\nLock");
-    EXPECT_EQ(Hover(Keylock(), 2), L"(3,1)   Keyboard Lock");
+    EXPECT_EQ(Tip(Keylock(), 2), L"(3,1)   Keyboard Lock");
     EXPECT_TRUE(Image().modified);
 }
 
@@ -553,7 +538,7 @@ TEST_F(KeyPages, InvalidCountsShowAMessageAndBuildNothing) {
     ASSERT_FALSE(boxes_.Shown().empty());
     EXPECT_EQ(boxes_.Shown().back().text, L"Invalid key count definition error. (Buttons: 112, Rows: 0, Columns: 14)");
     EXPECT_EQ(ButtonCount(Keyboard()), 0);
-    Keyboard().Post(UM_KEY_BUTTON_CLICKED, KeyButtonId, 0);
+    Keyboard().Post(UM_KEY_BUTTON_CLICKED, 0, 0);
     PumpMessages();
     Keyboard().SetPageImage(nullptr);
 }

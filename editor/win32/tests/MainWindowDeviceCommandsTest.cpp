@@ -508,13 +508,13 @@ TEST_F(DeviceCommands, AReadKeepsTheKeyLabels) {
     ASSERT_TRUE(Window().CreateConfiguration(korvel::test::NewImage(MODEL_ROWAN_USB)->Data(), labels));
     Window().Post(UM_RELOAD_CONFIG, 0, -1);
     PumpMessages();
-    ASSERT_EQ(CWindow(Window().KeyboardPage().KeyButtonWindow(0)).Text(), L"TOTAL");
+    ASSERT_EQ(Window().KeyboardPage().KeyGrid().Caption(0), L"TOTAL");
 
     RunCommand(IDC_READ);
     EXPECT_EQ(lastPrompt_, Text(IDS_CONFIG_LOADED_FROM_DEVICE));
     EXPECT_EQ(BytesOf(Image()), BytesOfData(expected));
     EXPECT_EQ(Window().Labels(), labels);
-    EXPECT_EQ(CWindow(Window().KeyboardPage().KeyButtonWindow(0)).Text(), L"TOTAL");
+    EXPECT_EQ(Window().KeyboardPage().KeyGrid().Caption(0), L"TOTAL");
     EXPECT_FALSE(Window().History().CanUndo());
 }
 

@@ -20,7 +20,6 @@
 #include "DlgSelectModel.h"
 #include "DlgTabTone.h"
 #include "ImageFrame.h"
-#include "KeyButton.h"
 #include "Localize.h"
 #include "Messages.h"
 #include "ModelCatalogue.h"
@@ -489,71 +488,6 @@ TEST_F(ImageFramePainting, IndexOutsideTheListShowsOnlyTheBackground) {
         EXPECT_EQ(snapshot.At(5, 5), Rgb(kParentBackground)) << index;
         EXPECT_EQ(snapshot.At(30, 5), Rgb(kParentBackground)) << index;
     }
-}
-
-// ---- Key button -------------------------------------------------------------------
-
-// The posted click of `owner`, if there is one.
-std::optional<MSG> TakeKeyClick(HWND owner) {
-    MSG msg;
-    if (!::PeekMessageW(&msg, owner, UM_KEY_BUTTON_CLICKED, UM_KEY_BUTTON_CLICKED, PM_REMOVE)) return std::nullopt;
-    return msg;
-}
-
-class KeyButtons : public ::testing::Test {
-protected:
-    ScopedWindow page{WC_STATICW, WS_OVERLAPPEDWINDOW, 0, 0, 400, 300};
-    RECT Place(int column) const { return RECT{10 + column * 50, 10, 55 + column * 50, 50}; }
-};
-
-TEST_F(KeyButtons, ClickPostsTheCommandIdToTheOwner) {
-    CKeyButton first(page, KeyButtonId);
-    CKeyButton sixth(page, KeyButtonId + 5);
-    ASSERT_TRUE(first.Create(page, Place(0), L"A"));
-    ASSERT_TRUE(sixth.Create(page, Place(1), L"F"));
-    EXPECT_EQ(sixth.Id(), 55560);
-    CButton(sixth).Click();
-    const auto click = TakeKeyClick(page);
-    ASSERT_TRUE(click.has_value());
-    EXPECT_EQ(click->wParam, 55560u);
-    EXPECT_EQ(click->lParam, 0);
-    EXPECT_FALSE(TakeKeyClick(page).has_value()) << "one click, one message";
-}
-
-TEST_F(KeyButtons, ButtonWithoutOwnerReportsNothing) {
-    CKeyButton button(nullptr, KeyButtonId);
-    ASSERT_TRUE(button.Create(page, Place(0), L"A"));
-    CButton(button).Click();
-    MSG msg;
-    EXPECT_FALSE(::PeekMessageW(&msg, nullptr, UM_KEY_BUTTON_CLICKED, UM_KEY_BUTTON_CLICKED, PM_REMOVE));
-}
-
-// Key grids are rebuilt button by button; a removed button must not take the
-// others' clicks with it.
-TEST_F(KeyButtons, RemovingOneButtonLeavesTheOthersReporting) {
-    auto first = std::make_unique<CKeyButton>(page, KeyButtonId);
-    CKeyButton second(page, KeyButtonId + 1);
-    ASSERT_TRUE(first->Create(page, Place(0), L"A"));
-    ASSERT_TRUE(second.Create(page, Place(1), L"B"));
-    first.reset();
-    CButton(second).Click();
-    const auto click = TakeKeyClick(page);
-    ASSERT_TRUE(click.has_value());
-    EXPECT_EQ(click->wParam, static_cast<WPARAM>(KeyButtonId + 1));
-}
-
-TEST_F(KeyButtons, TheAdoptedFontGoesWithTheButton) {
-    LOGFONTW description{};
-    description.lfHeight = -10;
-    HFONT font = ::CreateFontIndirectW(&description);
-    {
-        CKeyButton button(page, KeyButtonId);
-        ASSERT_TRUE(button.Create(page, Place(0), L"A"));
-        button.AdoptFont(font);
-        EXPECT_EQ(button.Font(), font);
-        EXPECT_EQ(::GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
-    }
-    EXPECT_EQ(::GetObjectType(font), 0u);
 }
 
 }  // namespace

@@ -83,17 +83,18 @@ protected:
         Dialog().Send(WM_NOTIFY, IDC_TAB, reinterpret_cast<LPARAM>(&header));
         PumpMessages();
     }
-    std::wstring Label(CDlgTabKbd& page, int index) { return win::CWindow(page.KeyButtonWindow(index)).Text(); }
+    std::wstring Label(CDlgTabKbd& page, int index) { return page.KeyGrid().Caption(index); }
     std::wstring TopLogLine() {
         const win::CListBox log(Dialog().Item(IDC_STATUS_LIST));
         return log.GetCount() > 0 ? log.GetText(0) : L"";
     }
-    // Right-clicks `window` of `page` and picks `command` from the menu.
-    void MenuCommand(win::CDialogBase& page, HWND window, int command) {
+    // Right-clicks key `index` of `page` and picks `command` from the menu.
+    void MenuCommand(CDlgTabKbd& page, int index, int command) {
         menus_.Answer(command);
-        RECT rect{};
-        ::GetWindowRect(window, &rect);
-        page.Send(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(rect.left + 2, rect.top + 2));
+        RECT rect = page.KeyGrid().KeyRect(index);
+        ::MapWindowPoints(page.KeyGrid(), HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
+        page.Send(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page.KeyGrid().Handle()),
+                  MAKELPARAM(rect.left + 2, rect.top + 2));
         PumpMessages();
     }
     // A key-down of `key` with Ctrl (and Shift) held, on `target`, through the
@@ -191,7 +192,7 @@ TEST_F(UndoRedo, EveryKindOfEditGoesBackAndComesAgainByteForByte) {
              Keyboard().PasteKey(7);
          }},
         {"clear from the key's menu", kKeyboardTab,
-         [this] { MenuCommand(Keyboard(), Keyboard().KeyButtonWindow(0), IDM_KEY_CLEAR); }},
+         [this] { MenuCommand(Keyboard(), 0, IDM_KEY_CLEAR); }},
         {"copy layer", kKeyboardTab,
          [this] {
              boxes_.Answer(IDYES);  // layer 2 has a function
@@ -286,7 +287,7 @@ TEST_F(UndoRedo, ShortcutsUndoAndRedoButTextBoxesKeepTheirOwnCtrlZ) {
     const std::vector<std::uint8_t> before = Bytes();
     Keyboard().ClearKey(0);
     const std::vector<std::uint8_t> cleared = Bytes();
-    const HWND key = Keyboard().KeyButtonWindow(3);
+    const HWND key = Keyboard().KeyGrid().Handle();
     EXPECT_TRUE(PressWithControl(key, 'Z'));
     EXPECT_EQ(Bytes(), before);
     EXPECT_TRUE(PressWithControl(key, 'Y'));
@@ -363,13 +364,15 @@ TEST_F(UndoRedo, ValuesOfAPageBecomeAStepWhenTheUserLeavesIt) {
 
 TEST_F(UndoRedo, KeysPasteAcrossLayersAndPagesAsTheirBytesAndAsText) {
     Start(kKeyboardTab);
-    EXPECT_TRUE(PressWithControl(Keyboard().KeyButtonWindow(0), 'C'));
+    Keyboard().FocusKey(0);
+    EXPECT_TRUE(PressWithControl(Keyboard().KeyGrid().Handle(), 'C'));
     EXPECT_EQ(ClipboardText(), ToWide(KeyText(Image().Data().keys[0][0].record, KeyTextForm::Long, 0)));
     EXPECT_FALSE(ClipboardText().empty());
     const std::wstring copiedLabel = Label(Keyboard(), 0);
 
     ShowLayer(3);
-    EXPECT_TRUE(PressWithControl(Keyboard().KeyButtonWindow(20), 'V'));
+    Keyboard().FocusKey(20);
+    EXPECT_TRUE(PressWithControl(Keyboard().KeyGrid().Handle(), 'V'));
     const int slot = KeyTableIndex(GridModelOf(Image()), 20);
     EXPECT_EQ(std::memcmp(&Image().Data().keys[3][slot].record, &Image().Data().keys[0][0].record,
                           sizeof(KeyRecord)),
@@ -378,7 +381,7 @@ TEST_F(UndoRedo, KeysPasteAcrossLayersAndPagesAsTheirBytesAndAsText) {
 
     // A sequence goes onto a keylock position, in every set.
     Reload(kKeylockTab);
-    MenuCommand(Keylock(), Keylock().KeyButtonWindow(4), IDM_KEY_PASTE);
+    MenuCommand(Keylock(), 4, IDM_KEY_PASTE);
     for (int set = 0; set < kKeylockSetCount; ++set) {
         EXPECT_EQ(std::memcmp(Image().GetKeylockRecord(4, nullptr, set), &Image().Data().keys[0][0].record,
                               sizeof(KeyRecord)),
@@ -431,8 +434,8 @@ TEST_F(UndoRedo, LabelsGoWithPasteCopyLayerClearAndUndo) {
     EXPECT_EQ(Dialog().History().UndoCount(), 1u);
     EXPECT_TRUE(Image().modified);
     EXPECT_EQ(Label(Keyboard(), 7), L"SUB\r\nTOTAL");
-    EXPECT_NE(Keyboard().KeyToolTipText(7).find(L"\"SUB TOTAL\""), std::wstring::npos)
-        << Keyboard().KeyToolTipText(7);
+    EXPECT_NE(Keyboard().KeyTipText(7).find(L"\"SUB TOTAL\""), std::wstring::npos)
+        << Keyboard().KeyTipText(7);
 
     // Copied from the button, the label travels on the clipboard.
     ASSERT_TRUE(Keyboard().CopyKey(7));

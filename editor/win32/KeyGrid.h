@@ -1,0 +1,126 @@
+// The keys of a key page in one window. It draws every key as a push button,
+// reports a click on a key to its owner, holds the page's one tab stop with a
+// current key, gives each key a tooltip and a screen reader one accessible
+// push button per key. One window instead of a window per key keeps a new
+// layer of 112 labels to one repaint: under Wine every window costs round
+// trips to its server for each text, move and paint.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "Window.h"
+
+namespace korvel::editor {
+
+class CKeyGrid : public win::CWindow {
+public:
+    // What the grid asks of the page it shows keys for. Key indexes are the
+    // page's button indexes.
+    class Owner {
+    public:
+        // A click, Enter or Space, or a screen reader's default action.
+        virtual void OnKeyClicked(int index) = 0;
+        virtual std::wstring KeyTipText(int index) const = 0;
+        virtual std::wstring KeyAccessibleName(int index) const = 0;
+
+    protected:
+        ~Owner() = default;
+    };
+
+    struct Key {
+        int index = -1;  // -1: a caption key, drawn disabled, that edits nothing
+        RECT rect{};     // in the parent's client coordinates
+        std::wstring caption;
+    };
+
+    CKeyGrid() = default;
+    ~CKeyGrid();
+    CKeyGrid(const CKeyGrid&) = delete;
+    CKeyGrid& operator=(const CKeyGrid&) = delete;
+
+    // Creates the (hidden) window as a child of `parent`; `toolTip`, which the
+    // parent relays mouse messages to and which outlives the window, shows
+    // the keys' tips.
+    bool Create(HWND parent, Owner& owner, const win::CToolTip& toolTip);
+
+    // Shows `keys` (none: hides the grid). The window covers them all, and
+    // the current key stays where it is still among them.
+    void SetKeys(std::vector<Key> keys);
+    // The caption of key `index`, repainted when it changed. False when there
+    // is no such key or it already shows `caption`. Without `repaint` the
+    // caller repaints the grid: one request instead of one per key (each a
+    // round trip to Wine's server).
+    bool SetCaption(int index, const std::wstring& caption, bool repaint = true);
+
+    bool HasKey(int index) const { return Find(index) != nullptr; }
+    std::wstring Caption(int index) const;
+    // In the parent's client coordinates; empty for no key.
+    RECT KeyRectInParent(int index) const;
+    // In the grid's client coordinates.
+    RECT KeyRect(int index) const;
+    // The width a caption of key `index` has on one line; 0 for no key.
+    int TextWidth(int index) const;
+    // The key under a point of the grid's client area, or -1.
+    int KeyAt(POINT client) const;
+    // Caption keys, in the order given.
+    std::vector<std::wstring> CaptionKeyTexts() const;
+
+    // The key that Enter, Space, the arrows and the focus rectangle refer to.
+    int CurrentKey() const { return current_; }
+    void SetCurrentKey(int index);
+    // Makes key `index` current and gives the grid the keyboard focus.
+    void FocusKey(int index);
+
+    // Key `index` as a screen reader counts the grid's children (from 1, in
+    // reading order of the keys as given); 0 for none.
+    long ChildOfKey(int index) const;
+    // The key of child `child` (from 1); nullptr when there is none.
+    const Key* KeyOfChild(long child) const;
+    long ChildCount() const { return static_cast<long>(keys_.size()); }
+    const Owner* KeyOwner() const { return owner_; }
+    Owner* KeyOwner() { return owner_; }
+
+    // The grid behind a window, or null for any other window.
+    static CKeyGrid* Of(HWND window);
+
+private:
+    static bool RegisterWindowClass();
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+    const Key* Find(int index) const;
+    void InvalidateKey(int index) const;
+    // Where a key's caption goes: a margin in from its sides, inside its top
+    // and bottom edges.
+    RECT TextArea(const RECT& keyRect) const;
+    void Paint(HDC dc, const RECT& dirty) const;
+    void PaintKey(HDC dc, const Key& key) const;
+    // Through the dialog manager where there is one, so that the default
+    // button follows.
+    void TakeFocus() const;
+    void OnButtonDown(POINT point, bool left);
+    void OnMouseMove(POINT point);
+    void OnButtonUp(POINT point);
+    void SetHotKey(int index);
+    void ReplaceTools();
+    void RemoveTools();
+    bool GiveTipText(NMTTDISPINFOW& request);
+    void NotifyFocus() const;
+
+    Owner* owner_ = nullptr;
+    const win::CToolTip* toolTip_ = nullptr;
+    HFONT font_ = nullptr;
+    POINT origin_{};  // the window's place in its parent
+    std::vector<Key> keys_;
+    int current_ = -1;
+    int pressed_ = -1;        // the key the left button went down on
+    bool pressedShown_ = false;  // the mouse is still over it
+    int hot_ = -1;
+    std::wstring tipText_;  // the text a showing tip points to
+};
+
+}  // namespace korvel::editor
