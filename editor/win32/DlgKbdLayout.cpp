@@ -88,9 +88,33 @@ CDlgKbdLayout::CDlgKbdLayout() : win::CDialogBase(IDD_KBD_LAYOUT) {
     }
 }
 
-CDlgKbdLayout::~CDlgKbdLayout() {
-    toolTip_.Destroy();
-    if (picture_ != nullptr) ::DeleteObject(picture_);
+CDlgKbdLayout::~CDlgKbdLayout() { toolTip_.Destroy(); }
+
+CDlgKbdLayout::SharedBitmap CDlgKbdLayout::KeyboardPicture(int language, UINT dpi) {
+    // The dialog opens for every key, and at 192 DPI loading and scaling the
+    // picture took a quarter of its opening time: the last one is kept.
+    static struct {
+        int language = -1;
+        UINT dpi = 0;
+        SharedBitmap picture;
+    } last;
+    if (last.picture != nullptr && last.language == language && last.dpi == dpi) return last.picture;
+    if (language < 0 || language > IDB_KEYBOARD_PICTURE_LAST - IDB_KEYBOARD_PICTURE_FIRST) return nullptr;
+    const LPCWSTR name = MAKEINTRESOURCEW(IDB_KEYBOARD_PICTURE_FIRST + language);
+    auto picture = static_cast<HBITMAP>(
+        ::LoadImageW(win::FindResourceModule(name, RT_BITMAP), name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    // The picture is drawn for 96 DPI; at other scales it grows with the
+    // controls.
+    BITMAP size{};
+    if (picture != nullptr && dpi != win::kDefaultDpi && ::GetObjectW(picture, sizeof(size), &size) != 0) {
+        if (HANDLE scaled = ::CopyImage(picture, IMAGE_BITMAP, win::ScaleForDpi(size.bmWidth, dpi),
+                                        win::ScaleForDpi(size.bmHeight, dpi), LR_COPYDELETEORG)) {
+            picture = static_cast<HBITMAP>(scaled);
+        }
+    }
+    if (picture == nullptr) return nullptr;
+    last = {language, dpi, SharedBitmap(picture, [](HBITMAP bitmap) { ::DeleteObject(bitmap); })};
+    return last.picture;
 }
 
 const CDlgKbdLayout::HitTestPicture& CDlgKbdLayout::HitTest(int kind) {
@@ -232,28 +256,15 @@ void CDlgKbdLayout::SelectKeyNameLanguage(int language, int selectRow) {
     languages.SetCurSel(found);
     ShowCodes(selectRow);
 
-    HBITMAP picture = nullptr;
-    if (language >= 0 && language <= IDB_KEYBOARD_PICTURE_LAST - IDB_KEYBOARD_PICTURE_FIRST) {
-        const LPCWSTR name = MAKEINTRESOURCEW(IDB_KEYBOARD_PICTURE_FIRST + language);
-        picture = static_cast<HBITMAP>(
-            ::LoadImageW(win::FindResourceModule(name, RT_BITMAP), name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-    }
-    // The picture is drawn for 96 DPI; at other scales it grows with the
-    // controls, and clicks are mapped back to its own pixels.
+    // Clicks are mapped back to the picture's own pixels.
     pictureDpi_ = win::WindowDpi(hwnd_);
-    BITMAP size{};
-    if (picture != nullptr && pictureDpi_ != win::kDefaultDpi && ::GetObjectW(picture, sizeof(size), &size) != 0) {
-        if (HANDLE scaled = ::CopyImage(picture, IMAGE_BITMAP, win::ScaleForDpi(size.bmWidth, pictureDpi_),
-                                        win::ScaleForDpi(size.bmHeight, pictureDpi_), LR_COPYDELETEORG)) {
-            picture = static_cast<HBITMAP>(scaled);
-        }
-    }
+    SharedBitmap picture = KeyboardPicture(language, pictureDpi_);
     const HWND control = Item(IDC_KEYBOARD_PICTURE);
-    const HGDIOBJ previous =
-        reinterpret_cast<HGDIOBJ>(::SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture)));
-    if (previous != nullptr && previous != picture_) ::DeleteObject(previous);
-    if (picture_ != nullptr) ::DeleteObject(picture_);
-    picture_ = picture;
+    const HGDIOBJ previous = reinterpret_cast<HGDIOBJ>(
+        ::SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture.get())));
+    // A copy the control made for itself is ours to delete.
+    if (previous != nullptr && previous != picture_.get()) ::DeleteObject(previous);
+    picture_ = std::move(picture);
     scrollArea_.Attach(hwnd_);
 }
 

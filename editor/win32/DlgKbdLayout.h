@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "Controls.h"
@@ -61,6 +63,9 @@ private:
     };
     static HitTestPicture LoadHitTestPicture(UINT id);
     static const HitTestPicture& HitTest(int kind);
+    using SharedBitmap = std::shared_ptr<std::remove_pointer_t<HBITMAP>>;
+    // The keyboard picture of a key-name language at `dpi`; null for none.
+    static SharedBitmap KeyboardPicture(int language, UINT dpi);
 
     // Shows the language's picture and names, with `selectRow` selected.
     void SelectKeyNameLanguage(int language, int selectRow);
@@ -81,7 +86,7 @@ private:
     int msrSide_ = 0;
     int soundOverride_ = -1;
     int language_ = 0;
-    HBITMAP picture_ = nullptr;
+    SharedBitmap picture_;  // shown, and perhaps kept for the next dialog
     UINT pictureDpi_ = USER_DEFAULT_SCREEN_DPI;
     win::CToolTip toolTip_;
     // At a large display scale the key definition dialog may give the

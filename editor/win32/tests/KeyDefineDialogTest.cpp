@@ -457,6 +457,29 @@ TEST(VirtualInputEditor, LanguageChoiceRelabelsRowsAndIsReported) {
     EXPECT_EQ(dialog.KeyboardLanguage(), 3);
 }
 
+// The keyboard picture is kept from one dialog to the next: neither a language
+// switch nor the end of a dialog may delete a picture still to be shown.
+TEST(VirtualInputEditor, EveryDialogShowsALivePictureOfItsLanguage) {
+    const auto shown = [](CDlgKeyDefine& d) {
+        return reinterpret_cast<HGDIOBJ>(
+            ::SendMessageW(d.Editor().Item(IDC_KEYBOARD_PICTURE), STM_GETIMAGE, IMAGE_BITMAP, 0));
+    };
+    for (int round = 0; round < 2; ++round) {
+        Buffer buffer = Record({4});
+        CDlgKeyDefine dialog(nullptr, kKeyKind, 1, 1, buffer.data(), 32, 0, -1, kAllTypes);
+        RunDialog(dialog, [&](CDlgKeyDefine& d) {
+            const CComboBox languages(d.Editor().Item(IDC_LANGUAGE_COMBO));
+            for (int item : {0, 3, 0}) {
+                EXPECT_EQ(::GetObjectType(shown(d)), static_cast<DWORD>(OBJ_BITMAP)) << round << " " << item;
+                languages.SetCurSel(item);
+                Command(d.Editor(), IDC_LANGUAGE_COMBO, CBN_SELCHANGE);
+            }
+            EXPECT_EQ(::GetObjectType(shown(d)), static_cast<DWORD>(OBJ_BITMAP)) << round;
+            return IDCANCEL;
+        });
+    }
+}
+
 // Every pixel mark of a hit-test picture, with one point that carries it.
 std::map<int, POINT> PictureMarks(UINT id) {
     std::map<int, POINT> marks;
