@@ -1,6 +1,5 @@
 #include "ButtonFace.h"
 
-#include <uxtheme.h>
 #include <vssym32.h>
 
 #include "Dpi.h"
@@ -23,13 +22,22 @@ int ThemeState(ButtonFaceState state) {
 
 }  // namespace
 
-RECT DrawPushButtonFace(HWND window, HDC dc, const RECT& rect, ButtonFaceState state) {
+void ButtonTheme::Open(HWND window) {
+    Close();
+    theme_ = ::OpenThemeData(window, L"BUTTON");
+}
+
+void ButtonTheme::Close() {
+    if (theme_ != nullptr) ::CloseThemeData(theme_);
+    theme_ = nullptr;
+}
+
+RECT DrawPushButtonFace(const ButtonTheme& theme, HDC dc, const RECT& rect, ButtonFaceState state) {
     RECT content = rect;
-    if (HTHEME theme = ::OpenThemeData(window, L"BUTTON")) {
+    if (theme.Handle() != nullptr) {
         const int part = ThemeState(state);
-        ::DrawThemeBackground(theme, dc, BP_PUSHBUTTON, part, &rect, nullptr);
-        ::GetThemeBackgroundContentRect(theme, dc, BP_PUSHBUTTON, part, &rect, &content);
-        ::CloseThemeData(theme);
+        ::DrawThemeBackground(theme.Handle(), dc, BP_PUSHBUTTON, part, &rect, nullptr);
+        ::GetThemeBackgroundContentRect(theme.Handle(), dc, BP_PUSHBUTTON, part, &rect, &content);
         return content;
     }
     RECT frame = rect;

@@ -61,6 +61,7 @@ bool CKeyGrid::Create(HWND parent, Owner& owner, const win::CToolTip& toolTip) {
     if (hwnd_ == nullptr) return false;
     owner_ = &owner;
     toolTip_ = &toolTip;
+    theme_.Open(hwnd_);
     // Until the object is in the user slot, the window procedure leaves
     // every message to the system.
     ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -77,6 +78,8 @@ void CKeyGrid::SetKeys(std::vector<Key> keys) {
     origin_ = {area.left, area.top};
     for (Key& key : keys) ::OffsetRect(&key.rect, -origin_.x, -origin_.y);
     keys_ = std::move(keys);
+    // A new DPI always brings new keys.
+    textMargin_ = win::ScaleForDpi(kTextMargin, win::WindowDpi(hwnd_));
     if (Find(current_) == nullptr) current_ = -1;
     pressed_ = -1;
     hot_ = -1;
@@ -93,7 +96,7 @@ const CKeyGrid::Key* CKeyGrid::Find(int index) const {
 }
 
 bool CKeyGrid::SetCaption(int index, const std::wstring& caption, bool repaint) {
-    auto* key = const_cast<Key*>(Find(index));
+    Key* key = Find(index);
     if (key == nullptr || key->caption == caption) return false;
     key->caption = caption;
     if (repaint) InvalidateKey(index);
@@ -118,7 +121,7 @@ RECT CKeyGrid::KeyRectInParent(int index) const {
 
 RECT CKeyGrid::TextArea(const RECT& keyRect) const {
     RECT area = keyRect;
-    ::InflateRect(&area, -win::ScaleForDpi(kTextMargin, win::WindowDpi(hwnd_)), -::GetSystemMetrics(SM_CYEDGE));
+    ::InflateRect(&area, -textMargin_, -::GetSystemMetrics(SM_CYEDGE));
     return area;
 }
 
@@ -215,7 +218,7 @@ void CKeyGrid::PaintKey(HDC dc, const Key& key) const {
     } else if (key.index == hot_) {
         state = ButtonFaceState::Hot;
     }
-    DrawPushButtonFace(hwnd_, dc, key.rect, state);
+    DrawPushButtonFace(theme_, dc, key.rect, state);
     const RECT content = TextArea(key.rect);
     // Centred on as many lines as the caption takes, broken at blanks and
     // line ends.
@@ -333,6 +336,10 @@ LRESULT CKeyGrid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             if (msg == WM_SETFOCUS) NotifyFocus();
             return 0;
         case WM_ENABLE: Invalidate(); return 0;
+        case WM_THEMECHANGED:
+            theme_.Open(hwnd_);
+            Invalidate();
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: OnButtonDown(point, true); return 0;
         case WM_RBUTTONDOWN: OnButtonDown(point, false); return 0;

@@ -8,10 +8,11 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ButtonFace.h"
 #include "Controls.h"
 #include "Window.h"
 
@@ -93,6 +94,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     const Key* Find(int index) const;
+    Key* Find(int index) { return const_cast<Key*>(std::as_const(*this).Find(index)); }
     void InvalidateKey(int index) const;
     // Where a key's caption goes: a margin in from its sides, inside its top
     // and bottom edges.
@@ -114,6 +116,8 @@ private:
     Owner* owner_ = nullptr;
     const win::CToolTip* toolTip_ = nullptr;
     HFONT font_ = nullptr;
+    ButtonTheme theme_;  // opened with the window
+    int textMargin_ = 0;  // pixels at the window's DPI, set with the keys
     POINT origin_{};  // the window's place in its parent
     std::vector<Key> keys_;
     int current_ = -1;

@@ -18,7 +18,8 @@ void DrawSequenceButton(const DRAWITEMSTRUCT& item) {
         ::InflateRect(&content, -1, -1);
     } else {
         const bool pushed = (item.itemState & ODS_SELECTED) != 0;
-        content = DrawPushButtonFace(item.hwndItem, item.hDC, item.rcItem,
+        const ButtonTheme theme(item.hwndItem);
+        content = DrawPushButtonFace(theme, item.hDC, item.rcItem,
                                      pushed ? ButtonFaceState::Pressed : ButtonFaceState::Normal);
     }
     const std::wstring text = win::CWindow(item.hwndItem).Text();
