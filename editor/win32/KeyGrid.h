@@ -35,7 +35,7 @@ public:
 
     struct Key {
         int index = -1;  // -1: a caption key, drawn disabled, that edits nothing
-        RECT rect{};     // in the parent's client coordinates
+        RECT rect{};     // given in the parent's client coordinates, kept in the grid's
         std::wstring caption;
     };
 
@@ -68,7 +68,7 @@ public:
     int TextWidth(int index) const;
     // The key under a point of the grid's client area, or -1.
     int KeyAt(POINT client) const;
-    // Caption keys, in the order given.
+    // The captions of the caption keys, in reading order.
     std::vector<std::wstring> CaptionKeyTexts() const;
 
     // The key that Enter, Space, the arrows and the focus rectangle refer to.
@@ -78,9 +78,10 @@ public:
     void FocusKey(int index);
 
     // Key `index` as a screen reader counts the grid's children (from 1, in
-    // reading order of the keys as given); 0 for none.
+    // reading order, top row first); 0 for none.
     long ChildOfKey(int index) const;
-    // The key of child `child` (from 1); nullptr when there is none.
+    // The key of child `child` (from 1), its rectangle in the grid's client
+    // coordinates; null when there is none.
     const Key* KeyOfChild(long child) const;
     long ChildCount() const { return static_cast<long>(keys_.size()); }
     const Owner* KeyOwner() const { return owner_; }
