@@ -182,10 +182,9 @@ void CDlgTabKbd::BuildKeyGrid() {
                                      [](const GridButton& a, const GridButton& b) {
                                          return a.index == b.index && a.rect == b.rect;
                                      });
-    const int current = keyGrid_.CurrentKey();
     keyGrid_.SetKeys(std::move(keys));
     gridKeys_ = plan.keys;
-    keyGrid_.SetCurrentKey(sameGrid && keyGrid_.HasKey(current) ? current : FirstKeyInReadingOrder(gridKeys_));
+    keyGrid_.SetCurrentKey(sameGrid && keyGrid_.HasKey(keptKey_) ? keptKey_ : FirstKeyInReadingOrder(gridKeys_));
     for (std::size_t position = 0; position < plan.keylockLabels.size(); ++position) {
         const GridRect& place = plan.keylockLabels[position];
         const std::wstring text =
@@ -204,6 +203,8 @@ void CDlgTabKbd::RemoveKeys() {
         if (label != nullptr && ::IsWindow(label)) ::DestroyWindow(label);
         label = nullptr;
     }
+    // The key the user was on, for a rebuild of the same grid.
+    if (keyGrid_.CurrentKey() >= 0) keptKey_ = keyGrid_.CurrentKey();
     if (keyGrid_.Exists()) keyGrid_.SetKeys({});
     buttonCount_ = 0;
 }

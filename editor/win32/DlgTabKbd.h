@@ -143,6 +143,7 @@ private:
     std::wstring firmwareVersion_;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     std::vector<GridButton> gridKeys_;
+    int keptKey_ = -1;  // the current key when the keys were last removed
     SIZE laidOutSize_{};
     HFONT layerFont_ = nullptr;
     HFONT labelFont_ = nullptr;

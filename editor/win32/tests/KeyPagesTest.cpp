@@ -178,6 +178,19 @@ TEST_F(KeyPages, ArrowKeysMoveOverTheKeysAsDrawnAndTheGridIsOneTabStop) {
     }
 }
 
+// A new image of the same model (a read, an open) keeps the key the user was
+// on; another model starts again at the key drawn first.
+TEST_F(KeyPages, ARebuildOfTheSameGridKeepsTheCurrentKey) {
+    ChooseModel(17);
+    Keyboard().FocusKey(20);
+    Keyboard().SetPageImage(&Image());
+    PumpMessages();
+    EXPECT_EQ(Keyboard().KeyGrid().CurrentKey(), 20);
+    boxes_.Answer(IDYES);
+    ChooseModel(9);
+    EXPECT_EQ(Keyboard().KeyGrid().CurrentKey(), 0);
+}
+
 TEST_F(KeyPages, EnterOpensTheFocusedKeyAndDeleteClearsItAsAnUndoableStep) {
     // A file's image: the key's codes are where the edit history starts.
     // With eight rows, button 15 edits slot 15.
