@@ -302,7 +302,10 @@ void CDlgTabKbd::ApplyVolume(int level) {
     commonVolume_ = level >= 0 && level <= 3 ? level : -1;
     const win::CButton button(Item(IDC_VOLUME_BUTTON));
     button.SetCheck(commonVolume_ >= 0);
-    button.SetIcon(VolumeIcon(commonVolume_));
+    // Every relabel brings the level again; setting the same icon costs a
+    // repaint of the button (under Wine over a millisecond).
+    const HICON icon = VolumeIcon(commonVolume_);
+    if (button.Icon() != icon) button.SetIcon(icon);
     if (commonVolume_ < 0 || image_ == nullptr) return;
     // Only a real change counts as an edit: a refresh rewrites the same bits.
     bool changed = false;

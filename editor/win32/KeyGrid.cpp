@@ -45,6 +45,7 @@ CKeyGrid::~CKeyGrid() {
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         ::DestroyWindow(hwnd_);
     }
+    DropFaces();
 }
 
 CKeyGrid* CKeyGrid::Of(HWND window) {
@@ -83,6 +84,8 @@ void CKeyGrid::SetKeys(std::vector<Key> keys) {
     if (Find(current_) == nullptr) current_ = -1;
     pressed_ = -1;
     hot_ = -1;
+    // The page's background under the grid moves with it.
+    DropFaces();
     ::SetWindowPos(hwnd_, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                    SWP_NOZORDER | SWP_NOACTIVATE | (keys_.empty() ? SWP_HIDEWINDOW : SWP_SHOWWINDOW));
     Invalidate();
@@ -209,44 +212,106 @@ bool CKeyGrid::GiveTipText(NMTTDISPINFOW& request) {
 
 // ---- Painting ---------------------------------------------------------------------
 
-void CKeyGrid::PaintKey(HDC dc, const Key& key) const {
-    ButtonFaceState state = ButtonFaceState::Normal;
-    if (key.index < 0 || !::IsWindowEnabled(hwnd_)) {
-        state = ButtonFaceState::Disabled;
-    } else if (key.index == pressed_ && pressedShown_) {
-        state = ButtonFaceState::Pressed;
-    } else if (key.index == hot_) {
-        state = ButtonFaceState::Hot;
+ButtonFaceState CKeyGrid::RestingStateOf(const Key& key) const {
+    return key.index < 0 || !::IsWindowEnabled(hwnd_) ? ButtonFaceState::Disabled : ButtonFaceState::Normal;
+}
+
+ButtonFaceState CKeyGrid::StateOf(const Key& key) const {
+    const ButtonFaceState resting = RestingStateOf(key);
+    if (resting == ButtonFaceState::Disabled) return resting;
+    if (key.index == pressed_ && pressedShown_) return ButtonFaceState::Pressed;
+    if (key.index == hot_) return ButtonFaceState::Hot;
+    return resting;
+}
+
+void CKeyGrid::DrawBackgroundAndFaces(HDC dc, const RECT& area) const {
+    // What lies between the keys is the page's own background.
+    RECT background = area;
+    ::DrawThemeParentBackground(hwnd_, dc, &background);
+    for (const Key& key : keys_) {
+        RECT overlap{};
+        if (::IntersectRect(&overlap, &key.rect, &area)) DrawPushButtonFace(theme_, dc, key.rect, RestingStateOf(key));
     }
-    DrawPushButtonFace(theme_, dc, key.rect, state);
+}
+
+void CKeyGrid::DropFaces() {
+    if (faces_ != nullptr) ::DeleteObject(faces_);
+    faces_ = nullptr;
+}
+
+HBITMAP CKeyGrid::Faces(HDC dc) {
+    const RECT client = ClientRect();
+    const SIZE size{client.right, client.bottom};
+    const bool enabled = IsEnabled();
+    const COLORREF colour = ::GetSysColor(COLOR_BTNFACE);
+    if (faces_ != nullptr && size.cx == facesSize_.cx && size.cy == facesSize_.cy && enabled == facesEnabled_ &&
+        colour == facesColour_) {
+        return faces_;
+    }
+    DropFaces();
+    if (size.cx <= 0 || size.cy <= 0) return nullptr;
+    HDC memory = ::CreateCompatibleDC(dc);
+    faces_ = memory != nullptr ? ::CreateCompatibleBitmap(dc, size.cx, size.cy) : nullptr;
+    if (faces_ != nullptr) {
+        const HGDIOBJ previous = ::SelectObject(memory, faces_);
+        DrawBackgroundAndFaces(memory, client);
+        ::SelectObject(memory, previous);
+        facesSize_ = size;
+        facesEnabled_ = enabled;
+        facesColour_ = colour;
+    }
+    if (memory != nullptr) ::DeleteDC(memory);
+    return faces_;
+}
+
+void CKeyGrid::PaintCaption(HDC dc, const Key& key, ButtonFaceState state) const {
     const RECT content = TextArea(key.rect);
     // Centred on as many lines as the caption takes, broken at blanks and
     // line ends.
     constexpr UINT kFormat = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
-    RECT needed{0, 0, content.right - content.left, 0};
+    const int width = content.right - content.left;
+    const int height = content.bottom - content.top;
+    RECT needed{0, 0, width, 0};
     ::DrawTextW(dc, key.caption.c_str(), static_cast<int>(key.caption.size()), &needed, kFormat | DT_CALCRECT);
     RECT text = content;
-    const int height = needed.bottom - needed.top;
-    if (height < content.bottom - content.top) text.top += (content.bottom - content.top - height) / 2;
+    const int neededHeight = needed.bottom - needed.top;
+    if (neededHeight < height) text.top += (height - neededHeight) / 2;
     ::SetTextColor(dc, ::GetSysColor(state == ButtonFaceState::Disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    // A caption too big for its key is cut at the key's edges, as a button
+    // window cut it; one that fits needs no clipping (a clip region change
+    // costs as much as the text).
+    const bool fits = needed.right - needed.left <= width && neededHeight <= height;
+    const int saved = fits ? 0 : ::SaveDC(dc);
+    if (saved != 0) ::IntersectClipRect(dc, key.rect.left, key.rect.top, key.rect.right, key.rect.bottom);
     ::DrawTextW(dc, key.caption.c_str(), static_cast<int>(key.caption.size()), &text, kFormat);
-    if (key.index == current_ && ::GetFocus() == hwnd_) DrawButtonFocus(hwnd_, dc, key.rect);
+    if (saved != 0) ::RestoreDC(dc, saved);
 }
 
-void CKeyGrid::Paint(HDC dc, const RECT& dirty) const {
-    // What lies between the keys is the page's own background.
-    RECT background = dirty;
-    ::DrawThemeParentBackground(hwnd_, dc, &background);
+void CKeyGrid::Paint(HDC dc, const RECT& dirty) {
+    if (const HBITMAP faces = Faces(dc)) {
+        HDC memory = ::CreateCompatibleDC(dc);
+        const HGDIOBJ previous = ::SelectObject(memory, faces);
+        ::BitBlt(dc, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, memory, dirty.left,
+                 dirty.top, SRCCOPY);
+        ::SelectObject(memory, previous);
+        ::DeleteDC(memory);
+    } else {
+        DrawBackgroundAndFaces(dc, dirty);
+    }
+    const bool focused = ::GetFocus() == hwnd_;
     const HGDIOBJ previousFont = ::SelectObject(dc, font_ != nullptr ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
     const int previousMode = ::SetBkMode(dc, TRANSPARENT);
     for (const Key& key : keys_) {
         RECT overlap{};
         if (!::IntersectRect(&overlap, &key.rect, &dirty)) continue;
-        // Each key clips its own caption, as a button window did.
-        const int saved = ::SaveDC(dc);
-        ::IntersectClipRect(dc, key.rect.left, key.rect.top, key.rect.right, key.rect.bottom);
-        PaintKey(dc, key);
-        ::RestoreDC(dc, saved);
+        const ButtonFaceState state = StateOf(key);
+        if (state != RestingStateOf(key)) {
+            RECT area = key.rect;
+            ::DrawThemeParentBackground(hwnd_, dc, &area);
+            DrawPushButtonFace(theme_, dc, key.rect, state);
+        }
+        PaintCaption(dc, key, state);
+        if (key.index == current_ && focused) DrawButtonFocus(hwnd_, dc, key.rect);
     }
     ::SetBkMode(dc, previousMode);
     ::SelectObject(dc, previousFont);
@@ -338,6 +403,7 @@ LRESULT CKeyGrid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ENABLE: Invalidate(); return 0;
         case WM_THEMECHANGED:
             theme_.Open(hwnd_);
+            DropFaces();
             Invalidate();
             return 0;
         case WM_LBUTTONDOWN:

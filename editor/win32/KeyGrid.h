@@ -100,8 +100,18 @@ private:
     // Where a key's caption goes: a margin in from its sides, inside its top
     // and bottom edges.
     RECT TextArea(const RECT& keyRect) const;
-    void Paint(HDC dc, const RECT& dirty) const;
-    void PaintKey(HDC dc, const Key& key) const;
+    void Paint(HDC dc, const RECT& dirty);
+    ButtonFaceState StateOf(const Key& key) const;
+    // The face a key has in the faces bitmap: normal, or disabled for a
+    // caption key and in a disabled grid.
+    ButtonFaceState RestingStateOf(const Key& key) const;
+    // The page's background and the resting faces of the keys within `area`.
+    void DrawBackgroundAndFaces(HDC dc, const RECT& area) const;
+    // The faces bitmap, drawn again when the grid's size, enabled state or
+    // colours changed; null when it cannot be made.
+    HBITMAP Faces(HDC dc);
+    void DropFaces();
+    void PaintCaption(HDC dc, const Key& key, ButtonFaceState state) const;
     // Through the dialog manager where there is one, so that the default
     // button follows.
     void TakeFocus() const;
@@ -126,6 +136,13 @@ private:
     bool pressedShown_ = false;  // the mouse is still over it
     int hot_ = -1;
     std::wstring tipText_;  // the text a showing tip points to
+    // The background and resting key faces as last drawn. A themed face is
+    // most of what painting a key costs (under Wine about 50 µs each), and a
+    // new layer of labels changes no face.
+    HBITMAP faces_ = nullptr;
+    SIZE facesSize_{};
+    bool facesEnabled_ = false;
+    COLORREF facesColour_ = 0;  // the button face colour they were drawn with
 };
 
 }  // namespace korvel::editor

@@ -514,9 +514,14 @@ bool CKorvelDlg::Ask(UINT id, UINT style) {
 }
 
 void CKorvelDlg::AddLogLine(const std::wstring& text) {
+    // Without redraw the list box sets its scroll bar once, not once for the
+    // line dropped and again for the line added: under Wine each scroll bar
+    // update redraws it, about 4 ms.
+    statusList_.Send(WM_SETREDRAW, FALSE);
     while (statusList_.GetCount() >= kMaxLogLines) statusList_.DeleteString(statusList_.GetCount() - 1);
     statusList_.InsertString(0, ToWide(FormatLogLine(LocalNow(), ToU16(text))));
     statusList_.SetCurSel(0);
+    statusList_.Send(WM_SETREDRAW, TRUE);
     statusList_.Invalidate();
     statusList_.Update();
     Update();

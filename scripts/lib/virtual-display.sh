@@ -1,5 +1,6 @@
 # Sourced by scripts that need an X display: without DISPLAY, starts Xvfb on a
-# free display number, exports DISPLAY and sets virtual_display_pid.
+# free display number, exports DISPLAY (and XENVIRONMENT, the display's X
+# resources) and sets virtual_display_pid.
 virtual_display_pid=""
 start_virtual_display() {
   [[ -z ${DISPLAY:-} ]] || return 0
@@ -10,6 +11,8 @@ start_virtual_display() {
   read -r display_number <"$fifo"; rm -f "$fifo"
   [[ -n $display_number ]] || { echo "virtual display: Xvfb did not start" >&2; return 1; }
   export DISPLAY=:$display_number
+  XENVIRONMENT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/virtual-display.Xresources
+  export XENVIRONMENT
   # Wine's windows fail at once without a display that answers: wait for it.
   local tries
   for tries in $(seq 1 100); do

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,17 @@ protected:
         return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     }
     void Mouse(UINT msg, POINT point) const { grid.Send(msg, MK_LBUTTON, MAKELPARAM(point.x, point.y)); }
+    // A rectangle of the grid as it is on the screen once the grid has painted.
+    std::vector<COLORREF> Pixels(const RECT& rect) const {
+        ::UpdateWindow(grid);
+        HDC dc = ::GetDC(grid);
+        std::vector<COLORREF> pixels;
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            for (int x = rect.left; x < rect.right; ++x) pixels.push_back(::GetPixel(dc, x, y));
+        }
+        ::ReleaseDC(grid, dc);
+        return pixels;
+    }
 
     CWindow page{::CreateWindowExW(0, WC_STATICW, L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
                                    ::GetModuleHandleW(nullptr), nullptr)};
@@ -92,6 +104,38 @@ TEST_F(KeyGridTest, TheWindowCoversTheKeysAndAClickReportsTheKeyItBeganAndEndedO
     }
     // A press makes the key current.
     EXPECT_EQ(grid.CurrentKey(), 7);
+}
+
+// The grid keeps its background and resting faces drawn off screen; what it
+// shows must still follow every change of a key's look, and go back exactly.
+TEST_F(KeyGridTest, AKeyShowsItsStateAndCaptionAndThenLooksAsBefore) {
+    const std::vector<COLORREF> resting = Pixels(grid.KeyRect(5));
+    const POINT outside{500, 500};
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        std::function<void()> undo;
+    } cases[] = {
+        {"pressed", [&] { Mouse(WM_LBUTTONDOWN, Middle(5)); }, [&] {
+             Mouse(WM_MOUSEMOVE, outside);
+             Mouse(WM_LBUTTONUP, outside);
+         }},
+        {"disabled", [&] { ::EnableWindow(grid, FALSE); }, [&] { ::EnableWindow(grid, TRUE); }},
+        {"captioned", [&] { grid.SetCaption(5, L"TOTAL"); }, [&] { grid.SetCaption(5, L"A"); }},
+    };
+    for (const auto& c : cases) {
+        c.apply();
+        EXPECT_NE(Pixels(grid.KeyRect(5)), resting) << c.change;
+        c.undo();
+        // A press also gives the grid the focus, and its rectangle.
+        ::SetFocus(page);
+        EXPECT_EQ(Pixels(grid.KeyRect(5)), resting) << c.change;
+    }
+    EXPECT_TRUE(owner.clicks.empty());
+    // Disabled, a key looks as a caption key of its size and text does.
+    grid.SetCaption(5, L"Esc");
+    ::EnableWindow(grid, FALSE);
+    EXPECT_EQ(Pixels(grid.KeyRect(5)), Pixels(RECT{0, 0, 40, 40}));
 }
 
 TEST_F(KeyGridTest, EveryKeyButNoCaptionHasATipThatTheOwnerWrites) {
