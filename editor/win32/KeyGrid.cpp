@@ -240,24 +240,18 @@ void CKeyGrid::DropFaces() {
 }
 
 HBITMAP CKeyGrid::Faces(HDC dc) {
-    const RECT client = ClientRect();
-    const SIZE size{client.right, client.bottom};
-    const bool enabled = IsEnabled();
+    // A change of system colours reaches only top-level windows.
     const COLORREF colour = ::GetSysColor(COLOR_BTNFACE);
-    if (faces_ != nullptr && size.cx == facesSize_.cx && size.cy == facesSize_.cy && enabled == facesEnabled_ &&
-        colour == facesColour_) {
-        return faces_;
-    }
+    if (faces_ != nullptr && colour == facesColour_) return faces_;
     DropFaces();
-    if (size.cx <= 0 || size.cy <= 0) return nullptr;
+    const RECT client = ClientRect();
+    if (::IsRectEmpty(&client)) return nullptr;
     HDC memory = ::CreateCompatibleDC(dc);
-    faces_ = memory != nullptr ? ::CreateCompatibleBitmap(dc, size.cx, size.cy) : nullptr;
+    faces_ = memory != nullptr ? ::CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
     if (faces_ != nullptr) {
         const HGDIOBJ previous = ::SelectObject(memory, faces_);
         DrawBackgroundAndFaces(memory, client);
         ::SelectObject(memory, previous);
-        facesSize_ = size;
-        facesEnabled_ = enabled;
         facesColour_ = colour;
     }
     if (memory != nullptr) ::DeleteDC(memory);
@@ -288,8 +282,8 @@ void CKeyGrid::PaintCaption(HDC dc, const Key& key, ButtonFaceState state) const
 }
 
 void CKeyGrid::Paint(HDC dc, const RECT& dirty) {
-    if (const HBITMAP faces = Faces(dc)) {
-        HDC memory = ::CreateCompatibleDC(dc);
+    const HBITMAP faces = Faces(dc);
+    if (HDC memory = faces != nullptr ? ::CreateCompatibleDC(dc) : nullptr) {
         const HGDIOBJ previous = ::SelectObject(memory, faces);
         ::BitBlt(dc, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, memory, dirty.left,
                  dirty.top, SRCCOPY);
@@ -400,9 +394,9 @@ LRESULT CKeyGrid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             InvalidateKey(current_);
             if (msg == WM_SETFOCUS) NotifyFocus();
             return 0;
-        case WM_ENABLE: Invalidate(); return 0;
-        case WM_THEMECHANGED:
-            theme_.Open(hwnd_);
+        case WM_THEMECHANGED: theme_.Open(hwnd_); [[fallthrough]];
+        case WM_ENABLE:
+        case WM_SIZE:
             DropFaces();
             Invalidate();
             return 0;

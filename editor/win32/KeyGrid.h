@@ -107,8 +107,8 @@ private:
     ButtonFaceState RestingStateOf(const Key& key) const;
     // The page's background and the resting faces of the keys within `area`.
     void DrawBackgroundAndFaces(HDC dc, const RECT& area) const;
-    // The faces bitmap, drawn again when the grid's size, enabled state or
-    // colours changed; null when it cannot be made.
+    // The faces bitmap, drawn again after a drop or a change of colours;
+    // null when it cannot be made.
     HBITMAP Faces(HDC dc);
     void DropFaces();
     void PaintCaption(HDC dc, const Key& key, ButtonFaceState state) const;
@@ -136,12 +136,11 @@ private:
     bool pressedShown_ = false;  // the mouse is still over it
     int hot_ = -1;
     std::wstring tipText_;  // the text a showing tip points to
-    // The background and resting key faces as last drawn. A themed face is
-    // most of what painting a key costs (under Wine about 50 µs each), and a
-    // new layer of labels changes no face.
+    // The background and resting key faces as last drawn, dropped with new
+    // keys, a new size, theme or enabled state. A themed face is most of what
+    // painting a key costs (under Wine about 50 µs each), and a new layer of
+    // labels changes no face.
     HBITMAP faces_ = nullptr;
-    SIZE facesSize_{};
-    bool facesEnabled_ = false;
     COLORREF facesColour_ = 0;  // the button face colour they were drawn with
 };
 
