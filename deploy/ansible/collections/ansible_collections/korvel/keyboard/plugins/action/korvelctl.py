@@ -1,0 +1,244 @@
+# Runs korvelctl on the host and turns its JSON into the task's result:
+# `changed` and `failed` from korvelctl's own report, Ansible's diff from its
+# list of changes. Nothing of korvelctl's human text is read. On Linux the
+# command goes straight through the connection's shell, each argument quoted,
+# with the task's environment: a module (ansible.builtin.command) would cost
+# a Python start on the terminal per run, which on a fleet is most of the
+# time. Windows terminals run ansible.windows.win_command with an argv.
+# The options are described in plugins/modules/korvelctl.py (ansible-doc).
+#
+# The retries are run here rather than with Ansible's `until`: a terminal
+# whose first apply wrote and then failed (a packet lost in the verify) and
+# whose next apply found the keyboard already holding the file was changed by
+# this run, and the result says so, with the differences that were written.
+from __future__ import annotations
+
+import json
+import os
+import re
+import shlex
+import signal
+import time
+
+from ansible.errors import AnsibleError
+from ansible.module_utils.common.text.converters import to_bytes
+from ansible.plugins.action import ActionBase
+
+ARGUMENT_SPEC = {
+    "korvelctl": {"type": "str", "required": True},
+    "command": {"type": "str", "choices": ["apply", "info"], "default": "apply"},
+    "file": {"type": "str"},
+    "src": {"type": "str"},
+    "device": {"type": "str", "required": True},
+    "parts": {"type": "str", "default": ""},
+    "windows": {"type": "bool", "default": False},
+    "retries": {"type": "int", "default": 0},
+    "timeout": {"type": "int", "default": 300},
+}
+
+# The shell sees the names of the environment unquoted (only values can be
+# quoted), so a name is refused unless it is a plain one.
+ENVIRONMENT_NAME = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
+
+# A report for a keyboard that differs in every key is about 200 KB; what is
+# larger is not korvelctl's report and is not read into the controller.
+REPORT_LIMIT = 8 * 1024 * 1024
+STDERR_LIMIT = 64 * 1024
+
+# timeout(1): 124 when the limit ended the command, 137 when it had to be killed.
+TIMED_OUT_CODES = (124, 137)
+# How long korvelctl has to end after the TERM of its time limit.
+KILL_GRACE_SECONDS = 10
+
+
+class KorvelctlTimeout(Exception):
+    pass
+
+
+class ActionModule(ActionBase):
+    TRANSFERS_FILES = False
+    _VALID_ARGS = frozenset(ARGUMENT_SPEC)
+
+    def run(self, tmp=None, task_vars=None):
+        result = super().run(tmp, task_vars)
+        try:
+            return self._run(result, task_vars)
+        except AnsibleError as e:
+            result.update(failed=True, changed=False, msg=str(e))
+            return result
+        finally:
+            self._remove_tmp_path(self._connection._shell.tmpdir)
+
+    def _run(self, result, task_vars):
+        _, args = self.validate_argument_spec(ARGUMENT_SPEC, required_if=[("command", "apply", ("file",))])
+        if args["retries"] < 0 or args["timeout"] < 1:
+            raise AnsibleError("retries must be 0 or more and timeout 1 or more seconds, not %d and %d"
+                               % (args["retries"], args["timeout"]))
+        environment_prefix = self._environment_prefix()
+        command = args["command"]
+        check = bool(self._task.check_mode)
+        file = args["file"]
+        if command == "apply" and check and args["src"]:
+            # The file on the terminal stays as it is in check mode: the one
+            # to compare goes to the temporary folder, removed afterwards.
+            file = self._transfer_to_tmp(args["src"])
+        argv = [args["korvelctl"], command]
+        if command == "apply":
+            argv.append(file)
+        argv += ["--device", args["device"], "--json"]
+        if args["parts"]:
+            argv += ["--parts", args["parts"]]
+        if command == "apply" and check:
+            argv.append("--check")
+        retries = args["retries"]
+
+        deadline = time.monotonic() + args["timeout"]
+        attempts = 0
+        written = None  # the report of the last attempt that wrote, if any
+        while True:
+            attempts += 1
+            seconds_left = max(1, int(deadline - time.monotonic() + 0.999))
+            try:
+                if args["windows"]:
+                    ran = self._run_windows(argv, check, task_vars, seconds_left)
+                else:
+                    ran = self._run_posix(argv, environment_prefix, seconds_left)
+            except KorvelctlTimeout:
+                ran = {"timed_out": True}
+            report, problem = parse_report(ran, args["timeout"])
+            if problem:
+                result.update(failed=True, changed=written is not None, rc=ran.get("rc"), attempts=attempts,
+                              msg=problem)
+                if written is not None:
+                    result["korvel"] = written
+                return result
+            if report.get("partsWritten"):
+                written = report
+            # A file or model refusal comes again however often it is tried.
+            if (not report.get("failed") or report.get("step") in ("file", "model") or attempts > retries
+                    or time.monotonic() >= deadline):
+                break
+        result["attempts"] = attempts
+        if written is not None and not report.get("changes"):
+            report["differences"] = written.get("differences", [])
+            report["changes"] = written.get("changes", [])
+        result["korvel"] = report
+        result["rc"] = ran.get("rc")
+        result["failed"] = bool(report.get("failed"))
+        if report.get("failed"):
+            result["msg"] = "korvelctl %s failed at its %s step: %s" % (command, report.get("step"),
+                                                                         report.get("message"))
+        if command != "apply":
+            result["changed"] = False
+            return result
+        result["changed"] = bool(report.get("changed")) or written is not None
+        changes = report.get("changes", [])
+        if changes and self._task.diff:
+            result["diff"] = {
+                "before_header": "keyboard of %s" % args["device"],
+                "after_header": args["src"] if file != args["file"] else file,
+                "before": "".join("%s: %s\n" % (c["place"], c["device"]) for c in changes),
+                "after": "".join("%s: %s\n" % (c["place"], c["file"]) for c in changes),
+            }
+        return result
+
+    def _environment_prefix(self):
+        """The task's environment before the command, once its names are checked."""
+        environment = {}
+        prefix = self._compute_environment_string(environment)
+        refused = [name for name in environment if not ENVIRONMENT_NAME.match(str(name))]
+        if refused:
+            raise AnsibleError(
+                "korvel_environment: %s is not a variable name (letters, digits and _, not starting with a digit)"
+                % ", ".join(repr(str(name)) for name in refused))
+        return prefix
+
+    def _transfer_to_tmp(self, src):
+        try:
+            local = self._find_needle("files", src)
+        except AnsibleError as e:
+            raise AnsibleError("the configuration %s: %s" % (src, e))
+        tmp = self._connection._shell.tmpdir or self._make_tmp_path()
+        remote = self._connection._shell.join_path(tmp, os.path.basename(local))
+        self._transfer_file(local, remote)
+        self._fixup_perms2((tmp, remote), execute=False)
+        return remote
+
+    def _run_posix(self, argv, environment_prefix, seconds):
+        # The outputs go to files first, so that only their first bytes come
+        # over the connection, whatever korvelctl prints.
+        tmp = self._connection._shell.tmpdir or self._make_tmp_path()
+        out = shlex.quote(self._connection._shell.join_path(tmp, "report"))
+        err = shlex.quote(self._connection._shell.join_path(tmp, "stderr"))
+        command = " ".join(shlex.quote(str(arg)) for arg in argv)
+        line = "%s timeout -k %d %d %s >%s 2>%s; rc=$?; head -c %d %s; head -c %d %s >&2; exit $rc" % (
+            environment_prefix, KILL_GRACE_SECONDS, seconds, command, out, err, REPORT_LIMIT + 1, out,
+            STDERR_LIMIT, err)
+        ran = self._low_level_execute_command(line.strip(), sudoable=True)
+        ran["timed_out"] = ran.get("rc") in TIMED_OUT_CODES
+        return ran
+
+    def _run_windows(self, argv, check, task_vars, seconds):
+        # win_command has no time limit of its own: the controller stops
+        # waiting, unless the task has a `timeout` of its own running already.
+        own_alarm = signal.getitimer(signal.ITIMER_REAL)[0] == 0
+
+        def timed_out(signum, frame):
+            raise KorvelctlTimeout()
+
+        if own_alarm:
+            previous = signal.signal(signal.SIGALRM, timed_out)
+            signal.setitimer(signal.ITIMER_REAL, seconds)
+        # apply --check and info change nothing, so they run in check mode too;
+        # the command module would skip itself there.
+        self._task.check_mode = False
+        try:
+            return self._execute_module(module_name="ansible.windows.win_command", module_args={"argv": argv},
+                                        task_vars=task_vars)
+        finally:
+            self._task.check_mode = check
+            if own_alarm:
+                signal.setitimer(signal.ITIMER_REAL, 0)
+                signal.signal(signal.SIGALRM, previous)
+
+
+def parse_report(ran, timeout):
+    """korvelctl's report from what a run gave, or why there is none."""
+    if ran.get("timed_out"):
+        return None, "korvelctl did not finish within %d s (korvel_timeout) and was stopped" % timeout
+    stdout = ran.get("stdout") or ""
+    if len(to_bytes(stdout, errors="surrogate_or_strict")) > REPORT_LIMIT:
+        return None, "korvelctl printed more than %d bytes, which is not its report: not read" % REPORT_LIMIT
+    try:
+        report = json.loads(stdout)
+    except ValueError:
+        said = (ran.get("stderr") or ran.get("msg") or "").strip()[:STDERR_LIMIT]
+        return None, "korvelctl gave no report (exit %s): %s" % (ran.get("rc"), said)
+    problem = report_shape_problem(report)
+    if problem:
+        return None, "korvelctl's report is not one this plugin reads: " + problem
+    return report, None
+
+
+def report_shape_problem(report):
+    """What in the report is not of the form its readers rely on, if anything."""
+    if not isinstance(report, dict):
+        return "it is a JSON %s, not an object" % type(report).__name__
+    for name in ("changed", "failed", "verified"):
+        if name in report and not isinstance(report[name], bool):
+            return "%r is not true or false" % name
+    for name in ("step", "message", "firmware"):
+        if name in report and not isinstance(report[name], str):
+            return "%r is not a string" % name
+    for name in ("differences", "partsWritten"):
+        if not isinstance(report.get(name, []), list):
+            return "%r is not a list" % name
+        if not all(isinstance(entry, str) for entry in report.get(name, [])):
+            return "an entry of %r is not a string" % name
+    changes = report.get("changes", [])
+    if not isinstance(changes, list):
+        return "'changes' is not a list"
+    for number, change in enumerate(changes, 1):
+        if not isinstance(change, dict) or not all(isinstance(change.get(k), str) for k in ("place", "device", "file")):
+            return "entry %d of 'changes' is not an object with the strings place, device and file" % number
+    return None
