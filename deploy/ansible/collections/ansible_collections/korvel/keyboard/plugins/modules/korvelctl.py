@@ -96,8 +96,8 @@ korvel:
   sample: {"changed": true, "failed": false, "verified": true, "firmware": "V2.06 112K", "partsWritten": ["keyboard"],
            "differences": ["layer 1, row 2, column 1: \"t\" -> \"u\""]}
 attempts:
-  description: How many times apply ran (1 and the retries it needed).
-  returned: always
+  description: How many times korvelctl ran (1 and the retries it needed).
+  returned: when korvelctl ran
   type: int
   sample: 1
 rc:
