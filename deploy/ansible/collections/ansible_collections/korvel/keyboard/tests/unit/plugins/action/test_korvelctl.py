@@ -337,6 +337,30 @@ class WindowsTest(unittest.TestCase):
         self.assertEqual(seen[0][1]["module_args"]["argv"][-1], "--check")
         self.assertTrue(action._task.check_mode)
 
+    def test_check_mode_sends_a_copy_of_the_source_to_the_temporary_folder(self):
+        action = make_action({"korvelctl": "korvelctl.exe", "file": r"C:\ProgramData\Korvel\till.json",
+                              "src": "/estate/files/Filiale Müller.json", "device": "qempman", "windows": True},
+                             PowerShell(), check=True)
+        tmp = r"C:\Users\ansible\AppData\Local\Temp\ansible-tmp-1"
+
+        def make_tmp_path(remote_user=None):
+            action._connection._shell.tmpdir = tmp
+            return tmp
+
+        action._make_tmp_path = make_tmp_path
+        action._find_needle = lambda dirname, needle: needle
+        action._transfer_file = mock.Mock(side_effect=lambda local, remote: remote)
+        action._fixup_perms2 = mock.Mock()
+        action._remove_tmp_path = mock.Mock()
+        action._execute_module = mock.Mock(return_value={"rc": 0, "stdout": json.dumps(CHANGED)})
+        result = action.run(task_vars={})
+        copy = tmp + "\\Filiale Müller.json"
+        action._transfer_file.assert_called_once_with("/estate/files/Filiale Müller.json", copy)
+        self.assertEqual(action._execute_module.call_args.kwargs["module_args"]["argv"],
+                         ["korvelctl.exe", "apply", copy, "--device", "qempman", "--json", "--check"])
+        action._remove_tmp_path.assert_called_once_with(tmp)
+        self.assertTrue(result["changed"])
+
     def test_a_hanging_run_is_given_up_at_the_time_limit(self):
         action = make_action({"korvelctl": "korvelctl.exe", "file": r"C:\t.json", "device": "qempman",
                               "windows": True, "timeout": 1}, PowerShell())
@@ -361,7 +385,8 @@ class DocumentationTest(unittest.TestCase):
         import yaml
         path = os.path.join(os.path.dirname(PLUGIN), "..", "modules", "korvelctl.py")
         namespace = {}
-        exec(compile(open(path).read(), path, "exec"), namespace)
+        with open(path) as f:
+            exec(compile(f.read(), path, "exec"), namespace)
         options = yaml.safe_load(namespace["DOCUMENTATION"])["options"]
         self.assertEqual(set(options), set(korvelctl_action.ARGUMENT_SPEC))
         for name, spec in korvelctl_action.ARGUMENT_SPEC.items():
