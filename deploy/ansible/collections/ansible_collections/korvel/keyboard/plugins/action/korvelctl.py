@@ -14,13 +14,14 @@
 from __future__ import annotations
 
 import json
+import math
 import os
 import re
 import shlex
 import signal
 import time
 
-from ansible.errors import AnsibleError
+from ansible.errors import AnsibleConnectionFailure, AnsibleError
 from ansible.module_utils.common.text.converters import to_bytes
 from ansible.plugins.action import ActionBase
 
@@ -40,8 +41,9 @@ ARGUMENT_SPEC = {
 # quoted), so a name is refused unless it is a plain one.
 ENVIRONMENT_NAME = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
 
-# A report for a keyboard that differs in every key is about 200 KB; what is
-# larger is not korvelctl's report and is not read into the controller.
+# korvelctl's report stays well under 1 MB (66 KB against an erased keyboard,
+# where every part differs); what is larger is not its report and is not
+# read into the controller.
 REPORT_LIMIT = 8 * 1024 * 1024
 STDERR_LIMIT = 64 * 1024
 
@@ -63,6 +65,8 @@ class ActionModule(ActionBase):
         result = super().run(tmp, task_vars)
         try:
             return self._run(result, task_vars)
+        except AnsibleConnectionFailure:
+            raise  # the terminal is unreachable, which Ansible reports as such
         except AnsibleError as e:
             result.update(failed=True, changed=False, msg=str(e))
             return result
@@ -82,22 +86,14 @@ class ActionModule(ActionBase):
             # The file on the terminal stays as it is in check mode: the one
             # to compare goes to the temporary folder, removed afterwards.
             file = self._transfer_to_tmp(args["src"])
-        argv = [args["korvelctl"], command]
-        if command == "apply":
-            argv.append(file)
-        argv += ["--device", args["device"], "--json"]
-        if args["parts"]:
-            argv += ["--parts", args["parts"]]
-        if command == "apply" and check:
-            argv.append("--check")
-        retries = args["retries"]
+        argv = korvelctl_argv(args, file, check)
 
         deadline = time.monotonic() + args["timeout"]
         attempts = 0
         written = None  # the report of the last attempt that wrote, if any
         while True:
             attempts += 1
-            seconds_left = max(1, int(deadline - time.monotonic() + 0.999))
+            seconds_left = max(1, math.ceil(deadline - time.monotonic()))
             try:
                 if args["windows"]:
                     ran = self._run_windows(argv, check, task_vars, seconds_left)
@@ -115,25 +111,19 @@ class ActionModule(ActionBase):
             if report.get("partsWritten"):
                 written = report
             # A file or model refusal comes again however often it is tried.
-            if (not report.get("failed") or report.get("step") in ("file", "model") or attempts > retries
+            if (not report.get("failed") or report.get("step") in ("file", "model") or attempts > args["retries"]
                     or time.monotonic() >= deadline):
                 break
-        result["attempts"] = attempts
         if written is not None and not report.get("changes"):
             report["differences"] = written.get("differences", [])
             report["changes"] = written.get("changes", [])
-        result["korvel"] = report
-        result["rc"] = ran.get("rc")
-        result["failed"] = bool(report.get("failed"))
+        result.update(korvel=report, attempts=attempts, rc=ran.get("rc"), failed=bool(report.get("failed")),
+                      changed=command == "apply" and (bool(report.get("changed")) or written is not None))
         if report.get("failed"):
             result["msg"] = "korvelctl %s failed at its %s step: %s" % (command, report.get("step"),
                                                                          report.get("message"))
-        if command != "apply":
-            result["changed"] = False
-            return result
-        result["changed"] = bool(report.get("changed")) or written is not None
         changes = report.get("changes", [])
-        if changes and self._task.diff:
+        if command == "apply" and changes and self._task.diff:
             result["diff"] = {
                 "before_header": "keyboard of %s" % args["device"],
                 "after_header": args["src"] if file != args["file"] else file,
@@ -202,10 +192,23 @@ class ActionModule(ActionBase):
                 signal.signal(signal.SIGALRM, previous)
 
 
+def korvelctl_argv(args, file, check):
+    argv = [args["korvelctl"], args["command"]]
+    if args["command"] == "apply":
+        argv.append(file)
+    argv += ["--device", args["device"], "--json"]
+    if args["parts"]:
+        argv += ["--parts", args["parts"]]
+    if args["command"] == "apply" and check:
+        argv.append("--check")
+    return argv
+
+
 def parse_report(ran, timeout):
     """korvelctl's report from what a run gave, or why there is none."""
     if ran.get("timed_out"):
-        return None, "korvelctl did not finish within %d s (korvel_timeout) and was stopped" % timeout
+        return None, ("korvelctl did not finish within %d s (korvel_timeout) and was stopped; a keyboard it was "
+                      "writing is repaired by the next apply" % timeout)
     stdout = ran.get("stdout") or ""
     if len(to_bytes(stdout, errors="surrogate_or_strict")) > REPORT_LIMIT:
         return None, "korvelctl printed more than %d bytes, which is not its report: not read" % REPORT_LIMIT

@@ -17,6 +17,7 @@ import time
 import unittest
 from unittest import mock
 
+from ansible.errors import AnsibleConnectionFailure
 from ansible.plugins.shell.powershell import ShellModule as PowerShell
 from ansible.plugins.shell.sh import ShellModule as PosixShell
 
@@ -270,6 +271,13 @@ class PosixTest(unittest.TestCase):
         self.assertEqual(os.path.basename(argv[1]), "new till.json")
         self.assertEqual(argv[-1], "--check")
         self.assertFalse(os.path.exists(argv[1]), "the copy is removed")
+
+    def test_a_lost_connection_stays_an_unreachable_terminal(self):
+        terminal = Terminal(self)
+        action = terminal.attach(make_action(posix_args(terminal), PosixShell()))
+        action._low_level_execute_command = mock.Mock(side_effect=AnsibleConnectionFailure("gone"))
+        with self.assertRaises(AnsibleConnectionFailure):
+            action.run(task_vars={})
 
     def test_a_verify_failure_retried_to_nothing_left_is_changed(self):
         terminal = Terminal(self)
