@@ -49,6 +49,8 @@ STDERR_LIMIT = 64 * 1024
 
 # timeout(1): 124 when the limit ended the command, 137 when it had to be killed.
 TIMED_OUT_CODES = (124, 137)
+# The exit code when the terminal cannot make a temporary folder (mktemp says why).
+NO_TEMPORARY_FOLDER_CODE = 125
 # How long korvelctl has to end after the TERM of its time limit.
 KILL_GRACE_SECONDS = 10
 
@@ -156,15 +158,15 @@ class ActionModule(ActionBase):
 
     def _run_posix(self, argv, environment_prefix, seconds):
         # The outputs go to files first, so that only their first bytes come
-        # over the connection, whatever korvelctl prints.
-        tmp = self._connection._shell.tmpdir or self._make_tmp_path()
-        out = shlex.quote(self._connection._shell.join_path(tmp, "report"))
-        err = shlex.quote(self._connection._shell.join_path(tmp, "stderr"))
+        # over the connection, whatever korvelctl prints. The folder is made
+        # by the same line, as the user korvelctl runs as (become included),
+        # which costs no further command on the connection.
         command = " ".join(shlex.quote(str(arg)) for arg in argv)
-        line = "%s timeout -k %d %d %s >%s 2>%s; rc=$?; head -c %d %s; head -c %d %s >&2; exit $rc" % (
-            environment_prefix, KILL_GRACE_SECONDS, seconds, command, out, err, REPORT_LIMIT + 1, out,
-            STDERR_LIMIT, err)
-        ran = self._low_level_execute_command(line.strip(), sudoable=True)
+        line = ('d=$(mktemp -d) || exit %d; %s timeout -k %d %d %s >"$d/report" 2>"$d/stderr"; rc=$?; '
+                'head -c %d "$d/report"; head -c %d "$d/stderr" >&2; rm -rf "$d"; exit $rc') % (
+            NO_TEMPORARY_FOLDER_CODE, environment_prefix, KILL_GRACE_SECONDS, seconds, command, REPORT_LIMIT + 1,
+            STDERR_LIMIT)
+        ran = self._low_level_execute_command(line, sudoable=True)
         ran["timed_out"] = ran.get("rc") in TIMED_OUT_CODES
         return ran
 

@@ -64,7 +64,9 @@ options:
     type: int
     default: 300
 notes:
-  - Reports larger than 8 MiB are not read; the task fails.
+  - Reports larger than 8 MiB are not read; the task fails. On Linux only the first bytes cross the connection
+    (korvelctl's outputs go to a folder of C(mktemp -d) on the terminal, removed afterwards); on Windows the output
+    crosses it whole and is refused on the controller.
   - Supports check mode and diff mode.
 """
 

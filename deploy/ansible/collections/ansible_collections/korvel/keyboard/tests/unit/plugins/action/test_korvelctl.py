@@ -102,6 +102,8 @@ class Terminal:
         test.addCleanup(shutil.rmtree, self.root)
         self.pwned = os.path.join(self.root, "pwned")
         self.korvelctl = os.path.join(self.root, "korvel ctl 'stand-in'")
+        self.tmpdir = os.path.join(self.root, "tmp")  # the terminal's TMPDIR
+        os.mkdir(self.tmpdir)
         self.commands = []
 
     def script(self, body):
@@ -132,7 +134,7 @@ class Terminal:
 
         def execute(cmd, sudoable=True, **kwargs):
             self.commands.append(cmd)
-            done = subprocess.run(["/bin/sh", "-c", cmd], capture_output=True)
+            done = subprocess.run(["/bin/sh", "-c", cmd], capture_output=True, env=dict(os.environ, TMPDIR=self.tmpdir))
             return {"rc": done.returncode, "stdout": done.stdout.decode("utf-8", "replace"),
                     "stderr": done.stderr.decode("utf-8", "replace")}
 
@@ -201,6 +203,7 @@ class PosixTest(unittest.TestCase):
         self.assertTrue(result["failed"])
         self.assertIn("did not finish within 1 s", result["msg"])
         self.assertEqual(result["attempts"], 1)
+        self.assertEqual(os.listdir(terminal.tmpdir), [], "the outputs' folder is removed")
 
     def test_a_huge_output_is_not_read(self):
         terminal = Terminal(self)
@@ -209,6 +212,15 @@ class PosixTest(unittest.TestCase):
         result = self.run_action(terminal)
         self.assertTrue(result["failed"])
         self.assertIn("printed more than 8388608 bytes", result["msg"])
+        self.assertEqual(os.listdir(terminal.tmpdir), [], "the outputs' folder is removed")
+
+    def test_a_terminal_without_a_temporary_folder_says_why(self):
+        terminal = Terminal(self)
+        terminal.prints(UNCHANGED)
+        os.rmdir(terminal.tmpdir)
+        result = self.run_action(terminal)
+        self.assertTrue(result["failed"])
+        self.assertIn("korvelctl gave no report (exit 125): mktemp:", result["msg"])
 
     def test_malformed_reports_fail_the_task_with_a_message(self):
         for name, report, message in MALFORMED_REPORTS:
