@@ -166,8 +166,10 @@ class ActionModule(ActionBase):
                 'head -c %d "$d/report"; head -c %d "$d/stderr" >&2; rm -rf "$d"; exit $rc') % (
             NO_TEMPORARY_FOLDER_CODE, environment_prefix, KILL_GRACE_SECONDS, seconds, command, REPORT_LIMIT + 1,
             STDERR_LIMIT)
+        started = time.monotonic()
         ran = self._low_level_execute_command(line, sudoable=True)
-        ran["timed_out"] = ran.get("rc") in TIMED_OUT_CODES
+        # 137 is also what a korvelctl killed by someone else gives.
+        ran["timed_out"] = ran.get("rc") in TIMED_OUT_CODES and time.monotonic() - started >= seconds
         return ran
 
     def _run_windows(self, argv, check, task_vars, seconds):

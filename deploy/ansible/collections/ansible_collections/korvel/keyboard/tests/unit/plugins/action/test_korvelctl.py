@@ -205,6 +205,13 @@ class PosixTest(unittest.TestCase):
         self.assertEqual(result["attempts"], 1)
         self.assertEqual(os.listdir(terminal.tmpdir), [], "the outputs' folder is removed")
 
+    def test_a_korvelctl_killed_by_another_is_not_taken_for_a_timeout(self):
+        terminal = Terminal(self)
+        terminal.script("kill -9 $$\n")
+        result = self.run_action(terminal, timeout=60)
+        self.assertTrue(result["failed"])
+        self.assertIn("korvelctl gave no report (exit 137)", result["msg"])
+
     def test_a_huge_output_is_not_read(self):
         terminal = Terminal(self)
         # 55 MB of a JSON string: no report; only the cap crosses the connection.
