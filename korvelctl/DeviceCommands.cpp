@@ -365,6 +365,8 @@ int SelectedDeviceParts(const CommandContext& context, const CDevConfig& image) 
     return SelectedParts(context, image);
 }
 
+int PartsOptionMask(const CommandContext& context, int fallback) { return PartsOption(context, fallback); }
+
 std::string DeviceTextLine(int messageId) { return TextLine(messageId); }
 std::string TransferPartName(int part) { return PartName(part); }
 
