@@ -28,7 +28,7 @@ constexpr Examples kExamples[] = {
     {"legends",
      {"korvelctl legends till.qkbd -o till.pdf", "korvelctl legends till.qkbd --layer 1 -o - --format svg > layer1.svg"}},
     {"export", {"korvelctl export till.qkbd -o till.json", "korvelctl export till.qkbd -o - | less"}},
-    {"import", {"korvelctl import till.json -o till.qkbd", "korvelctl export till.qkbd | korvelctl import - -o copy.qkbd"}},
+    {"import", {"korvelctl import till.json -o till.qkbd", "korvelctl import - -o copy.qkbd < till.json"}},
     {"diff", {"korvelctl diff till.qkbd store-12.json", "korvelctl diff - from-device.qkbd --as-device < till.qkbd"}},
     {"set",
      {"korvelctl set till.qkbd --layer 2 --row 3 --column 5 --keys \"ShiftDn a ShiftUp\" -o till.qkbd",
