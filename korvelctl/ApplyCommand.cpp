@@ -166,7 +166,9 @@ int RunApply(const CommandContext& context) {
     if (!loaded.image) {
         report.failed = true;
         report.step = ApplyStep::File;
-        report.message = "the file cannot be used: " + context.messages.Errors();
+        // The terminal has the reason on the line above; JSON has it here.
+        report.message = "the file cannot be used";
+        if (json) report.message += ": " + context.messages.Errors();
         report.exitCode = kExitError;
         return finish();
     }
