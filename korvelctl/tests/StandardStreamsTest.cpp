@@ -7,6 +7,7 @@
 
 #include "ConfigFile.h"
 #include "FileIO.h"
+#include "PdfWriter.h"
 #include "RunKorvelctl.h"
 #include "TempFolder.h"
 #include "TestImages.h"
@@ -118,6 +119,14 @@ TEST_F(StandardStreamsTest, DashIsStandardOutputOfExportAndLegends) {
     EXPECT_EQ(svg.code, 0) << svg.err;
     EXPECT_NE(svg.out.find("<svg"), std::string::npos) << svg.out.substr(0, 200);
     EXPECT_TRUE(svg.out.ends_with("</svg>\n")) << svg.out.substr(svg.out.size() - 100);
+    const Outcome pdf = Korvelctl({"legends", Path("till.qkbd"), "-o", "-", "--format", "pdf"});
+    if (legends::PdfOutputAvailable()) {
+        EXPECT_EQ(pdf.code, 0) << pdf.err;
+        EXPECT_TRUE(pdf.out.starts_with("%PDF-")) << pdf.out.substr(0, 20);
+    } else {
+        EXPECT_EQ(pdf.code, 2);
+        EXPECT_NE(pdf.err.find("this build writes no PDF"), std::string::npos) << pdf.err;
+    }
     const Outcome mismatch = Korvelctl({"legends", Path("till.qkbd"), "-o", Path("x.svg"), "--format", "pdf"});
     EXPECT_EQ(mismatch.code, 2);
     EXPECT_NE(mismatch.err.find("the output file must end in .pdf"), std::string::npos) << mismatch.err;
