@@ -5,14 +5,7 @@
 # Usage: windows-streams-test.sh <bin folder>
 set -uo pipefail
 
-bin=$(realpath "$1")
-scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
-export WINEPREFIX=${WINEPREFIX:-$(dirname "$bin")/wineprefix}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pass() { echo "ok: $*"; }
-windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
+source "$(dirname "$0")/wine-process-test.sh" "$1"
 run() { "$scripts/wine-run" "$bin/korvelctl.exe" "$@"; }
 
 version=$(run --version) || fail "--version exit $?"
