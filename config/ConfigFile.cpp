@@ -49,9 +49,12 @@ ConfigFileCheck CheckConfigurationFile(std::span<const std::uint8_t> fileBytes, 
 }
 
 ConfigFileRead ReadConfigurationFile(const std::filesystem::path& path, const CModelCatalogue& catalogue) {
-    ConfigFileRead result;
     // One byte more than a record is enough to see that the size is wrong.
-    const ReadResult file = ReadWholeFile(path, kDevConfigSize + 1);
+    return CheckConfigurationRead(ReadWholeFile(path, kDevConfigSize + 1), catalogue);
+}
+
+ConfigFileRead CheckConfigurationRead(const ReadResult& file, const CModelCatalogue& catalogue) {
+    ConfigFileRead result;
     if (file.status == ReadStatus::CannotOpen || file.status == ReadStatus::ShortRead) {
         result.check.status = ConfigFileStatus::CannotOpen;
         result.error = file.error;

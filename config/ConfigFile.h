@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DevConfig.h"
+#include "FileIO.h"
 
 namespace korvel {
 
@@ -47,6 +48,9 @@ struct ConfigFileRead {
 
 // Reads and checks a configuration file; the record is filled when usable.
 ConfigFileRead ReadConfigurationFile(const std::filesystem::path& path, const CModelCatalogue& catalogue);
+// The same for a file already read, at most kDevConfigSize + 1 bytes of it
+// (or a stream read as far).
+ConfigFileRead CheckConfigurationRead(const ReadResult& file, const CModelCatalogue& catalogue);
 
 // The 23858 bytes of the file of an image.
 std::vector<std::uint8_t> ConfigurationFileBytes(const CDevConfig& image);

@@ -149,14 +149,26 @@ int RunApply(const CommandContext& context) {
         return report.exitCode;
     };
 
+    // A fault of the command line has been printed; JSON has it as a report too.
+    const auto usageFailed = [&]() -> int {
+        if (!json) return kExitError;
+        report.failed = true;
+        report.step = ApplyStep::Usage;
+        report.message = context.messages.Errors();
+        report.exitCode = kExitError;
+        return finish();
+    };
+
     CModelCatalogue catalogue;
-    if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
+    if (!LoadEditionCatalogue(context, catalogue)) return usageFailed();
     if (ModelCatalogue().empty()) TheModelCatalogue() = catalogue;
     const LoadedImage loaded = LoadImageOrText(context, context.args.positional[0], catalogue);
     if (!loaded.image) {
         report.failed = true;
         report.step = ApplyStep::File;
+        // The terminal has the reason on the line above; JSON has it here.
         report.message = "the file cannot be used";
+        if (json) report.message += ": " + context.messages.Errors();
         report.exitCode = kExitError;
         return finish();
     }
@@ -164,10 +176,17 @@ int RunApply(const CommandContext& context) {
     report.modelId = data.modelId;
     report.modelName = ToUtf8(data.ModelName());
     const int parts = SelectedDeviceParts(context, *loaded.image);
-    if (parts < 0) return kExitError;
+    if (parts < 0) return usageFailed();
     report.comparedParts = parts;
     Apply(context, *loaded.image, parts, report);
-    if (report.exitCode == kExitError && report.step == ApplyStep::None) return kExitError;
+    if (report.exitCode == kExitError && report.step == ApplyStep::None) {
+        // The options name no device, or its library cannot be bound: the
+        // reason has been printed, and JSON has it as the open's failure.
+        if (!json) return kExitError;
+        report.failed = true;
+        report.step = ApplyStep::Open;
+        report.message = context.messages.Errors();
+    }
     return finish();
 }
 

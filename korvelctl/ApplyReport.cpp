@@ -1,20 +1,20 @@
 #include "ApplyReport.h"
 
-#include <nlohmann/json.hpp>
-
 #include "DeviceTransfer.h"
+#include "JsonReports.h"
 #include "KeyUnits.h"
 
 namespace korvel::ctl {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = ReportJson;
 
 constexpr const char* kPartWords[] = {"keyboard", "msr", "keylock"};
 
 std::string_view StepWord(ApplyStep step) {
     switch (step) {
+    case ApplyStep::Usage: return "usage";
     case ApplyStep::File: return "file";
     case ApplyStep::Open: return "open";
     case ApplyStep::Read: return "read";
@@ -43,7 +43,7 @@ std::string PartWords(int mask) {
 }  // namespace
 
 std::string ApplyReportJson(const ApplyReport& report) {
-    Json json;
+    Json json = ReportHead(kApplyReportSchemaVersion);
     json["changed"] = report.changed;
     json["check"] = report.check;
     json["failed"] = report.failed;
@@ -69,8 +69,16 @@ std::string ApplyReportJson(const ApplyReport& report) {
         json["message"] = report.message;
         json["partialWrite"] = report.partialWrite;
     }
-    // Messages quote device and file text; never let a byte stop the output.
-    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return ReportText(json);
+}
+
+std::string ApplyFailureJson(ApplyStep step, std::string_view message, bool check) {
+    ApplyReport report;
+    report.check = check;
+    report.failed = true;
+    report.step = step;
+    report.message = message;
+    return ApplyReportJson(report);
 }
 
 void PrintApplyReport(const CommandContext& context, const ApplyReport& report) {

@@ -9,8 +9,8 @@
 
 namespace korvel::ctl {
 
-// The step of an apply that failed.
-enum class ApplyStep { None, File, Open, Read, Model, Write, Verify };
+// The step of an apply that failed; Usage is the command line itself.
+enum class ApplyStep { None, Usage, File, Open, Read, Model, Write, Verify };
 
 struct ApplyReport {
     bool check = false;         // --check: compare only
@@ -34,6 +34,8 @@ struct ApplyReport {
 };
 
 std::string ApplyReportJson(const ApplyReport& report);
+// The report of an apply that failed before it reached the device.
+std::string ApplyFailureJson(ApplyStep step, std::string_view message, bool check);
 void PrintApplyReport(const CommandContext& context, const ApplyReport& report);
 
 }  // namespace korvel::ctl

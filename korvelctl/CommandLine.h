@@ -1,6 +1,8 @@
 #pragma once
 // The arguments of one korvelctl command: positional arguments and options
-// ("-o <file>", "--edition <name>" or "--edition=<name>").
+// ("-o <file>", "--edition <name>" or "--edition=<name>"). "--" ends the
+// options: every argument after it is positional, so that a file whose name
+// begins with a dash needs no "./".
 #include <map>
 #include <optional>
 #include <span>
@@ -9,6 +11,8 @@
 #include <vector>
 
 namespace korvel::ctl {
+
+inline constexpr std::string_view kEndOfOptions = "--";
 
 struct OptionRule {
     std::string_view name;  // with its dashes: "-o", "--edition"
@@ -25,6 +29,11 @@ public:
 
     // False with the reason when an option is unknown, lacks its value or is given twice.
     bool Parse(std::span<const std::string> args, std::span<const OptionRule> rules, std::string& error);
+
+    // Whether `option` (a flag such as "--help" or "--json") is among the
+    // options of args, however wrong the rest of them may be: a value that
+    // an option takes and whatever follows "--" do not count.
+    static bool Gives(std::span<const std::string> args, std::span<const OptionRule> rules, std::string_view option);
 
 private:
     std::map<std::string, std::string, std::less<>> options_;

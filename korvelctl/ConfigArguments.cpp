@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "StandardStreams.h"
 #include "ConfigFile.h"
 #include "ConfigMessages.h"
 #include "TextUtf16.h"
@@ -35,10 +36,11 @@ std::string MessageLine(int messageId) {
 
 int Refuse(const CommandContext& context, int messageId, std::string_view detail) {
     context.err << "korvelctl: " << MessageLine(messageId) << " (" << detail << ")\n";
-    return kExitRefused;
+    return kExitError;
 }
 
 int ReportCannotOpen(const CommandContext& context, std::string_view path, const std::error_code& error) {
+    if (IsStandardStream(path)) return Fail(context, "cannot read standard input: " + error.message());
     std::error_code ignored;
     if (!std::filesystem::exists(PathFromArgument(path), ignored)) {
         return Fail(context, "no such file: " + std::string(path));
@@ -46,10 +48,16 @@ int ReportCannotOpen(const CommandContext& context, std::string_view path, const
     return Refuse(context, IDS_CANNOT_OPEN_FILE, std::string(path) + ": " + error.message());
 }
 
-LoadedImage LoadConfigurationImage(const CommandContext& context, std::string_view path,
-                                   const CModelCatalogue& catalogue) {
+ConfigFileRead ReadConfigurationInput(const CommandContext& context, std::string_view path,
+                                      const CModelCatalogue& catalogue) {
+    // One byte more than a record is enough to see that the size is wrong.
+    return CheckConfigurationRead(ReadCommandInput(context, path, kDevConfigSize + 1), catalogue);
+}
+
+LoadedImage ConfigurationImageOf(const CommandContext& context, std::string_view path, const ReadResult& file,
+                                 const CModelCatalogue& catalogue) {
     LoadedImage loaded;
-    const auto read = std::make_unique<ConfigFileRead>(ReadConfigurationFile(PathFromArgument(path), catalogue));
+    const auto read = std::make_unique<ConfigFileRead>(CheckConfigurationRead(file, catalogue));
     switch (read->check.status) {
     case ConfigFileStatus::CannotOpen:
         loaded.exitCode = ReportCannotOpen(context, path, read->error);
@@ -67,7 +75,13 @@ LoadedImage LoadConfigurationImage(const CommandContext& context, std::string_vi
     return loaded;
 }
 
+LoadedImage LoadConfigurationImage(const CommandContext& context, std::string_view path,
+                                   const CModelCatalogue& catalogue) {
+    return ConfigurationImageOf(context, path, ReadCommandInput(context, path, kDevConfigSize + 1), catalogue);
+}
+
 bool SaveImage(const CommandContext& context, CDevConfig& image, std::string_view path) {
+    if (!OutputIsAFile(context, path)) return false;
     std::error_code error;
     if (SaveConfigurationFile(image, PathFromArgument(path), error)) return true;
     Fail(context, "cannot write " + std::string(path) + ": " + error.message());

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "Command.h"
+#include "ConfigFile.h"
 #include "DevConfig.h"
+#include "FileIO.h"
 #include "KeyLabels.h"
 #include "ModelCatalogue.h"
 
@@ -26,7 +28,8 @@ bool LoadEditionCatalogue(const CommandContext& context, CModelCatalogue& catalo
 // The text of a message number on one line.
 std::string MessageLine(int messageId);
 
-// Prints the message, with the detail in parentheses, and returns kExitRefused.
+// Prints the message, with the detail in parentheses, and returns kExitError:
+// a file that cannot be used.
 int Refuse(const CommandContext& context, int messageId, std::string_view detail);
 
 struct LoadedImage {
@@ -37,17 +40,25 @@ struct LoadedImage {
     KeyLabels labels;                   // filled by LoadLabelledConfiguration only
 };
 
-// Reads and checks a configuration file as Open does; a refusal or a missing
-// file has been printed when the image is null. An old-fashioned file keeps
-// its own model id: nothing is converted without being asked.
+// Reads and checks a configuration file (or "-") as Open does; a refusal or
+// a missing file has been printed when the image is null. An old-fashioned
+// file keeps its own model id: nothing is converted without being asked.
 LoadedImage LoadConfigurationImage(const CommandContext& context, std::string_view path,
                                    const CModelCatalogue& catalogue);
+
+// The same for bytes already read from `path`.
+LoadedImage ConfigurationImageOf(const CommandContext& context, std::string_view path, const ReadResult& file,
+                                 const CModelCatalogue& catalogue);
+
+// Reads and checks a configuration file (or "-") without printing anything.
+ConfigFileRead ReadConfigurationInput(const CommandContext& context, std::string_view path,
+                                      const CModelCatalogue& catalogue);
 
 // Writes the image's file atomically; prints why on failure.
 bool SaveImage(const CommandContext& context, CDevConfig& image, std::string_view path);
 
 // Prints that a file could not be opened: a missing one as an error, any other
-// failure with the text of IDS_CANNOT_OPEN_FILE. Returns the exit code.
+// failure with the text of IDS_CANNOT_OPEN_FILE. Returns kExitError.
 int ReportCannotOpen(const CommandContext& context, std::string_view path, const std::error_code& error);
 
 }  // namespace korvel::ctl

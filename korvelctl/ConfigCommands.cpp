@@ -36,7 +36,7 @@ int RunCheck(const CommandContext& context) {
     CModelCatalogue catalogue;
     if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
     const std::string& path = context.args.positional[0];
-    const auto read = std::make_unique<ConfigFileRead>(ReadConfigurationFile(PathFromArgument(path), catalogue));
+    const auto read = std::make_unique<ConfigFileRead>(ReadConfigurationInput(context, path, catalogue));
     switch (read->check.status) {
     case ConfigFileStatus::Accepted:
         context.out << "ok\n";
@@ -45,7 +45,8 @@ int RunCheck(const CommandContext& context) {
         context.out << "ok old-fashioned\n";
         return kExitOk;
     case ConfigFileStatus::Refused:
-        context.out << MessageLine(read->check.MessageId()) << '\n';
+        // The check's answer "no", as diff's "they differ", is exit 1.
+        context.err << "korvelctl: " << MessageLine(read->check.MessageId()) << '\n';
         return kExitRefused;
     case ConfigFileStatus::CannotOpen:
         break;

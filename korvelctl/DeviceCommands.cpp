@@ -21,6 +21,7 @@
 #include "FileIO.h"
 #include "FirmwareExport.h"
 #include "PacketTrace.h"
+#include "StandardStreams.h"
 #include "TextUtf16.h"
 
 namespace korvel::ctl {
@@ -39,7 +40,10 @@ namespace {
 constexpr OptionRule kTraceOption{"--trace"};
 constexpr OptionRule kSourceOption{"--source", true};
 constexpr OptionRule kFunctionsOption{"--functions"};
+// A write verifies unless told --no-verify; --verify stays for the scripts
+// that said it when it was not the default.
 constexpr OptionRule kVerifyOption{"--verify", false, false};
+constexpr OptionRule kNoVerifyOption{"--no-verify", false, false};
 // The firmware export's failure names its caption and the "bad format" code.
 constexpr std::string_view kExportFailureDetail = "Binay Update, Error Code: 11";
 
@@ -156,12 +160,17 @@ std::string DeviceRefusal(const TransferReport& report, const std::string& libra
 int ReportTransferFailure(const CommandContext& context, const TransferReport& report, bool isRead,
                           const std::string& libraryError) {
     const std::string during = report.duringVerify ? "verify: " : "";
+    // A device that did not open is a device error (exit 2), as in apply:
+    // nothing was sent.
+    int code = kExitRefused;
     switch (report.outcome) {
     case TransferOutcome::OpenFailed:
         ReportOpenFailure(context, TextLine(ResultMessageId(report.open.lastResult)), libraryError);
+        code = kExitError;
         break;
     case TransferOutcome::NoFirmwareVersion:
         ReportOpenFailure(context, "(Failure on reading device version.)", libraryError);
+        code = kExitError;
         break;
     case TransferOutcome::PartFailed:
     case TransferOutcome::Cancelled:
@@ -186,12 +195,13 @@ int ReportTransferFailure(const CommandContext& context, const TransferReport& r
         return kExitOk;
     }
     context.err << "korvelctl: " << TextLine(isRead ? IDS_READ_ERROR : IDS_WRITE_ERROR) << '\n';
-    return kExitRefused;
+    return code;
 }
 
 // Opens the output file of an option; false after printing why.
 bool OpenOutput(const CommandContext& context, std::string_view option, PendingFile& file) {
     const std::string_view path = *context.args.Value(option);
+    if (!OutputIsAFile(context, path)) return false;
     std::error_code error;
     if (file.Open(PathFromArgument(path), error)) return true;
     Fail(context, "cannot write " + std::string(path) + ": " + error.message());
@@ -208,6 +218,9 @@ bool CommitOutput(const CommandContext& context, std::string_view option, Pendin
 }
 
 int RunTransfer(const CommandContext& context, bool isRead) {
+    if (context.args.Has(kVerifyOption.name) && context.args.Has(kNoVerifyOption.name)) {
+        return Fail(context, "write: --verify and --no-verify exclude each other");
+    }
     const DeviceImage loaded = LoadDeviceImage(context);
     if (!loaded.image) return loaded.exitCode;
     const int parts = SelectedParts(context, *loaded.image);
@@ -230,7 +243,7 @@ int RunTransfer(const CommandContext& context, bool isRead) {
     channel.Attach(loaded.image.get());
     channel.progressWindow = &progress;
     ConsoleObserver observer(context);
-    const TransferRequest request{isRead, parts, context.args.Has(kVerifyOption.name)};
+    const TransferRequest request{isRead, parts, !isRead && !context.args.Has(kNoVerifyOption.name)};
     const TransferReport report = RunDeviceTransfer(channel, DeviceCommandClock(), request, observer);
 
     const std::string& traceText = trace.Text();
@@ -266,13 +279,13 @@ int RunInfo(const CommandContext& context) {
     const DeviceResult result = channel.Open();
     if (result != DR_SUCCESS) {
         ReportOpenFailure(context, TextLine(ResultMessageId(result)), connection->LastError());
-        return kExitRefused;
+        return kExitError;
     }
     std::u16string version = channel.GetFirmwareVersion();
     channel.Close();
     if (!CPOSDevice::FormatFirmwareVersion(version)) {
         ReportOpenFailure(context, "(Failure on reading device version.) (Error Code: 219)", {});
-        return kExitRefused;
+        return kExitError;
     }
     context.out << ToUtf8(version) << '\n';
     return kExitOk;
@@ -298,6 +311,7 @@ bool ParseFunctions(std::string_view text, std::uint8_t& functions) {
 int RunExportFirmware(const CommandContext& context) {
     const DeviceImage loaded = LoadDeviceImage(context);
     if (!loaded.image) return loaded.exitCode;
+    if (!OutputIsAFile(context, *context.args.Value(kOutputOption.name))) return kExitError;
     FirmwareExportRequest request;
     request.source = PathFromArgument(*context.args.Value(kSourceOption.name));
     request.target = PathFromArgument(*context.args.Value(kOutputOption.name));
@@ -327,11 +341,12 @@ int RunExportFirmware(const CommandContext& context) {
         context.err << "korvelctl: " << TextLine(result.messageId) << " (" << detail << ")\n";
     }
     context.err << "korvelctl: " << TextLine(IDS_DUMP_FAILED) << " (" << kExportFailureDetail << ")\n";
-    return kExitRefused;
+    // The source cannot be read or used, or the target written: a file error.
+    return kExitError;
 }
 
 constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption, kLibraryOption, kPartsOption, kTraceOption,
-                                        kVerifyOption};
+                                        kVerifyOption,  kNoVerifyOption};
 constexpr OptionRule kReadOptions[] = {kEditionOption, kDeviceOption, kLibraryOption, kPartsOption, kTraceOption,
                                        kOutputOption};
 constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption, kLibraryOption, kPartsOption, kJsonOption};
@@ -341,7 +356,8 @@ constexpr OptionRule kExportOptions[] = {kEditionOption, kSourceOption, kOutputO
 constexpr Command kDeviceCommands[] = {
     {"write",
      "write <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] "
-     "[--trace <log>] [--verify]",
+     "[--trace <log>] [--no-verify]\n"
+     "      (reads the written parts back and compares them unless --no-verify)",
      1, kWriteOptions, RunWrite},
     {"read",
      "read <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] "
@@ -364,6 +380,8 @@ std::span<const Command> DeviceCommands() { return kDeviceCommands; }
 int SelectedDeviceParts(const CommandContext& context, const CDevConfig& image) {
     return SelectedParts(context, image);
 }
+
+int PartsOptionMask(const CommandContext& context, int fallback) { return PartsOption(context, fallback); }
 
 std::string DeviceTextLine(int messageId) { return TextLine(messageId); }
 std::string TransferPartName(int part) { return PartName(part); }

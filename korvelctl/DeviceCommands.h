@@ -20,6 +20,8 @@ inline constexpr OptionRule kPartsOption{"--parts"};
 // The report of apply and of the inventory as one JSON object.
 inline constexpr OptionRule kJsonOption{"--json", false, false};
 
+// The part mask of --parts, `fallback` without it; -1 after printing why.
+int PartsOptionMask(const CommandContext& context, int fallback);
 // The parts of --parts, or all the image's model has; -1 after printing why.
 int SelectedDeviceParts(const CommandContext& context, const CDevConfig& image);
 // A message of the program's own texts on one line.

@@ -9,8 +9,6 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "Command.h"
 #include "ConfigArguments.h"
 #include "ConnectedModel.h"
@@ -20,6 +18,7 @@
 #include "DeviceInventory.h"
 #include "DeviceMessages.h"
 #include "DeviceSession.h"
+#include "JsonReports.h"
 #include "ModelCatalogue.h"
 #include "TextFiles.h"
 #include "TextUtf16.h"
@@ -28,7 +27,7 @@ namespace korvel::ctl {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = ReportJson;
 
 constexpr std::uint8_t ERASED = 0xFF;
 constexpr const char* kPartWords[] = {"keyboard", "msr", "keylock"};
@@ -90,31 +89,53 @@ std::string PartChecksum(const DevConfigData& held, int part) {
     }
 }
 
+Json FailureJson(std::string_view step, std::string_view message) {
+    Json json = ReportHead(kInfoReportSchemaVersion);
+    json["firmware"] = "";
+    json["failed"] = true;
+    json["step"] = step;
+    json["message"] = message;
+    json["packets"] = 0;
+    json["seconds"] = 0.0;
+    return json;
+}
+
+// The report of a failure before the device was reached: what went to the
+// error stream is its message.
+int Failed(const CommandContext& context, std::string_view step, int exitCode) {
+    context.out << ReportText(FailureJson(step, context.messages.Errors())) << '\n';
+    return exitCode;
+}
+
 }  // namespace
+
+std::string InventoryFailureJson(std::string_view step, std::string_view message) {
+    return ReportText(FailureJson(step, message));
+}
 
 int RunDeviceInventory(const CommandContext& context) {
     const auto started = std::chrono::steady_clock::now();
     CModelCatalogue catalogue;
-    if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
+    if (!LoadEditionCatalogue(context, catalogue)) return Failed(context, "usage", kExitError);
     if (ModelCatalogue().empty()) TheModelCatalogue() = catalogue;
     const bool fromFile = !context.args.positional.empty();
     std::unique_ptr<CDevConfig> file;
     if (fromFile) {
         LoadedImage loaded = LoadImageOrText(context, context.args.positional[0], catalogue);
-        if (!loaded.image) return kExitError;
+        if (!loaded.image) return Failed(context, "file", kExitError);
         file = std::move(loaded.image);
     } else {
         file = BlankImage();
     }
-    const int parts = fromFile ? SelectedDeviceParts(context, *file) : PART_MASK_ALL;
-    if (parts < 0) return kExitError;
+    const int parts = fromFile ? SelectedDeviceParts(context, *file) : PartsOptionMask(context, PART_MASK_ALL);
+    if (parts < 0) return Failed(context, "usage", kExitError);
     const std::unique_ptr<DeviceConnection> connection = ConnectDevice(context);
-    if (!connection) return kExitError;
+    if (!connection) return Failed(context, "open", kExitError);
 
     CDevConfig device(file->Data());
     DeviceSession session(*connection, device);
     const TransferReport read = session.Run({true, parts, false});
-    Json json;
+    Json json = ReportHead(kInfoReportSchemaVersion);
     json["firmware"] = ToUtf8(read.open.firmwareVersion);
     int exitCode = kExitOk;
     if (read.outcome != TransferOutcome::Succeeded) {
@@ -144,7 +165,7 @@ int RunDeviceInventory(const CommandContext& context) {
     }
     json["packets"] = session.Packets();
     json["seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    context.out << json.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    context.out << ReportText(json) << '\n';
     return exitCode;
 }
 

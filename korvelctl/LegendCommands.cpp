@@ -6,6 +6,9 @@
 #include "Command.h"
 #include "ConfigArguments.h"
 #include "LegendFile.h"
+#include "PdfWriter.h"
+#include "StandardStreams.h"
+#include "SvgWriter.h"
 #include "TextFiles.h"
 #include "TextUtf16.h"
 
@@ -18,6 +21,51 @@ constexpr OptionRule kPaperOption{"--paper"};
 constexpr OptionRule kPitchOption{"--pitch-mm"};
 constexpr OptionRule kInsertOption{"--insert-mm"};
 constexpr OptionRule kNoFunctionsOption{"--no-functions", false, false};
+// The format of -o -, or the one the file's extension names.
+constexpr OptionRule kFormatOption{"--format"};
+
+// The format of the output: --format, else the file's extension, else (for
+// standard output) SVG; nothing, after printing why, when they disagree.
+std::optional<legends::LegendFormat> OutputFormat(const CommandContext& context, const std::string& output) {
+    const auto named = context.args.Value(kFormatOption.name);
+    std::optional<legends::LegendFormat> format;
+    if (named == "svg") {
+        format = legends::LegendFormat::Svg;
+    } else if (named == "pdf") {
+        format = legends::LegendFormat::Pdf;
+    } else if (named) {
+        Fail(context, "legends: unknown format " + std::string(*named) + " (svg or pdf)");
+        return std::nullopt;
+    }
+    if (IsStandardStream(output)) return format.value_or(legends::LegendFormat::Svg);
+    const auto extension = legends::LegendFormatOf(PathFromArgument(output));
+    if (!extension || (format && format != extension)) {
+        Fail(context, "legends: the output file must end in " +
+                          std::string(!format ? ".svg or .pdf" : *format == legends::LegendFormat::Svg ? ".svg" : ".pdf") +
+                          ": " + output);
+        return std::nullopt;
+    }
+    return extension;
+}
+
+// The sheet on standard output; false after printing why.
+bool PrintSheet(const CommandContext& context, const legends::LegendSheet& sheet, legends::LegendFormat format) {
+    if (format == legends::LegendFormat::Svg) {
+        context.out << legends::LegendSheetSvg(sheet);
+        return true;
+    }
+    if (!legends::PdfOutputAvailable()) {
+        Fail(context, "legends: this build writes no PDF; write SVG (--format svg) and print that");
+        return false;
+    }
+    const std::vector<std::uint8_t> pdf = legends::LegendSheetPdf(sheet);
+    if (pdf.empty()) {
+        Fail(context, "legends: the PDF could not be drawn");
+        return false;
+    }
+    context.out.write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+    return true;
+}
 
 bool ParseMillimetres(std::string_view text, double& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -56,8 +104,8 @@ int RunLegends(const CommandContext& context) {
     if (!ReadLegendOptions(context, options)) return kExitError;
     const std::string output(*context.args.Value(kOutputOption.name));
     const std::filesystem::path outputPath = PathFromArgument(output);
-    const auto format = legends::LegendFormatOf(outputPath);
-    if (!format) return Fail(context, "legends: the output file must end in .svg or .pdf: " + output);
+    const auto format = OutputFormat(context, output);
+    if (!format) return kExitError;
 
     CModelCatalogue catalogue;
     if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
@@ -74,6 +122,7 @@ int RunLegends(const CommandContext& context) {
     const legends::LegendResult built = legends::BuildLegendSheet(*loaded.image, options, sheet);
     if (built.status != legends::LegendStatus::Ok) return Fail(context, "legends: " + built.message);
 
+    if (IsStandardStream(output)) return PrintSheet(context, sheet, *format) ? kExitOk : kExitError;
     std::error_code error;
     switch (legends::WriteLegendSheet(sheet, *format, outputPath, error)) {
     case legends::LegendWriteStatus::Written: break;
@@ -94,12 +143,13 @@ int RunLegends(const CommandContext& context) {
 }
 
 constexpr OptionRule kLegendOptions[] = {
-    kEditionOption, kOutputOption, kLayerOption, kPaperOption, kPitchOption, kInsertOption, kNoFunctionsOption};
+    kEditionOption, kOutputOption, kLayerOption, kPaperOption, kPitchOption, kInsertOption, kNoFunctionsOption,
+    kFormatOption};
 
 constexpr Command kLegendCommands[] = {
     {"legends",
      "legends <file> [--layer 1-4|all] [--paper A4|Letter] [--pitch-mm N] [--insert-mm N] [--no-functions] "
-     "[--edition default|ORL|DUV] -o <out.svg|out.pdf>\n"
+     "[--edition default|ORL|DUV] -o <out.svg|out.pdf> | -o - [--format svg|pdf]\n"
      "      (a key with a label, from <file>.labels.json, shows it large with its function small beneath;\n"
      "      --no-functions leaves the function off labelled keys)",
      1,

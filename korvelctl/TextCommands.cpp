@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Command.h"
+#include "StandardStreams.h"
 #include "ConfigArguments.h"
 #include "ConfigDiff.h"
 #include "ConfigText.h"
@@ -25,7 +26,7 @@ int RunExport(const CommandContext& context) {
     LoadedImage loaded = LoadConfigurationImage(context, context.args.positional[0], catalogue);
     if (!loaded.image) return loaded.exitCode;
     AddLabelFile(context, context.args.positional[0], loaded);
-    if (const auto out = context.args.Value(kOptionalOutput.name)) {
+    if (const auto out = context.args.Value(kOptionalOutput.name); out && !IsStandardStream(*out)) {
         return SaveText(context, *loaded.image, loaded.labels, *out) ? kExitOk : kExitError;
     }
     const ConfigTextExport exported = ExportConfigText(loaded.image->Data(), loaded.labels);
@@ -49,6 +50,10 @@ enum DiffExit : int { kDiffEqual = 0, kDiffDiffer = 1, kDiffError = 2 };
 int RunDiff(const CommandContext& context) {
     CModelCatalogue catalogue;
     if (!LoadEditionCatalogue(context, catalogue)) return kDiffError;
+    if (IsStandardStream(context.args.positional[0]) && IsStandardStream(context.args.positional[1])) {
+        Fail(context, "diff: standard input (-) can be one side only");
+        return kDiffError;
+    }
     const LoadedImage before = LoadLabelledConfiguration(context, context.args.positional[0], catalogue);
     if (!before.image) return kDiffError;
     const LoadedImage after = LoadLabelledConfiguration(context, context.args.positional[1], catalogue);
@@ -72,8 +77,9 @@ constexpr OptionRule kImportOptions[] = {kEditionOption, kOutputOption};
 constexpr OptionRule kDiffOptions[] = {kEditionOption, kAsDeviceOption};
 
 constexpr Command kTextCommands[] = {
-    {"export", "export <file> [--edition default|ORL|DUV] [-o <out.json>]", 1, kExportOptions, RunExport},
-    {"import", "import <file.json> [--edition default|ORL|DUV] -o <out>", 1, kImportOptions, RunImport},
+    {"export", "export <file> [--edition default|ORL|DUV] [-o <out.json>|-]   (standard output without -o or with -o -)", 1,
+     kExportOptions, RunExport},
+    {"import", "import <file.json>|- [--edition default|ORL|DUV] -o <out>", 1, kImportOptions, RunImport},
     {"diff",
      "diff <a> <b> [--edition default|ORL|DUV] [--as-device]   (each a configuration file or its .json;\n"
      "      --as-device compares what a device holds after a write of each, as verify and apply do)",

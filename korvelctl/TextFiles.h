@@ -10,8 +10,9 @@ namespace korvel::ctl {
 bool IsTextPath(std::string_view path);
 
 // A configuration file or its text form, checked against the catalogue; what
-// is wrong has been printed when the image is null (exit 1 for a refused or
-// invalid file, 2 for a missing one).
+// is wrong has been printed when the image is null (exit 2). Of standard
+// input ("-"), a record of exactly the image's size is an image, anything
+// else the text form.
 LoadedImage LoadImageOrText(const CommandContext& context, std::string_view path, const CModelCatalogue& catalogue);
 
 // The same for a text form, whatever its extension; with its labels.

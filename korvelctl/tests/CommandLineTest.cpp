@@ -27,6 +27,11 @@ TEST(CommandLine, ParsesPositionalsAndOptions) {
         {{"-o", "x", "-o", "y"}, false, {}, "", "", "option -o given twice"},
         {{"-o", "x", "--bogus", "1"}, false, {}, "", "", "unknown option --bogus"},
         {{"-o", "x", "--force=1"}, false, {}, "", "", "option --force takes no value"},
+        // "--" ends the options; "-" is a file (standard input or output).
+        {{"-o", "x", "--", "-a.qkbd", "--edition"}, true, {"-a.qkbd", "--edition"}, "x", "-", ""},
+        {{"--", "-o", "x"}, false, {}, "", "", "option -o is required"},
+        {{"-o", "--", "a"}, true, {"a"}, "--", "-", ""},
+        {{"-o", "-", "-"}, true, {"-"}, "-", "-", ""},
     };
     for (const auto& c : cases) {
         ParsedArguments parsed;
@@ -50,6 +55,25 @@ TEST(CommandLine, FlagsAreSeenWithoutValue) {
     ASSERT_TRUE(parsed.Parse(args, kRules, error));
     EXPECT_TRUE(parsed.Has("--force"));
     EXPECT_FALSE(parsed.Has("--edition"));
+}
+
+// Help and --json are seen however wrong the rest is, but not as an option's
+// value or after "--".
+TEST(CommandLine, GivesFindsAFlagOnlyWhereItIsAnOption) {
+    const struct {
+        std::vector<std::string> args;
+        bool gives;
+    } cases[] = {
+        {{"--force"}, true},
+        {{"--bogus", "--force", "-o"}, true},
+        {{"-o", "--force"}, false},
+        {{"--edition=--force"}, false},
+        {{"--", "--force"}, false},
+        {{"a", "--edition", "ORL", "--force"}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParsedArguments::Gives(c.args, kRules, "--force"), c.gives) << c.args[0];
+    }
 }
 
 }  // namespace

@@ -139,20 +139,24 @@ TEST(KorvelctlCheck, VerdictsOfOpen) {
         std::vector<std::string> args;
         int code;
         std::string out;
+        std::string err;
     };
+    // A refusal is the check's answer (exit 1), on the error output as every refusal.
     const Case cases[] = {
-        {{"check", oldFashioned}, 0, "ok old-fashioned\n"},
-        {{"check", duvFile, "--edition", "DUV"}, 0, "ok\n"},
-        {{"check", duvFile}, 1, Text(IDS_WRONG_FILE_CONTENTS) + "\n"},
-        {{"check", shortFile}, 1, Text(IDS_WRONG_FILE_CONTENTS) + "\n"},
+        {{"check", oldFashioned}, 0, "ok old-fashioned\n", ""},
+        {{"check", duvFile, "--edition", "DUV"}, 0, "ok\n", ""},
+        {{"check", duvFile}, 1, "", "korvelctl: " + Text(IDS_WRONG_FILE_CONTENTS) + "\n"},
+        {{"check", shortFile}, 1, "", "korvelctl: " + Text(IDS_WRONG_FILE_CONTENTS) + "\n"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = Korvelctl(c.args);
         EXPECT_EQ(outcome.code, c.code) << c.args[1];
         EXPECT_EQ(outcome.out, c.out) << c.args[1];
+        EXPECT_EQ(outcome.err, c.err) << c.args[1];
     }
+    // A file that cannot be read is a file error, as a missing one.
     const Outcome folderItself = Korvelctl({"check", folder.Path().string()});
-    EXPECT_EQ(folderItself.code, 1);
+    EXPECT_EQ(folderItself.code, 2);
     EXPECT_NE(folderItself.err.find(Text(IDS_CANNOT_OPEN_FILE)), std::string::npos) << folderItself.err;
 }
 
@@ -290,7 +294,7 @@ TEST(KorvelctlMerge, ImportsEachPartIntoTheOutputOnly) {
     EXPECT_EQ(ReadBytes(basePath), baseBytes);
 }
 
-TEST(KorvelctlMerge, RefusalsExitOneWithTheMessageAndWriteNothing) {
+TEST(KorvelctlMerge, RefusalsAreFileErrorsWithTheMessageAndWriteNothing) {
     TempFolder folder;
     auto base = NewImage(18);
     const auto basePath = Save(*base, folder / "base.qkbd").string();
@@ -316,7 +320,7 @@ TEST(KorvelctlMerge, RefusalsExitOneWithTheMessageAndWriteNothing) {
     };
     for (const auto& c : cases) {
         const Outcome outcome = Korvelctl({"merge", c.base, c.old.string(), "--part", c.part, "-o", out.string()});
-        EXPECT_EQ(outcome.code, 1) << c.what;
+        EXPECT_EQ(outcome.code, 2) << c.what;
         EXPECT_NE(outcome.err.find(Text(c.messageId)), std::string::npos) << c.what << ": " << outcome.err;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
     }

@@ -54,7 +54,7 @@ TEST_F(DeviceCommandsTest, WriteThenReadGivesTheImageBackAsTheDeviceKeepsIt) {
     const std::string file = SaveImage(*written, "written.qkbd");
     const std::string trace = (folder / "trace.log").string();
 
-    const Outcome write = Korvelctl({"write", file, "--device", Device(), "--trace", trace});
+    const Outcome write = Korvelctl({"write", file, "--device", Device(), "--trace", trace, "--no-verify"});
     ASSERT_EQ(write.code, 0) << write.err;
     EXPECT_NE(write.out.find("F/W Version: KBD V2.14"), std::string::npos);
     EXPECT_NE(write.out.find(Text(IDS_CONFIG_STORED_TO_DEVICE) + " (Keylock)"), std::string::npos);
@@ -129,15 +129,16 @@ TEST_F(DeviceCommandsTest, DisconnectedDeviceFailsWithTheTransferWording) {
     auto image = test::NewImage(test::MODEL_ROWAN_PS2);
     const std::string file = SaveImage(*image, "rowan.qkbd");
     const ScopedVariable disconnected("QEMPMAN_CONNECTED", "0");
+    // No device is a device error, exit 2, in every command.
     const Outcome write = Korvelctl({"write", file, "--device", Device()});
-    EXPECT_EQ(write.code, 1);
+    EXPECT_EQ(write.code, 2);
     EXPECT_NE(write.err.find("Failed to open device! : Device not found."), std::string::npos) << write.err;
     EXPECT_NE(write.err.find(Text(IDS_WRITE_ERROR)), std::string::npos);
     const Outcome read = Korvelctl({"read", file, "--device", Device(), "-o", (folder / "out.qkbd").string()});
-    EXPECT_EQ(read.code, 1);
+    EXPECT_EQ(read.code, 2);
     EXPECT_NE(read.err.find(Text(IDS_READ_ERROR)), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder / "out.qkbd"));
-    EXPECT_EQ(Korvelctl({"info", file, "--device", Device()}).code, 1);
+    EXPECT_EQ(Korvelctl({"info", file, "--device", Device()}).code, 2);
 }
 
 // A write is reported as stored only when the device kept it: here the
@@ -194,14 +195,24 @@ TEST_F(DeviceCommandsTest, WriteStoppedBySizeLimitFails) {
 }
 #endif
 
-TEST_F(DeviceCommandsTest, WriteWithVerifyReadsTheDeviceBack) {
+// A write verifies unless told --no-verify; --verify is still taken.
+TEST_F(DeviceCommandsTest, WriteVerifiesByDefault) {
     auto image = test::NewImage(test::MODEL_ROWAN_PS2);
     test::FillCompletely(*image);
-    const Outcome write = Korvelctl({"write", SaveImage(*image, "rowan.qkbd"), "--device", Device(), "--verify"});
-    EXPECT_EQ(write.code, 0) << write.err;
-    EXPECT_TRUE(write.out.ends_with("verified\n")) << write.out;
-    const Outcome plain = Korvelctl({"write", SaveImage(*image, "rowan.qkbd"), "--device", Device()});
+    const std::string file = SaveImage(*image, "rowan.qkbd");
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--verify"}}) {
+        std::vector<std::string> args = {"write", file, "--device", Device()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome write = Korvelctl(args);
+        EXPECT_EQ(write.code, 0) << write.err;
+        EXPECT_TRUE(write.out.ends_with("verified\n")) << write.out;
+    }
+    const Outcome plain = Korvelctl({"write", file, "--device", Device(), "--no-verify"});
+    EXPECT_EQ(plain.code, 0) << plain.err;
     EXPECT_EQ(plain.out.find("verified"), std::string::npos);
+    const Outcome both = Korvelctl({"write", file, "--device", Device(), "--verify", "--no-verify"});
+    EXPECT_EQ(both.code, 2);
+    EXPECT_NE(both.err.find("--verify and --no-verify exclude each other"), std::string::npos) << both.err;
 }
 
 #ifndef _WIN32
@@ -294,7 +305,7 @@ TEST_F(DeviceCommandsTest, DamagedStateFileIsNamedInTheError) {
     const std::vector<std::uint8_t> damaged{1, 2, 3};
     folder.Write("device.bin", damaged);
     const Outcome outcome = Korvelctl({"read", file, "--device", Device(), "--parts", "msr", "-o", file});
-    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.code, 2);
     EXPECT_NE(outcome.err.find("device.bin"), std::string::npos) << outcome.err;
     EXPECT_EQ(ReadWholeFile(folder / "device.bin", 100).bytes, damaged);
 }
@@ -329,13 +340,13 @@ TEST_F(DeviceCommandsTest, ExportFirmwarePatchesTheChosenParts) {
 
     const std::string tooSmall = folder.Write("small.bin", std::vector<std::uint8_t>(0x9F1F)).string();
     const Outcome refused = Korvelctl({"export-firmware", file, "--source", tooSmall, "-o", target});
-    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.code, 2);
     EXPECT_NE(refused.err.find(Text(IDS_DUMP_FAILED) + " (Binay Update, Error Code: 11)"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(target, 1 << 20).bytes, bytes);
 
     EXPECT_EQ(Korvelctl({"export-firmware", file, "--source", sourcePath, "-o", target, "--functions", "0x10"}).code, 2);
     const Outcome missing = Korvelctl({"export-firmware", file, "--source", (folder / "none.bin").string(), "-o", target});
-    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("none.bin"), std::string::npos);
 }
 

@@ -56,6 +56,10 @@ TEST_F(OutputTest, OutputThatCannotBeWrittenFailsTheCommandWithTheReason) {
         {{"check", Path("full.qkbd")}, 0},
         {{"show", Path("full.qkbd")}, 0},
         {{"export", Path("full.qkbd")}, 0},
+        {{"export", Path("full.qkbd"), "-o", "-"}, 0},
+        {{"legends", Path("full.qkbd"), "-o", "-", "--format", "svg"}, 0},
+        {{"apply", Path("new.qkbd"), "--json", "--device", "sim:" + Path("device.bin")}, 0},
+        {{"apply", Path("new.qkbd"), "--json", "--device", "foo"}, 2},
         {{"diff", Path("new.qkbd"), Path("full.qkbd")}, 1},
         {{"info", Path("new.qkbd"), "--device", "sim:" + Path("device.bin")}, 0},
     };

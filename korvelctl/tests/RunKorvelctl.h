@@ -14,6 +14,14 @@ struct Outcome {
     std::string err;
 };
 
+// With `input` as standard input (the file "-").
+inline Outcome Korvelctl(const std::vector<std::string>& args, std::istream& input) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = RunKorvelctl(args, input, out, err);
+    return {code, out.str(), err.str()};
+}
+
 inline Outcome Korvelctl(const std::vector<std::string>& args) {
     std::ostringstream out;
     std::ostringstream err;

@@ -102,7 +102,7 @@ TEST_F(TextCommandsTest, ARefusedImportNamesThePlaceAndWritesNothing) {
     ASSERT_TRUE(WriteFileAtomically(folder / "bad.json", bytes, error));
 
     const Outcome refused = Korvelctl({"import", Path("bad.json"), "-o", Path("out.qkbd")});
-    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.code, 2);
     EXPECT_NE(refused.err.find("bad.json: /keyboard/layers/0/keys/0/sound: unknown value \"Loud\""), std::string::npos)
         << refused.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "out.qkbd"));

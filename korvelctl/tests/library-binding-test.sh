@@ -9,16 +9,8 @@
 # Usage: library-binding-test.sh <bin folder> <objdump>
 set -euo pipefail
 
-bin=$(realpath "$1")
 objdump=$2
-scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
-export WINEPREFIX=${WINEPREFIX:-$(dirname "$bin")/wineprefix}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pass() { echo "ok: $*"; }
-windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
+source "$(dirname "$0")/wine-process-test.sh" "$1"
 
 # Runs korvelctl.exe of folder $1 with the rest as arguments; leaves the exit
 # code in $code and the output in $out and $err.

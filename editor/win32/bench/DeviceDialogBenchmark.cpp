@@ -109,7 +109,7 @@ double WriteThroughKorvelctl(const std::filesystem::path& file, const std::files
     std::ostringstream out;
     std::ostringstream err;
     const auto started = Steady::now();
-    const int exitCode = ctl::RunKorvelctl({"write", file.string(), "--device", "sim:" + device.string()}, out, err);
+    const int exitCode = ctl::RunKorvelctl({"write", file.string(), "--device", "sim:" + device.string(), "--no-verify"}, out, err);
     const double seconds = Seconds(Steady::now() - started);
     if (exitCode != 0) std::printf("korvelctl write failed (%d): %s\n", exitCode, err.str().c_str());
     return seconds;
