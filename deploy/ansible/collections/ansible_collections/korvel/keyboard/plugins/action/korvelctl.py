@@ -112,8 +112,9 @@ class ActionModule(ActionBase):
                 return result
             if report.get("partsWritten"):
                 written = report
-            # A file or model refusal comes again however often it is tried.
-            if (not report.get("failed") or report.get("step") in ("file", "model") or attempts > args["retries"]
+            # A refusal of the file, its model or the command line comes again
+            # however often it is tried.
+            if (not report.get("failed") or report.get("step") in ("file", "model", "usage") or attempts > args["retries"]
                     or time.monotonic() >= deadline):
                 break
         if written is not None and not report.get("changes"):

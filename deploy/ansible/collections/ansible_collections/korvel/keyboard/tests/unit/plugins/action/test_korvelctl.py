@@ -336,6 +336,8 @@ class WindowsTest(unittest.TestCase):
             ("changed", [CHANGED], False, True, 1, None),
             ("failed after retries", [READ_FAILED] * 3, True, False, 3, "at its read step: Keyboard Table failed"),
             ("verify failure retried", [wrote, UNCHANGED], False, True, 2, None),
+            ("a usage refusal not retried", [dict(READ_FAILED, step="usage", message="unknown option --x")], True,
+             False, 1, "at its usage step: unknown option --x"),
             ("not an object", ["[1]"], True, False, None, "not an object"),
             ("a change not an object", ['{"changes": ["x"]}'], True, False, None, "entry 1 of 'changes'"),
         ]
