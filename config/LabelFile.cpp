@@ -1,7 +1,6 @@
 #include "LabelFile.h"
 
-#include <nlohmann/json.hpp>
-
+#include "BoundedJson.h"
 #include "ConfigFile.h"
 #include "EscapedText.h"
 #include "FileIO.h"
@@ -11,12 +10,16 @@ namespace korvel {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = text::Document;
 
 constexpr std::string_view kFormatName = "korvel-labels";
 constexpr int kFormatVersion = 1;
 // A file of every key and keylock position labelled is about 60 KiB.
 constexpr std::uintmax_t kMaxLabelFileBytes = 1024 * 1024;
+// A labels file nests four levels deep (the file, its labels, a list, an
+// entry), its objects have at most six fields, and one of every place
+// labelled has about 2200 values.
+constexpr JsonBounds kLabelFileBounds{8, 16, 8192};
 
 struct PlaceFields {
     RecordKind kind;
@@ -152,9 +155,10 @@ std::string LabelFileText(const DevConfigData& image, const KeyLabels& labels) {
 LabelFileRead ParseLabelFile(std::string_view text, const DevConfigData& image) {
     LabelFileRead result;
     result.status = LabelFileStatus::Ignored;
-    const Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        result.note = "not JSON";
+    Json root;
+    const JsonRead read = ReadBoundedJson(text, kLabelFileBounds, root);
+    if (read.status != JsonReadStatus::Read) {
+        result.note = read.status == JsonReadStatus::NotJson ? "not JSON" : "damaged at " + read.error;
         return result;
     }
     LabelFileParser parser(image);

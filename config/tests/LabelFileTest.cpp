@@ -5,7 +5,11 @@
 #include <fstream>
 #include <memory>
 
+#ifndef _WIN32
+#include "ChildProcess.h"
+#endif
 #include "ConfigFile.h"
+#include "DeepLabelFile.h"
 #include "FileIO.h"
 #include "FileWriteError.h"
 #include "ModelCatalogue.h"
@@ -105,7 +109,9 @@ TEST(LabelFile, ADamagedOrForeignFileGivesANoteAndNoLabels) {
     const Case cases[] = {
         {"empty", "", "not JSON"},
         {"cut short", good.substr(0, good.size() / 2), "not JSON"},
-        {"nested deep", std::string(100000, '['), "not JSON"},
+        {"nested deep", std::string(100000, '['), "damaged at /0/0/0/0/0/0/0/0: nested deeper than 8 levels"},
+        {"a syntax error", replaced("\"keys\": 112", "\"keys\" 112"), "not JSON"},
+        {"a field twice", replaced("\"keys\": 112", "\"keys\": 112, \"keys\": 112"), "damaged at /keys: field given twice"},
         {"other format", replaced("korvel-labels", "korvel-configuration"), "damaged at /format"},
         {"other version", replaced("\"version\": 1", "\"version\": 2"), "damaged at /version"},
         {"other model id",
@@ -141,6 +147,28 @@ TEST(LabelFile, ADamagedOrForeignFileGivesANoteAndNoLabels) {
         EXPECT_TRUE(read.labels.Empty());
         EXPECT_EQ(read.note.substr(0, c.note.size()), c.note) << read.note;
     }
+}
+
+// Lists nested tens of thousands deep once took every reader of the file
+// past the end of its stack. The margin: a 1 MiB stack, half of what the
+// Windows programs reserve.
+TEST(LabelFile, ADeeplyNestedFileIsANoteOnASmallStack) {
+    const auto image = NewImage(18);
+    const std::string text = test::DeepLabelFileText(image->Data(), test::SampleLabels(), 70000);
+#ifndef _WIN32
+    const int result = testing::RunInChildProcess([&] {
+        testing::LimitStack(1024 * 1024);
+        const LabelFileRead read = ParseLabelFile(text, image->Data());
+        return read.status == LabelFileStatus::Ignored &&
+                       read.note == "damaged at /labels/keylock/0/0/0/0/0/0: nested deeper than 8 levels"
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(result, 0) << "1: another note; -1: the child crashed";
+#else
+    const LabelFileRead read = ParseLabelFile(text, image->Data());
+    EXPECT_EQ(read.note, "damaged at /labels/keylock/0/0/0/0/0/0: nested deeper than 8 levels");
+#endif
 }
 
 TEST(LabelFile, TheNoteNamesTheFileAndThatTheConfigurationOpens) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ConfigFile.h"
+#include "DeepLabelFile.h"
 #include "RunKorvelctl.h"
 #include "TempFolder.h"
 #include "WrittenFiles.h"
@@ -96,6 +97,34 @@ TEST_F(LabelCommandsTest, ADamagedOrForeignLabelsFileIsANoteNotAFailure) {
                   ": it was made for model 18 \"  Rowan (USB)\", the configuration is of model 17 \"  Rowan (PS/2)\"; "
                   "the configuration opens without labels\n");
     EXPECT_EQ(show.out.find("label"), std::string::npos);
+}
+
+// Every command that opens the configuration reads its labels file; lists
+// nested 70000 deep in it once took each of them past the end of its stack.
+TEST_F(LabelCommandsTest, ADeeplyNestedLabelsFileIsANoteForEveryCommand) {
+    ASSERT_EQ(Set({"--slot", "0", "--label", "TOTAL"}).code, 0);
+    const auto image = test::NewImage(test::MODEL_ROWAN_USB);
+    const std::string deep = test::DeepLabelFileText(image->Data(), KeyLabels(), 70000);
+    folder.Write("till.qkbd.labels.json", std::span(reinterpret_cast<const std::uint8_t*>(deep.data()), deep.size()));
+    const std::string note = "korvelctl: note: " + Path("till.qkbd.labels.json") +
+                             ": damaged at /labels/keylock/0/0/0/0/0/0: nested deeper than 8 levels; "
+                             "the configuration opens without labels\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } commands[] = {
+        {"show", {"show", Path("till.qkbd")}},
+        {"export", {"export", Path("till.qkbd"), "-o", Path("till.json")}},
+        {"diff", {"diff", Path("till.qkbd"), Path("till.qkbd")}},
+        {"legends", {"legends", Path("till.qkbd"), "-o", Path("till.svg")}},
+        {"set", {"set", Path("till.qkbd"), "--slot", "1", "--label", "VOID", "-o", Path("copy.qkbd")}},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = Korvelctl(c.args);
+        EXPECT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_NE(outcome.err.find(note), std::string::npos) << outcome.err;
+    }
 }
 
 TEST_F(LabelCommandsTest, ATooLongLabelIsRefusedAndNothingIsWritten) {

@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "DeepLabelFile.h"
 #include "EditorTestEnvironment.h"
 #include "FileIO.h"
 #include "FileWriteError.h"
@@ -478,6 +479,25 @@ TEST_F(FileCommands, ADamagedLabelsFileIsNotedAndTheConfigurationOpensWithoutLab
     ASSERT_NE(Dialog().Image(), nullptr);
     EXPECT_TRUE(Dialog().Labels().Empty());
     EXPECT_NE(TopLogLine().find(L"till.qkbd.labels.json: not JSON; the configuration opens without labels"),
+              std::wstring::npos)
+        << TopLogLine();
+}
+
+// Lists nested 70000 deep took the window's thread past the end of its stack
+// when the labels file was read.
+TEST_F(FileCommands, ADeeplyNestedLabelsFileIsNotedAndTheConfigurationOpens) {
+    const auto till = std::make_unique<CDevConfig>(*Catalogue().FindById(kFullModel));
+    const fs::path file = WriteRecord("till.qkbd", till->Data());
+    KeyLabels labels;
+    labels.Set({RecordKind::Keylock, 0, 2}, "Manager");
+    const std::string text = test::DeepLabelFileText(till->Data(), labels, 70000);
+    folder_.Write("till.qkbd.labels.json", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    Open(file);
+    EXPECT_TRUE(boxes_.Shown().empty()) << Shown(0);
+    ASSERT_NE(Dialog().Image(), nullptr);
+    EXPECT_TRUE(Dialog().Labels().Empty());
+    EXPECT_NE(TopLogLine().find(L"till.qkbd.labels.json: damaged at /labels/keylock/0/0/0/0/0/0: nested deeper than 8 "
+                                L"levels; the configuration opens without labels"),
               std::wstring::npos)
         << TopLogLine();
 }
