@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "FileWriteError.h"
 #include "FileWriteParts.h"
@@ -70,11 +71,17 @@ std::string Hex(std::uint32_t value) {
     return text;
 }
 
+using NativeUnit = std::filesystem::path::value_type;
+using NativeName = std::filesystem::path::string_type;
+
 // FNV-1a of the target's name: the temporary names of one target begin alike.
+// It reads the system's own units, which need not convert to UTF-8 (a name of
+// bytes on Linux, a lone surrogate on Windows).
 std::uint32_t NameHash(const std::filesystem::path& target) {
     std::uint32_t hash = 2166136261u;
-    for (const char8_t unit : target.filename().u8string()) {
-        hash = (hash ^ static_cast<std::uint8_t>(unit)) * 16777619u;
+    const std::filesystem::path name = target.filename();
+    for (const NativeUnit unit : name.native()) {
+        hash = (hash ^ static_cast<std::make_unsigned_t<NativeUnit>>(unit)) * 16777619u;
     }
     return hash;
 }
@@ -98,13 +105,13 @@ std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target) {
 void RemoveStaleTemporaries(const std::filesystem::path& target) {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     const std::string ascii = TemporaryPrefix(target);
-    const std::u8string prefix(ascii.begin(), ascii.end());
-    const std::u8string suffix(kTemporaryEnd.begin(), kTemporaryEnd.end());
+    const NativeName prefix(ascii.begin(), ascii.end());
+    const NativeName suffix(kTemporaryEnd.begin(), kTemporaryEnd.end());
     const std::size_t nameLength = prefix.size() + kHexDigits + suffix.size();
     const auto staleBefore = std::filesystem::file_time_type::clock::now() - kStaleAfter;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::u8string name = it->path().filename().u8string();
+        const NativeName name = it->path().filename().native();
         if (name.size() != nameLength || !name.starts_with(prefix) || !name.ends_with(suffix)) continue;
         std::error_code fileError;
         if (!it->is_regular_file(fileError) || it->last_write_time(fileError) >= staleBefore || fileError) continue;

@@ -4,6 +4,7 @@
 #include "ConfigFile.h"
 #include "EscapedText.h"
 #include "FileIO.h"
+#include "PathText.h"
 #include "TextUtf16.h"
 
 namespace korvel {
@@ -195,7 +196,7 @@ LabelFileRead ReadLabelFile(const std::filesystem::path& configPath, const DevCo
         break;
     }
     if (result.status == LabelFileStatus::Ignored) {
-        result.note = EscapeControlCharacters(ToUtf8(path.u16string())) + ": " + result.note +
+        result.note = PathText(path) + ": " + result.note +
                       "; the configuration opens without labels";
     }
     return result;

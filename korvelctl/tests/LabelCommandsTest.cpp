@@ -127,6 +127,46 @@ TEST_F(LabelCommandsTest, ADeeplyNestedLabelsFileIsANoteForEveryCommand) {
     }
 }
 
+#ifndef _WIN32
+// A name on Linux is bytes: one that is not UTF-8 opens, saves and prints,
+// and every message shows it escaped. Its conversion to UTF-16 once aborted
+// the command (the note of a damaged labels file, the sheet's header, a
+// sheet's extension, a firmware export's message).
+TEST_F(LabelCommandsTest, NamesThatAreNotUtf8WorkAndAreShownEscaped) {
+    std::filesystem::copy_file(folder / "till.qkbd", folder / "till\xe9.qkbd");
+    folder.Write("till\xe9.qkbd.labels.json", std::vector<std::uint8_t>{'{'});
+    const std::string till = Path("till\xe9.qkbd");
+    const std::string note =
+        "korvelctl: note: " + Path("till\\xe9.qkbd.labels.json") + ": not JSON; the configuration opens without labels\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* written;  // the file the command makes
+    } commands[] = {
+        {"show", {"show", till}, nullptr},
+        {"export", {"export", till, "-o", Path("till\xe9.json")}, "till\xe9.json"},
+        {"diff", {"diff", till, till}, nullptr},
+        {"legends", {"legends", till, "-o", Path("till\xe9.svg")}, "till\xe9.svg"},
+        {"set", {"set", till, "--slot", "1", "--label", "VOID", "-o", Path("new\xe9.qkbd")}, "new\xe9.qkbd.labels.json"},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = Korvelctl(c.args);
+        EXPECT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, c.args[0] == "diff" ? note + note : note);
+        if (c.written) EXPECT_TRUE(std::filesystem::exists(folder / c.written));
+    }
+    EXPECT_NE(Bytes("till\xe9.svg").find("till\\xe9.qkbd"), std::string::npos) << "the sheet names its file";
+
+    const Outcome badExtension = Korvelctl({"legends", till, "-o", Path("till.sv\xe9")});
+    EXPECT_EQ(badExtension.code, 2);
+    EXPECT_EQ(badExtension.err, "korvelctl: legends: the output file must end in .svg or .pdf: " + Path("till.sv\\xe9") + "\n");
+    const Outcome export_ = Korvelctl({"export-firmware", till, "--source", Path("fw\xe9.bin"), "-o", Path("out.bin")});
+    EXPECT_EQ(export_.code, 1) << export_.err;
+    EXPECT_NE(export_.err.find(Path("fw\\xe9.bin")), std::string::npos) << export_.err;
+}
+#endif
+
 TEST_F(LabelCommandsTest, ATooLongLabelIsRefusedAndNothingIsWritten) {
     const Outcome set =
         Korvelctl({"set", Path("till.qkbd"), "--slot", "0", "--label", "TOTAL\nOF THE\nDAY", "-o", Path("new.qkbd")});
