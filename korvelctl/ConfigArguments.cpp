@@ -67,11 +67,5 @@ LoadedImage LoadConfigurationImage(const CommandContext& context, std::string_vi
     return loaded;
 }
 
-bool SaveImage(const CommandContext& context, CDevConfig& image, std::string_view path) {
-    std::error_code error;
-    if (SaveConfigurationFile(image, PathFromArgument(path), error)) return true;
-    Fail(context, "cannot write " + std::string(path) + ": " + error.message());
-    return false;
-}
 
 }  // namespace korvel::ctl

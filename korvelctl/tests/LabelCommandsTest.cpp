@@ -3,7 +3,11 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include "ChildProcess.h"
+#endif
 #include "ConfigFile.h"
+#include "ConfigText.h"
 #include "DeepLabelFile.h"
 #include "RunKorvelctl.h"
 #include "TempFolder.h"
@@ -154,7 +158,9 @@ TEST_F(LabelCommandsTest, NamesThatAreNotUtf8WorkAndAreShownEscaped) {
         const Outcome outcome = Korvelctl(c.args);
         EXPECT_EQ(outcome.code, 0) << outcome.err;
         EXPECT_EQ(outcome.err, c.args[0] == "diff" ? note + note : note);
-        if (c.written) EXPECT_TRUE(std::filesystem::exists(folder / c.written));
+        if (c.written) {
+            EXPECT_TRUE(std::filesystem::exists(folder / c.written));
+        }
     }
     EXPECT_NE(Bytes("till\xe9.svg").find("till\\xe9.qkbd"), std::string::npos) << "the sheet names its file";
 
@@ -166,6 +172,52 @@ TEST_F(LabelCommandsTest, NamesThatAreNotUtf8WorkAndAreShownEscaped) {
     EXPECT_NE(export_.err.find(Path("fw\\xe9.bin")), std::string::npos) << export_.err;
 }
 #endif
+
+#ifndef _WIN32
+// The disk fills while the labels file is written, after the configuration
+// file: import fails and both old files stay (it once replaced the
+// configuration and left the old labels beside it). A labels file of every
+// key is larger than the configuration, so a size limit between the two
+// stops it alone.
+TEST_F(LabelCommandsTest, ImportOnADiskThatFillsUpKeepsBothOldFiles) {
+    ASSERT_EQ(Set({"--slot", "0", "--label", "TOTAL"}).code, 0);
+    const std::string configBefore = Bytes("till.qkbd");
+    const std::string labelsBefore = Bytes("till.qkbd.labels.json");
+    auto image = test::NewImage(test::MODEL_ROWAN_USB);
+    EncodeKeyFunction(KeyFunction::Keys({5}), RecordKind::Key, *image->GetKeyRecord(0, 0));
+    KeyLabels every;
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        for (int slot = 0; slot < kSlotsPerLayer; ++slot) every.Set({RecordKind::Key, layer, slot}, "Label of some key");
+    }
+    const std::string text = ExportConfigText(image->Data(), every).text;
+    folder.Write("every.json", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    ASSERT_GT(LabelFileText(image->Data(), every).size(), 2 * kDevConfigSize);
+
+    const int code = korvel::testing::RunInChildProcess([&] {
+        korvel::testing::LimitFileSize(2 * kDevConfigSize);
+        return Korvelctl({"import", Path("every.json"), "-o", Path("till.qkbd")}).code;
+    });
+    EXPECT_EQ(code, 2);
+    EXPECT_TRUE(Bytes("till.qkbd") == configBefore) << "the configuration was replaced";
+    EXPECT_TRUE(Bytes("till.qkbd.labels.json") == labelsBefore);
+    EXPECT_EQ(folder.Names().size(), 3u) << "a temporary file was left";
+}
+#endif
+
+// "<name>.labels.json" is too long for the system: set without labels saves
+// (there is no labels file to replace), set with one fails before the
+// configuration is replaced.
+TEST_F(LabelCommandsTest, ANameTooLongForItsLabelsFile) {
+    const std::string name = Path(std::string(245, 'n') + ".qkbd");
+    std::filesystem::copy_file(folder / "till.qkbd", name);
+    const Outcome plain = Korvelctl({"set", name, "--slot", "0", "--keys", "a", "-o", name});
+    EXPECT_EQ(plain.code, 0) << plain.err;
+    const std::string before = Bytes(std::string(245, 'n') + ".qkbd");
+    const Outcome labelled = Korvelctl({"set", name, "--slot", "0", "--keys", "b", "--label", "TOTAL", "-o", name});
+    EXPECT_EQ(labelled.code, 2);
+    EXPECT_EQ(labelled.err, "korvelctl: cannot write " + name + " and its labels: File name too long\n");
+    EXPECT_TRUE(Bytes(std::string(245, 'n') + ".qkbd") == before);
+}
 
 TEST_F(LabelCommandsTest, ATooLongLabelIsRefusedAndNothingIsWritten) {
     const Outcome set =
