@@ -159,6 +159,11 @@ TEST(LabelFile, ADamagedOrForeignFileGivesANoteAndNoLabels) {
          "damaged at /labels/keys/1: a place given twice"},
         {"label a number", replaced("\"Manager\"", "7"), "damaged at /labels/keylock/0: expected"},
         {"empty label", replaced("\"Manager\"", "\"\""), "damaged at /labels/keylock/0/label: an empty label"},
+        // Written before such labels were refused; the file is kept aside by the next save.
+        {"a noncharacter", replaced("\"Manager\"", "\"Mana\\ufdd0ger\""),
+         "damaged at /labels/keylock/0/label: a label cannot hold U+FDD0, which is no character"},
+        {"a direction control", replaced("\"Manager\"", "\"\\u202eManager\""),
+         "damaged at /labels/keylock/0/label: a label cannot hold U+202E, which changes the direction of the text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

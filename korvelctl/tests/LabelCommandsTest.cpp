@@ -228,6 +228,26 @@ TEST_F(LabelCommandsTest, ATooLongLabelIsRefusedAndNothingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(folder / "new.qkbd.labels.json"));
 }
 
+// set once took these, and a sheet as PDF then failed, or showed the label reversed.
+TEST_F(LabelCommandsTest, NoncharactersAndDirectionControlsAreRefused) {
+    const struct {
+        const char* label;
+        const char* why;
+    } cases[] = {
+        {"TOTAL\xef\xb7\x90", "a label cannot hold U+FDD0, which is no character"},
+        {"\xf4\x8f\xbf\xbf", "a label cannot hold U+10FFFF, which is no character"},
+        {"\xe2\x80\xaeLATOT", "a label cannot hold U+202E, which changes the direction of the text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Outcome set =
+            Korvelctl({"set", Path("till.qkbd"), "--slot", "0", "--label", c.label, "-o", Path("new.qkbd")});
+        EXPECT_EQ(set.code, 2);
+        EXPECT_NE(set.err.find(c.why), std::string::npos) << set.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "new.qkbd"));
+    }
+}
+
 TEST_F(LabelCommandsTest, TheShopTillPrintsItsLabelsWithOrWithoutTheFunctions) {
     const Outcome imported = Korvelctl({"import", KORVEL_SHOP_TILL_JSON, "-o", Path("shop.qkbd")});
     ASSERT_EQ(imported.code, 0) << imported.err;
