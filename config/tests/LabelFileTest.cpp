@@ -330,6 +330,28 @@ TEST_F(LabelFilePairTest, KilledBetweenTheReplacementsTheNextOpenRefusesTheOldLa
     EXPECT_TRUE(FileText(folder / "till.qkbd.labels.json.old") == labelsBefore);
     EXPECT_FALSE(std::filesystem::exists(labelsFile));
 }
+
+// A labels save killed halfway leaves its temporary file; a later save of the
+// configuration removes it once it is stale, also one without labels (which
+// writes no labels file and once left it for good).
+TEST(LabelFile, ASaveWithoutLabelsRemovesStaleLabelsTemporaries) {
+    TempFolder folder;
+    const auto image = NewImage(18);
+    ASSERT_EQ(testing::RunInChildProcess([&] {
+        PendingFile file;
+        std::error_code error;
+        if (!file.Open(folder / "till.qkbd.labels.json", error)) return 1;
+        _exit(0);  // killed: no destructor runs
+    }),
+              0);
+    ASSERT_EQ(folder.Names().size(), 1u);
+    const std::filesystem::path leftover = folder / folder.Names()[0];
+    std::filesystem::last_write_time(leftover, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+    std::error_code error;
+    ASSERT_TRUE(SaveConfigurationWithLabels(*image, KeyLabels(), folder / "till.qkbd", error)) << error.message();
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"till.qkbd"});
+}
 #endif
 
 // A name so long that "<name>.labels.json" is too long for the system: saved
