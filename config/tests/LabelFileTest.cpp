@@ -281,7 +281,12 @@ TEST_F(LabelFilePairTest, AFailureAfterTheConfigurationWasReplacedPutsItBack) {
         bool done = false;  // once: putting the configuration back replaces it again
         WatchReplacementsForTests([&](const std::filesystem::path& replaced) {
             if (replaced.filename() != "till.qkbd" || std::exchange(done, true)) return;
-            // What another program may do between the two steps.
+            // What another program may do between the two steps: clean
+            // away the labels file's temporary, or stand in the way of the
+            // old labels file's removal.
+            for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+                if (entry.path().extension() == ".tmp") std::filesystem::remove(entry.path());
+            }
             std::filesystem::rename(labelsFile, folder / "aside");
             std::filesystem::create_directories(labelsFile / "in-the-way");
         });
