@@ -202,11 +202,10 @@ TEST_F(LabelCommandsTest, ImportOnADiskThatFillsUpKeepsBothOldFiles) {
     EXPECT_TRUE(Bytes("till.qkbd.labels.json") == labelsBefore);
     EXPECT_EQ(folder.Names().size(), 3u) << "a temporary file was left";
 }
-#endif
 
 // "<name>.labels.json" is too long for the system: set without labels saves
 // (there is no labels file to replace), set with one fails before the
-// configuration is replaced.
+// configuration is replaced. (On Windows the path's limit comes first.)
 TEST_F(LabelCommandsTest, ANameTooLongForItsLabelsFile) {
     const std::string name = Path(std::string(245, 'n') + ".qkbd");
     std::filesystem::copy_file(folder / "till.qkbd", name);
@@ -218,6 +217,7 @@ TEST_F(LabelCommandsTest, ANameTooLongForItsLabelsFile) {
     EXPECT_EQ(labelled.err, "korvelctl: cannot write " + name + " and its labels: File name too long\n");
     EXPECT_TRUE(Bytes(std::string(245, 'n') + ".qkbd") == before);
 }
+#endif
 
 TEST_F(LabelCommandsTest, ATooLongLabelIsRefusedAndNothingIsWritten) {
     const Outcome set =
