@@ -264,7 +264,9 @@ bool LabelFileIsForeign(const std::filesystem::path& path, const ReadResult& pre
 void PutBack(const std::filesystem::path& path, const ReadResult& previous, bool existed) {
     std::error_code ignored;
     if (!existed) {
-        std::filesystem::remove(path, ignored);
+        // What the save made, at the end of a link that led nowhere before.
+        const std::filesystem::path made = std::filesystem::canonical(path, ignored);
+        std::filesystem::remove(made.empty() ? path : made, ignored);
     } else if (previous.status == ReadStatus::Ok) {
         WriteFileAtomically(path, previous.bytes, ignored);
     }

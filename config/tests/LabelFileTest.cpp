@@ -300,6 +300,22 @@ TEST_F(LabelFilePairTest, AFailureAfterTheConfigurationWasReplacedPutsItBack) {
     }
 }
 
+// The first save of a configuration that cannot finish leaves no file.
+TEST(LabelFile, AFailedFirstSaveLeavesNoConfiguration) {
+    TempFolder folder;
+    const auto image = NewImage(18);
+    WatchReplacementsForTests([&](const std::filesystem::path&) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+            if (entry.path().extension() == ".tmp") std::filesystem::remove(entry.path());
+        }
+    });
+    std::error_code error;
+    EXPECT_FALSE(SaveConfigurationWithLabels(*image, test::SampleLabels(), folder / "till.qkbd", error));
+    WatchReplacementsForTests({});
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(folder.Names().empty());
+}
+
 #ifndef _WIN32
 // Killed between the two replacements: the new configuration stands beside
 // the old labels file. The next open refuses it by its CRC-32 (the labels
