@@ -101,7 +101,7 @@ public:
         // A save of the two that did not finish, or a configuration replaced
         // without its labels: the labels may be those of other keys.
         if (checked && crc != ConfigurationCrc(image_)) {
-            return Mismatch("it was saved with another content of the configuration (CRC-32 " +
+            return Mismatch("it was saved with another version of the configuration (CRC-32 " +
                             crc.get<std::string>() + ", the configuration has " + ConfigurationCrc(image_) + ")");
         }
         const Json list = root.value("labels", Json::object());

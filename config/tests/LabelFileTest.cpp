@@ -133,7 +133,7 @@ TEST(LabelFile, ADamagedOrForeignFileGivesANoteAndNoLabels) {
          "damaged at /configurationCrc32: expected 8 lower-case hex digits"},
         {"saved with another configuration",
          replaced(crc, crc == "00000000" ? "00000001" : "00000000"),
-         "it was saved with another content of the configuration (CRC-32 0000000"},
+         "it was saved with another version of the configuration (CRC-32 0000000"},
         {"other model id",
          replaced("\"id\": 18", "\"id\": 17"),
          "it was made for model 17 \"  Rowan (USB)\", the configuration is of model 18 \"  Rowan (USB)\""},
@@ -335,7 +335,7 @@ TEST_F(LabelFilePairTest, KilledBetweenTheReplacementsTheNextOpenRefusesTheOldLa
     const LabelFileRead read = ReadLabelFile(config, image->Data());
     EXPECT_EQ(read.status, LabelFileStatus::Ignored);
     EXPECT_TRUE(read.labels.Empty());
-    EXPECT_NE(read.note.find("it was saved with another content of the configuration"), std::string::npos)
+    EXPECT_NE(read.note.find("it was saved with another version of the configuration"), std::string::npos)
         << read.note;
 
     std::vector<std::filesystem::path> temporaries;

@@ -103,6 +103,25 @@ TEST_F(LabelCommandsTest, ADamagedOrForeignLabelsFileIsANoteNotAFailure) {
     EXPECT_EQ(show.out.find("label"), std::string::npos);
 }
 
+// A configuration replaced without its labels (copied over, or a save killed
+// between its two steps): the labels would stand on other keys' functions.
+TEST_F(LabelCommandsTest, LabelsSavedWithAnotherConfigurationAreANote) {
+    ASSERT_EQ(Set({"--slot", "0", "--keys", "a", "--label", "TOTAL"}).code, 0);
+    ASSERT_EQ(Korvelctl({"set", Path("till.qkbd"), "--slot", "0", "--keys", "b", "-o", Path("other.qkbd")}).code, 0);
+    std::filesystem::copy_file(folder / "other.qkbd", folder / "till.qkbd",
+                               std::filesystem::copy_options::overwrite_existing);
+    const Outcome show = Korvelctl({"show", Path("till.qkbd")});
+    EXPECT_EQ(show.code, 0);
+    EXPECT_NE(show.err.find(Path("till.qkbd.labels.json") + ": it was saved with another version of the configuration"),
+              std::string::npos)
+        << show.err;
+    EXPECT_EQ(show.out.find("TOTAL"), std::string::npos) << show.out;
+    // The next save keeps the file aside.
+    ASSERT_EQ(Set({"--slot", "1", "--label", "VOID"}).code, 0);
+    EXPECT_NE(Bytes("till.qkbd.labels.json.old").find("TOTAL"), std::string::npos);
+    EXPECT_NE(Korvelctl({"show", Path("till.qkbd")}).out.find("label \"VOID\""), std::string::npos);
+}
+
 // Every command that opens the configuration reads its labels file; lists
 // nested 70000 deep in it once took each of them past the end of its stack.
 TEST_F(LabelCommandsTest, ADeeplyNestedLabelsFileIsANoteForEveryCommand) {
