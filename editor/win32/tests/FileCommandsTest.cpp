@@ -339,6 +339,33 @@ TEST_F(FileCommands, AFullDiskKeepsThePreviousFileAndSaysSo) {
     EXPECT_EQ(folder_.Names().size(), 1u) << "no temporary file left behind";
 }
 
+// The disk fills while the labels file is written, after the configuration's:
+// the save fails and both old files stay (it once replaced the configuration
+// and left the old labels beside it).
+TEST_F(FileCommands, AFullDiskWhileTheLabelsAreWrittenKeepsBothOldFiles) {
+    const auto till = std::make_unique<CDevConfig>(*Catalogue().FindById(kFullModel));
+    KeyLabels labels;
+    labels.Set({RecordKind::Key, 0, 5}, "TOTAL");
+    const fs::path file = folder_ / "till.qkbd";
+    std::error_code error;
+    ASSERT_TRUE(SaveConfigurationWithLabels(*till, labels, file, error)) << error.message();
+    const std::vector<std::uint8_t> configBefore = FileBytes(file);
+    const std::vector<std::uint8_t> labelsBefore = FileBytes(folder_ / "till.qkbd.labels.json");
+    Open(file);
+    ASSERT_EQ(Dialog().Labels(), labels);
+    Dialog().Image()->GetKeyRecord(0, 5)->codes[0] = 4;
+    Dialog().Image()->modified = true;
+    InjectWriteFailure({0, make_error_code(FileWriteError::DiskFull), 1});
+    Save(file);
+    StopInjectingWriteFailures();
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(Shown(0), Text(IDS_CANNOT_OPEN_FILE) + L"\r\n" + file.wstring() + L"\r\nthe disk is full");
+    EXPECT_EQ(FileBytes(file), configBefore);
+    EXPECT_EQ(FileBytes(folder_ / "till.qkbd.labels.json"), labelsBefore);
+    EXPECT_TRUE(Dialog().Image()->modified);
+    EXPECT_EQ(folder_.Names().size(), 2u) << "no temporary file left behind";
+}
+
 TEST_F(FileCommands, SaveStopsBeforeTheFileWhenTheMsrPageRefusesItsValues) {
     UseModel(2);
     Reload(1);
