@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "FileWriteError.h"
 #include "FileWriteParts.h"
@@ -70,11 +71,17 @@ std::string Hex(std::uint32_t value) {
     return text;
 }
 
+using NativeUnit = std::filesystem::path::value_type;
+using NativeName = std::filesystem::path::string_type;
+
 // FNV-1a of the target's name: the temporary names of one target begin alike.
+// It reads the system's own units, which need not convert to UTF-8 (a name of
+// bytes on Linux, a lone surrogate on Windows).
 std::uint32_t NameHash(const std::filesystem::path& target) {
     std::uint32_t hash = 2166136261u;
-    for (const char8_t unit : target.filename().u8string()) {
-        hash = (hash ^ static_cast<std::uint8_t>(unit)) * 16777619u;
+    const std::filesystem::path name = target.filename();
+    for (const NativeUnit unit : name.native()) {
+        hash = (hash ^ static_cast<std::make_unsigned_t<NativeUnit>>(unit)) * 16777619u;
     }
     return hash;
 }
@@ -95,16 +102,40 @@ std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target) {
     return target.parent_path() / (TemporaryPrefix(target) + Hex(unique) + std::string(kTemporaryEnd));
 }
 
+namespace {
+
+std::mutex injectionMutex;
+std::optional<InjectedWriteFailure> injection;
+int filesWrittenSinceInjection = 0;
+std::function<void(const std::filesystem::path&)> replacementWatch;
+
+}  // namespace
+
+void CountFileWritten() {
+    std::lock_guard lock(injectionMutex);
+    ++filesWrittenSinceInjection;
+}
+
+std::error_code InjectedErrorAfter(std::uintmax_t written) {
+    std::lock_guard lock(injectionMutex);
+    if (injection && filesWrittenSinceInjection > injection->afterFiles && written >= injection->afterBytes) {
+        return injection->error;
+    }
+    return {};
+}
+
+}  // namespace detail
+
 void RemoveStaleTemporaries(const std::filesystem::path& target) {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::string ascii = TemporaryPrefix(target);
-    const std::u8string prefix(ascii.begin(), ascii.end());
-    const std::u8string suffix(kTemporaryEnd.begin(), kTemporaryEnd.end());
-    const std::size_t nameLength = prefix.size() + kHexDigits + suffix.size();
-    const auto staleBefore = std::filesystem::file_time_type::clock::now() - kStaleAfter;
+    const std::string ascii = detail::TemporaryPrefix(target);
+    const detail::NativeName prefix(ascii.begin(), ascii.end());
+    const detail::NativeName suffix(detail::kTemporaryEnd.begin(), detail::kTemporaryEnd.end());
+    const std::size_t nameLength = prefix.size() + detail::kHexDigits + suffix.size();
+    const auto staleBefore = std::filesystem::file_time_type::clock::now() - detail::kStaleAfter;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::u8string name = it->path().filename().u8string();
+        const detail::NativeName name = it->path().filename().native();
         if (name.size() != nameLength || !name.starts_with(prefix) || !name.ends_with(suffix)) continue;
         std::error_code fileError;
         if (!it->is_regular_file(fileError) || it->last_write_time(fileError) >= staleBefore || fileError) continue;
@@ -112,23 +143,10 @@ void RemoveStaleTemporaries(const std::filesystem::path& target) {
     }
 }
 
-namespace {
-
-std::mutex injectionMutex;
-std::optional<InjectedWriteFailure> injection;
-
-}  // namespace
-
-std::error_code InjectedErrorAfter(std::uintmax_t written) {
-    std::lock_guard lock(injectionMutex);
-    if (injection && written >= injection->afterBytes) return injection->error;
-    return {};
-}
-
-}  // namespace detail
 
 bool PendingFile::Open(const std::filesystem::path& path, std::error_code& error) {
     temporary_.reset();
+    written_ = false;
     error.clear();
     if (path.empty()) {
         error = FileWriteError::NoName;
@@ -138,15 +156,40 @@ bool PendingFile::Open(const std::filesystem::path& path, std::error_code& error
     return temporary_ != nullptr;
 }
 
-bool PendingFile::Commit(std::span<const std::uint8_t> bytes, std::error_code& error) {
+bool PendingFile::Write(std::span<const std::uint8_t> bytes, std::error_code& error) {
     error.clear();
-    if (!temporary_) {
+    if (!temporary_ || written_) {
         error = std::make_error_code(std::errc::bad_file_descriptor);
         return false;
     }
-    const bool committed = detail::CommitTemporary(*temporary_, bytes, error);
+    detail::CountFileWritten();
+    written_ = detail::WriteTemporary(*temporary_, bytes, error);
+    if (!written_) temporary_.reset();
+    return written_;
+}
+
+bool PendingFile::Commit(std::error_code& error) {
+    error.clear();
+    if (!temporary_ || !written_) {
+        error = std::make_error_code(std::errc::bad_file_descriptor);
+        return false;
+    }
+    const std::filesystem::path target = detail::TargetOf(*temporary_);
+    const bool committed = detail::ReplaceWithTemporary(*temporary_, error);
     temporary_.reset();
+    if (committed) {
+        std::function<void(const std::filesystem::path&)> watch;
+        {
+            std::lock_guard lock(detail::injectionMutex);
+            watch = detail::replacementWatch;
+        }
+        if (watch) watch(target);
+    }
     return committed;
+}
+
+bool PendingFile::Commit(std::span<const std::uint8_t> bytes, std::error_code& error) {
+    return Write(bytes, error) && Commit(error);
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
@@ -158,11 +201,17 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 void InjectWriteFailure(const InjectedWriteFailure& failure) {
     std::lock_guard lock(detail::injectionMutex);
     detail::injection = failure;
+    detail::filesWrittenSinceInjection = 0;
 }
 
 void StopInjectingWriteFailures() {
     std::lock_guard lock(detail::injectionMutex);
     detail::injection.reset();
+}
+
+void WatchReplacementsForTests(std::function<void(const std::filesystem::path&)> replaced) {
+    std::lock_guard lock(detail::injectionMutex);
+    detail::replacementWatch = std::move(replaced);
 }
 
 }  // namespace korvel

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -52,29 +53,47 @@ struct TemporaryDeleter {
 };
 }  // namespace detail
 
-// WriteFileAtomically in two steps, for a command that must know that all
-// its outputs can be written before it does what cannot be undone, such as
-// sending to a device: Open checks the target and creates the temporary
-// file; Commit writes the bytes and puts them in the target's place. A file
-// not committed is removed when this ends, and the target stays as it was.
+// WriteFileAtomically in steps, for a command that must know that all its
+// outputs can be written before it does what cannot be undone, such as
+// sending to a device or replacing the first of two files that belong
+// together: Open checks the target and creates the temporary file; Write
+// puts the bytes into it (where a full disk shows); Commit puts it in the
+// target's place. A file not committed is removed when this ends, and the
+// target stays as it was.
 class PendingFile {
 public:
     // False with the reason when the target cannot be written.
     bool Open(const std::filesystem::path& path, std::error_code& error);
-    // False with the reason when the bytes could not replace the target; once only.
+    // False with the reason when the bytes could not be written and flushed; once only.
+    bool Write(std::span<const std::uint8_t> bytes, std::error_code& error);
+    // False with the reason when the written file could not replace the target; once only.
+    bool Commit(std::error_code& error);
+    // Write and Commit.
     bool Commit(std::span<const std::uint8_t> bytes, std::error_code& error);
 
 private:
     std::unique_ptr<detail::Temporary, detail::TemporaryDeleter> temporary_;
+    bool written_ = false;
 };
 
+// Removes what saves of the target killed halfway left behind (see
+// WriteFileAtomically), for a target that a save removes or leaves alone.
+void RemoveStaleTemporaries(const std::filesystem::path& target);
+
 // A test seam: while set, the writing of file contents fails with `error`
-// once `afterBytes` bytes of a file are written, as on a full disk.
+// once `afterBytes` bytes of a file are written, as on a full disk; the
+// first `afterFiles` files written after it was set are written whole.
 struct InjectedWriteFailure {
     std::uintmax_t afterBytes = 0;
     std::error_code error;
+    int afterFiles = 0;
 };
 void InjectWriteFailure(const InjectedWriteFailure& failure);
 void StopInjectingWriteFailures();
+
+// A test seam: while set, `replaced` is called with the target each time a
+// temporary file has taken a target's place (to kill the process there, or
+// to change what the next step finds). Empty to stop.
+void WatchReplacementsForTests(std::function<void(const std::filesystem::path&)> replaced);
 
 }  // namespace korvel

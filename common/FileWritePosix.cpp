@@ -183,14 +183,23 @@ TemporaryFile CreateTemporaryFor(const std::filesystem::path& path, std::error_c
     return temporary;
 }
 
-bool CommitTemporary(Temporary& temporary, std::span<const std::uint8_t> bytes, std::error_code& error) {
+const std::filesystem::path& TargetOf(const Temporary& temporary) { return temporary.target; }
+
+bool WriteTemporary(Temporary& temporary, std::span<const std::uint8_t> bytes, std::error_code& error) {
     if (!WriteAll(temporary.descriptor, bytes, error)) return false;
     if (fsync(temporary.descriptor) != 0) {
         error = LastError();
         return false;
     }
-    const int descriptor = std::exchange(temporary.descriptor, -1);
-    if (close(descriptor) != 0 || rename(temporary.path.c_str(), temporary.target.c_str()) != 0) {
+    if (close(std::exchange(temporary.descriptor, -1)) != 0) {
+        error = LastError();
+        return false;
+    }
+    return true;
+}
+
+bool ReplaceWithTemporary(Temporary& temporary, std::error_code& error) {
+    if (rename(temporary.path.c_str(), temporary.target.c_str()) != 0) {
         error = LastError();
         return false;
     }

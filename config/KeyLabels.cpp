@@ -1,6 +1,7 @@
 #include "KeyLabels.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "DevConfig.h"
 #include "EscapedText.h"
@@ -18,6 +19,38 @@ std::size_t CharacterCount(std::string_view text) {
     return count;
 }
 
+// Code points that Unicode keeps out of text: U+FDD0..U+FDEF and the last
+// two of every plane.
+bool IsNonCharacter(char32_t point) { return (point >= 0xFDD0 && point <= 0xFDEF) || (point & 0xFFFE) == 0xFFFE; }
+
+// The embeddings, overrides and isolates, which turn or reorder the text that
+// follows them; the marks (U+200E, U+200F, U+061C) only give a direction to
+// the characters beside them and stay.
+bool IsDirectionControl(char32_t point) {
+    return (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+}
+
+std::string CodePointName(char32_t point) {
+    char name[12];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(point));
+    return name;
+}
+
+// Why a label cannot hold one of its characters, empty when it can hold them all.
+std::string CheckCharacters(std::u16string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        char32_t point = text[at];
+        if (point >= 0xD800 && point <= 0xDBFF && at + 1 < text.size()) {
+            point = 0x10000 + ((point - 0xD800) << 10) + (text[++at] - 0xDC00);
+        }
+        if (IsNonCharacter(point)) return "a label cannot hold " + CodePointName(point) + ", which is no character";
+        if (IsDirectionControl(point)) {
+            return "a label cannot hold " + CodePointName(point) + ", which changes the direction of the text";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 bool IsLabelPlace(const LabelPlace& place) {
@@ -29,7 +62,9 @@ bool IsLabelPlace(const LabelPlace& place) {
 
 std::string CheckLabel(std::string_view label) {
     // Invalid sequences would come back as U+FFFD.
-    if (ToUtf8(FromUtf8(label)) != label) return "a label must be UTF-8 text";
+    const std::u16string text = FromUtf8(label);
+    if (ToUtf8(text) != label) return "a label must be UTF-8 text";
+    if (std::string why = CheckCharacters(text); !why.empty()) return why;
     int line = 0;
     std::size_t begin = 0;
     while (true) {

@@ -31,7 +31,9 @@ bool IsLabelPlace(const LabelPlace& place);
 
 // Why the text cannot be a label, empty when it can: UTF-8, lines separated
 // by "\n", at most kLabelMaxLines lines of at most kLabelMaxLineCharacters
-// characters each. Other control characters are kept as they are; whatever
+// characters each, no noncharacters (U+FDD0..U+FDEF, U+xFFFE, U+xFFFF) and no
+// controls that turn the direction of the text (U+202A..U+202E,
+// U+2066..U+2069). Other control characters are kept as they are; whatever
 // shows a label escapes them.
 std::string CheckLabel(std::string_view label);
 

@@ -1,22 +1,33 @@
 #include "LabelFile.h"
 
-#include <nlohmann/json.hpp>
+#include <cstring>
 
+#include "BoundedJson.h"
 #include "ConfigFile.h"
+#include "Crc32.h"
 #include "EscapedText.h"
 #include "FileIO.h"
+#include "PathText.h"
 #include "TextUtf16.h"
 
 namespace korvel {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = text::Document;
 
 constexpr std::string_view kFormatName = "korvel-labels";
-constexpr int kFormatVersion = 1;
+// Version 2 names the configuration it was saved with by its CRC-32; files
+// of version 1 have no such field and are read as before.
+constexpr int kFormatVersion = 2;
+constexpr int kUncheckedVersion = 1;
+constexpr const char* kConfigurationField = "configurationCrc32";
 // A file of every key and keylock position labelled is about 60 KiB.
 constexpr std::uintmax_t kMaxLabelFileBytes = 1024 * 1024;
+// A labels file nests four levels deep (the file, its labels, a list, an
+// entry), its objects have at most six fields, and one of every place
+// labelled has about 2200 values.
+constexpr JsonBounds kLabelFileBounds{8, 16, 8192};
 
 struct PlaceFields {
     RecordKind kind;
@@ -31,6 +42,16 @@ constexpr PlaceFields kKeylockFields{RecordKind::Keylock, "keylock", "set", "pos
 
 std::string ModelText(int id, std::string_view name) { return std::to_string(id) + " \"" + std::string(name) + "\""; }
 
+// The CRC-32 of the configuration file's 23858 bytes, as 8 lower-case hex digits.
+std::string ConfigurationCrc(const DevConfigData& image) {
+    const auto bytes = BytesOf(image);
+    const std::uint32_t crc = Crc32(bytes.data(), bytes.size());
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text(8, '0');
+    for (int digit = 0; digit < 8; ++digit) text[7 - digit] = kHex[(crc >> (4 * digit)) & 0x0F];
+    return text;
+}
+
 // Reads the members of the file; the first fault ends it with its place.
 class LabelFileParser {
 public:
@@ -41,13 +62,24 @@ public:
     bool Parse(const Json& root, KeyLabels& labels) {
         if (!root.is_object()) return Fail("", "expected an object");
         for (const auto& member : root.items()) {
-            static constexpr std::string_view kKnown[] = {"format", "version", "model", "keys", "labels"};
+            static constexpr std::string_view kKnown[] = {
+                "format", "version", "model", "keys", kConfigurationField, "labels"};
             if (std::find(std::begin(kKnown), std::end(kKnown), member.key()) == std::end(kKnown)) {
                 return Fail("/" + member.key(), "unknown field");
             }
         }
         if (root.value("format", Json()) != kFormatName) return Fail("/format", "expected \"korvel-labels\"");
-        if (root.value("version", Json()) != kFormatVersion) return Fail("/version", "expected 1");
+        const Json version = root.value("version", Json());
+        if (version != kFormatVersion && version != kUncheckedVersion) return Fail("/version", "expected 1 or 2");
+        const bool checked = version == kFormatVersion;
+        const Json crc = root.value(kConfigurationField, Json());
+        if (checked != root.contains(kConfigurationField)) {
+            return Fail(std::string("/") + kConfigurationField, checked ? "missing" : "unknown field in version 1");
+        }
+        if (checked && (!crc.is_string() || crc.get_ref<const std::string&>().size() != 8 ||
+                        crc.get_ref<const std::string&>().find_first_not_of("0123456789abcdef") != std::string::npos)) {
+            return Fail(std::string("/") + kConfigurationField, "expected 8 lower-case hex digits");
+        }
         const Json model = root.value("model", Json());
         if (!model.is_object() || !model.value("id", Json()).is_number_unsigned() ||
             !model.value("name", Json()).is_string()) {
@@ -65,6 +97,12 @@ public:
         if (keys != image_.keyCount) {
             return Mismatch("it was made for " + keys.dump() + " keys, the configuration has " +
                             std::to_string(image_.keyCount));
+        }
+        // A save of the two that did not finish, or a configuration replaced
+        // without its labels: the labels may be those of other keys.
+        if (checked && crc != ConfigurationCrc(image_)) {
+            return Mismatch("it was saved with another version of the configuration (CRC-32 " +
+                            crc.get<std::string>() + ", the configuration has " + ConfigurationCrc(image_) + ")");
         }
         const Json list = root.value("labels", Json::object());
         if (!list.is_object()) return Fail("/labels", "expected an object");
@@ -143,6 +181,7 @@ std::string LabelFileText(const DevConfigData& image, const KeyLabels& labels) {
     root["version"] = kFormatVersion;
     root["model"] = {{"id", image.modelId}, {"name", ToUtf8(image.ModelName())}};
     root["keys"] = image.keyCount;
+    root[kConfigurationField] = ConfigurationCrc(image);
     root["labels"] = {{kKeyFields.list, PlaceEntries(labels, kKeyFields)},
                       {kKeylockFields.list, PlaceEntries(labels, kKeylockFields)}};
     // Labels are checked UTF-8; the replacement only keeps a damaged one from stopping the save.
@@ -152,9 +191,10 @@ std::string LabelFileText(const DevConfigData& image, const KeyLabels& labels) {
 LabelFileRead ParseLabelFile(std::string_view text, const DevConfigData& image) {
     LabelFileRead result;
     result.status = LabelFileStatus::Ignored;
-    const Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        result.note = "not JSON";
+    Json root;
+    const JsonRead read = ReadBoundedJson(text, kLabelFileBounds, root);
+    if (read.status != JsonReadStatus::Read) {
+        result.note = read.status == JsonReadStatus::NotJson ? "not JSON" : "damaged at " + read.error;
         return result;
     }
     LabelFileParser parser(image);
@@ -191,34 +231,100 @@ LabelFileRead ReadLabelFile(const std::filesystem::path& configPath, const DevCo
         break;
     }
     if (result.status == LabelFileStatus::Ignored) {
-        result.note = EscapeControlCharacters(ToUtf8(path.u16string())) + ": " + result.note +
+        result.note = PathText(path) + ": " + result.note +
                       "; the configuration opens without labels";
     }
     return result;
 }
 
+namespace {
+
+// Far above any configuration file: the file a save replaces is kept in
+// memory until the save is done, to be put back when it cannot finish.
+constexpr std::uintmax_t kMaxRestoredBytes = 16 * 1024 * 1024;
+
+std::span<const std::uint8_t> BytesOfText(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Whether the labels file beside `path` would be ignored with the
+// configuration that stands there now (`previous`): its labels are not the
+// ones being saved, and it may hold the only copy of them.
+bool LabelFileIsForeign(const std::filesystem::path& path, const ReadResult& previous, const DevConfigData& image) {
+    if (previous.status == ReadStatus::Ok && previous.bytes.size() == kDevConfigSize) {
+        DevConfigData record{};
+        std::memcpy(&record, previous.bytes.data(), kDevConfigSize);
+        return ReadLabelFile(path, record).status == LabelFileStatus::Ignored;
+    }
+    return ReadLabelFile(path, image).status != LabelFileStatus::Absent;
+}
+
+// Puts the configuration file back as it was before the save, where it can
+// be; where not, the labels file's CRC-32 tells the next open.
+void PutBack(const std::filesystem::path& path, const ReadResult& previous, bool existed) {
+    std::error_code ignored;
+    if (!existed) {
+        // What the save made, at the end of a link that led nowhere before.
+        const std::filesystem::path made = std::filesystem::canonical(path, ignored);
+        std::filesystem::remove(made.empty() ? path : made, ignored);
+    } else if (previous.status == ReadStatus::Ok) {
+        WriteFileAtomically(path, previous.bytes, ignored);
+    }
+}
+
+}  // namespace
+
 bool SaveConfigurationWithLabels(CDevConfig& image, const KeyLabels& labels, const std::filesystem::path& path,
                                  std::error_code& error) {
+    error.clear();
     const std::filesystem::path labelPath = LabelFilePath(path);
+    std::filesystem::path asidePath = labelPath;
+    asidePath += ".old";
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(path, ignored);
+    const ReadResult previous = ReadWholeFile(path, kMaxRestoredBytes);
+    // A name too long for a labels file beside it: there is none to replace.
+    const bool labelFileExists = std::filesystem::exists(labelPath, ignored);
+    const bool keepAside = labelFileExists && LabelFileIsForeign(path, previous, image.Data());
+    // Temporaries of labels saves that were killed go with any save.
+    if (labels.Empty()) RemoveStaleTemporaries(labelPath);
+
+    // Everything that can fail before a file is replaced comes first, the
+    // writing of both files (a full disk) included.
+    const std::vector<std::uint8_t> configBytes = ConfigurationFileBytes(image);
+    const std::string labelText = labels.Empty() ? std::string() : LabelFileText(image.Data(), labels);
+    PendingFile configFile;
     PendingFile labelFile;
+    if (!configFile.Open(path, error)) return false;
     if (!labels.Empty() && !labelFile.Open(labelPath, error)) return false;
-    // The file that is replaced may hold the only copy of a configuration's
-    // labels (made for another model, or damaged by hand): it is kept aside.
-    const bool keepAside = ReadLabelFile(path, image.Data()).status == LabelFileStatus::Ignored;
-    if (!SaveConfigurationFile(image, path, error)) return false;
-    if (keepAside) {
-        std::filesystem::path aside = labelPath;
-        aside += ".old";
-        std::filesystem::rename(labelPath, aside, error);
-        if (error) return false;
+    if (!configFile.Write(configBytes, error)) return false;
+    if (!labels.Empty() && !labelFile.Write(BytesOfText(labelText), error)) return false;
+
+    // Then the replacements, the configuration first. When a later one
+    // fails, the configuration is put back; a process killed between them
+    // leaves a labels file whose CRC-32 does not match, which the next open
+    // refuses with a note.
+    if (!configFile.Commit(error)) return false;
+    const ReadResult written = ReadWholeFile(path, configBytes.size());
+    bool done = written.status == ReadStatus::Ok && written.bytes == configBytes;
+    if (!done) error = written.error ? written.error : std::make_error_code(std::errc::io_error);
+    if (done && keepAside) {
+        std::filesystem::rename(labelPath, asidePath, error);
+        done = !error;
     }
-    if (labels.Empty()) {
+    if (done && !labels.Empty()) {
+        done = labelFile.Commit(error);
+        if (!done && keepAside) std::filesystem::rename(asidePath, labelPath, ignored);
+    } else if (done && labelFileExists && !keepAside) {
         // A labels file of an earlier save would give the keys labels they no longer have.
-        std::filesystem::remove(labelPath, error);
-        return !error;
+        done = std::filesystem::remove(labelPath, error);
     }
-    const std::string text = LabelFileText(image.Data(), labels);
-    return labelFile.Commit(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+    if (!done) {
+        PutBack(path, previous, existed);
+        return false;
+    }
+    image.modified = false;
+    return true;
 }
 
 }  // namespace korvel

@@ -1,12 +1,30 @@
 // The labels file beside a binary configuration, as Korvel and korvelctl
-// read it when the configuration opens.
+// read it when the configuration opens. It runs on a stack of 1 MiB, half of
+// what the Windows programs reserve, however it is started (ctest,
+// scripts/fuzz, by hand), so that a reader that recurses with its input fails
+// here with a margin.
+#include <sys/resource.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "DevConfig.h"
 #include "FuzzCheck.h"
 #include "LabelFile.h"
 #include "ModelCatalogue.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // As `ulimit -s 1024`: the main thread, which runs the inputs, grows its
+    // stack only up to the limit.
+    constexpr rlim_t kStackBytes = 1024 * 1024;
+    const rlimit limit{kStackBytes, kStackBytes};
+    if (setrlimit(RLIMIT_STACK, &limit) != 0) {
+        std::perror("label_file_fuzzer: cannot limit the stack");
+        return 1;
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using korvel::fuzz::Require;

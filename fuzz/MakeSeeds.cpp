@@ -11,6 +11,7 @@
 #include "ConfigFile.h"
 #include "ConfigText.h"
 #include "DcnCommand.h"
+#include "DeepLabelFile.h"
 #include "DeviceStateFile.h"
 #include "FileIO.h"
 #include "LabelFile.h"
@@ -215,6 +216,15 @@ void LabelFileSeeds() {
     // A labels file of another model, which the reader must set aside.
     const CDevConfig alder(*catalogue.FindById(1));
     Seed(h, "alder-ps2.labels.json", Text(LabelFileText(alder.Data(), labels)));
+    // Lists nested at the reader's bound, one past it, and as deep as once
+    // took a reader on a 1 MiB stack past its end; objects nested as deep.
+    Seed(h, "deep-5.labels.json", Text(test::DeepLabelFileText(rowan.Data(), labels, 5)));
+    Seed(h, "deep-6.labels.json", Text(test::DeepLabelFileText(rowan.Data(), labels, 6)));
+    Seed(h, "deep-12000.labels.json", Text(test::DeepLabelFileText(rowan.Data(), labels, 12000)));
+    std::string objects;
+    for (int level = 0; level < 5000; ++level) objects += "{\"labels\":";
+    objects += "{}" + std::string(5000, '}');
+    Seed(h, "deep-objects.labels.json", Text(objects));
 }
 
 }  // namespace

@@ -80,12 +80,4 @@ LoadedImage LoadConfigurationImage(const CommandContext& context, std::string_vi
     return ConfigurationImageOf(context, path, ReadCommandInput(context, path, kDevConfigSize + 1), catalogue);
 }
 
-bool SaveImage(const CommandContext& context, CDevConfig& image, std::string_view path) {
-    if (!OutputIsAFile(context, path)) return false;
-    std::error_code error;
-    if (SaveConfigurationFile(image, PathFromArgument(path), error)) return true;
-    Fail(context, "cannot write " + std::string(path) + ": " + error.message());
-    return false;
-}
-
 }  // namespace korvel::ctl

@@ -54,9 +54,6 @@ LoadedImage ConfigurationImageOf(const CommandContext& context, std::string_view
 ConfigFileRead ReadConfigurationInput(const CommandContext& context, std::string_view path,
                                       const CModelCatalogue& catalogue);
 
-// Writes the image's file atomically; prints why on failure.
-bool SaveImage(const CommandContext& context, CDevConfig& image, std::string_view path);
-
 // Prints that a file could not be opened: a missing one as an error, any other
 // failure with the text of IDS_CANNOT_OPEN_FILE. Returns kExitError.
 int ReportCannotOpen(const CommandContext& context, std::string_view path, const std::error_code& error);

@@ -29,7 +29,8 @@ int RunNew(const CommandContext& context) {
     const ModelInfo* model = ParseModelId(idText, id) ? catalogue.FindById(id) : nullptr;
     if (!model) return Fail(context, "new: unknown model id " + idText + " in this edition");
     auto image = std::make_unique<CDevConfig>(*model);
-    return SaveImage(context, *image, *context.args.Value(kOutputOption.name)) ? kExitOk : kExitError;
+    return SaveLabelledImage(context, *image, KeyLabels(), *context.args.Value(kOutputOption.name)) ? kExitOk
+                                                                                                   : kExitError;
 }
 
 int RunCheck(const CommandContext& context) {
@@ -88,8 +89,9 @@ int RunMerge(const CommandContext& context) {
     }
     CModelCatalogue catalogue;
     if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
-    const LoadedImage loaded = LoadConfigurationImage(context, context.args.positional[0], catalogue);
+    LoadedImage loaded = LoadConfigurationImage(context, context.args.positional[0], catalogue);
     if (!loaded.image) return loaded.exitCode;
+    AddLabelFile(context, context.args.positional[0], loaded);
 
     const std::string& oldPath = context.args.positional[1];
     const MergeOutcome outcome = MergeOldFormatFile(*loaded.image, part, PathFromArgument(oldPath));
@@ -105,7 +107,9 @@ int RunMerge(const CommandContext& context) {
     case MergeStatus::ShortRead:
         return Refuse(context, outcome.MessageId(), oldPath);
     }
-    return SaveImage(context, *loaded.image, *context.args.Value(kOutputOption.name)) ? kExitOk : kExitError;
+    return SaveLabelledImage(context, *loaded.image, loaded.labels, *context.args.Value(kOutputOption.name))
+               ? kExitOk
+               : kExitError;
 }
 
 constexpr OptionRule kNewOptions[] = {kEditionOption, kOutputOption};

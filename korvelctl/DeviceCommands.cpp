@@ -21,6 +21,7 @@
 #include "FileIO.h"
 #include "FirmwareExport.h"
 #include "PacketTrace.h"
+#include "PathText.h"
 #include "StandardStreams.h"
 #include "TextUtf16.h"
 
@@ -336,7 +337,7 @@ int RunExportFirmware(const CommandContext& context) {
         return kExitOk;
     }
     if (result.messageId != 0) {
-        std::string detail = ToUtf8(result.messagePath.u16string());
+        std::string detail = PathText(result.messagePath);
         if (result.systemError) detail += ": " + result.systemError.message();
         context.err << "korvelctl: " << TextLine(result.messageId) << " (" << detail << ")\n";
     }

@@ -6,11 +6,11 @@
 #include "Command.h"
 #include "ConfigArguments.h"
 #include "LegendFile.h"
+#include "PathText.h"
 #include "PdfWriter.h"
 #include "StandardStreams.h"
 #include "SvgWriter.h"
 #include "TextFiles.h"
-#include "TextUtf16.h"
 
 namespace korvel::ctl {
 
@@ -116,7 +116,7 @@ int RunLegends(const CommandContext& context) {
     options.labels = std::move(loaded.labels);
     options.showFunctions = !context.args.Has(kNoFunctionsOption.name);
 
-    options.fileName = PathFromArgument(input).filename().u16string();
+    options.fileName = PathText16(PathFromArgument(input).filename());
     options.date = legends::TodayForHeader();
     legends::LegendSheet sheet;
     const legends::LegendResult built = legends::BuildLegendSheet(*loaded.image, options, sheet);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "CharacterClusters.h"
 #include "TextMetrics.h"
 
 namespace korvel::legends {
@@ -12,17 +13,16 @@ namespace {
 constexpr double kFontSizeStep = 0.1;
 constexpr double kTolerance = 1e-9;
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsBlank(char16_t unit) { return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n'; }
 
 bool Fits(std::u16string_view text, double widthEm) { return TextWidthEm(text) <= widthEm + kTolerance; }
 
-// Units of `text` that fit into `widthEm`, at least one character, never
-// half a surrogate pair.
+// Units of `text` that fit into `widthEm`, at least one character with its
+// marks, never half a surrogate pair or a letter without its accent.
 std::size_t FittingPrefix(std::u16string_view text, double widthEm) {
     std::size_t length = 0;
     while (length < text.size()) {
-        const std::size_t next = length + (IsHighSurrogate(text[length]) && length + 1 < text.size() ? 2 : 1);
+        const std::size_t next = ClusterEnd(text, length);
         if (length > 0 && !Fits(text.substr(0, next), widthEm)) break;
         length = next;
     }
@@ -101,8 +101,7 @@ int LinesThatFit(double height, double fontSize) {
 // Cuts the last line so that it and an ellipsis fit.
 void EndWithEllipsis(std::u16string& line, double widthEm) {
     while (!line.empty() && (!Fits(line + kEllipsis, widthEm) || IsBlank(line.back()))) {
-        const bool pair = line.size() >= 2 && IsHighSurrogate(line[line.size() - 2]);
-        line.resize(line.size() - (pair ? 2 : 1));
+        line.resize(LastClusterStart(line));
     }
     line += kEllipsis;
 }

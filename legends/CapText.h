@@ -1,6 +1,6 @@
 #pragma once
 // Fits a key's text onto its insert: wrapped at blanks (a word wider than the
-// insert is broken between characters), set in the largest font size that
+// insert is broken between characters, CharacterClusters.h), set in the largest font size that
 // lets every line fit, and when even the smallest size cannot hold it all,
 // cut after the last line that fits with an ellipsis.
 #include <string>

@@ -11,12 +11,15 @@
 namespace korvel::legends {
 
 std::optional<LegendFormat> LegendFormatOf(const std::filesystem::path& path) {
-    std::u16string extension = path.extension().u16string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](char16_t unit) {
-        return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+    // Compared in the system's own units: a name need not convert to UTF-16.
+    using Unit = std::filesystem::path::value_type;
+    std::filesystem::path::string_type extension = path.extension().native();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](Unit unit) {
+        return unit >= 'A' && unit <= 'Z' ? static_cast<Unit>(unit - 'A' + 'a') : unit;
     });
-    if (extension == u".svg") return LegendFormat::Svg;
-    if (extension == u".pdf") return LegendFormat::Pdf;
+    const auto is = [&](std::string_view ascii) { return std::equal(extension.begin(), extension.end(), ascii.begin(), ascii.end()); };
+    if (is(".svg")) return LegendFormat::Svg;
+    if (is(".pdf")) return LegendFormat::Pdf;
     return std::nullopt;
 }
 

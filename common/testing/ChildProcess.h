@@ -29,4 +29,11 @@ inline void LimitFileSize(rlim_t bytes) {
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+// Limits the stack of the calling thread's process as `ulimit -s` does; the
+// main thread's stack grows only up to the new limit.
+inline void LimitStack(rlim_t bytes) {
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_STACK, &limit);
+}
+
 }  // namespace korvel::testing

@@ -194,12 +194,18 @@ TemporaryFile CreateTemporaryFor(const std::filesystem::path& path, std::error_c
     return temporary;
 }
 
-bool CommitTemporary(Temporary& temporary, std::span<const std::uint8_t> bytes, std::error_code& error) {
+const std::filesystem::path& TargetOf(const Temporary& temporary) { return temporary.target; }
+
+bool WriteTemporary(Temporary& temporary, std::span<const std::uint8_t> bytes, std::error_code& error) {
     if (!WriteAll(temporary.file.get(), bytes, error)) return false;
     if (!FlushFileBuffers(temporary.file.get()) || !temporary.file.Close()) {
         error = LastError();
         return false;
     }
+    return true;
+}
+
+bool ReplaceWithTemporary(Temporary& temporary, std::error_code& error) {
     const bool exists = temporary.attributes != INVALID_FILE_ATTRIBUTES;
     const BOOL replaced = exists ? ReplaceFileW(temporary.target.c_str(),
                                                 temporary.path.c_str(),

@@ -43,6 +43,19 @@ TEST(KeyLabels, CheckCountsLinesAndCharactersNotBytes) {
         {"A\n\n", "a label has at most 2 lines"},
         {"caf\xc3", "a label must be UTF-8 text"},
         {"\xff", "a label must be UTF-8 text"},
+        // Code points that are no characters: a PDF of the sheet failed on them.
+        {"TOTAL\xef\xb7\x90", "a label cannot hold U+FDD0, which is no character"},
+        {"\xef\xbf\xbf", "a label cannot hold U+FFFF, which is no character"},
+        {"x\xf4\x8f\xbf\xbf", "a label cannot hold U+10FFFF, which is no character"},
+        {"\xf0\x9f\xbf\xbe", "a label cannot hold U+1FFFE, which is no character"},
+        {"\xef\xb7\xaf", "a label cannot hold U+FDEF, which is no character"},
+        {"\xef\xb7\xb0\xef\xbf\xbd", ""},  // U+FDF0 and U+FFFD are characters
+        // Controls that reorder the text around them: shown and printed reversed.
+        {"\xe2\x80\xaeLATOT", "a label cannot hold U+202E, which changes the direction of the text"},
+        {"A\xe2\x80\xaa" "B", "a label cannot hold U+202A, which changes the direction of the text"},
+        {"\xe2\x81\xa6x", "a label cannot hold U+2066, which changes the direction of the text"},
+        {"x\xe2\x81\xa9", "a label cannot hold U+2069, which changes the direction of the text"},
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xe2\x80\x8f!", ""},  // Hebrew, and a right-to-left mark
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -100,6 +100,10 @@ void CKorvelDlg::OpenConfigurationFile() {
     case ConfigFileStatus::OldFashioned: break;
     }
     if (image_ && image_->modified && !Ask(IDS_MODIFIED_NOT_SAVED, MB_ICONQUESTION | MB_OKCANCEL)) return;
+    // A labels file that cannot be used costs the labels, never the
+    // configuration. It is checked against the file as it is, before the
+    // answer below may give the image another model id.
+    LabelFileRead labels = ReadLabelFile(std::filesystem::path(path), read->record);
     if (read->check.status == ConfigFileStatus::OldFashioned) {
         const std::wstring detail = L"[ " + ToWide(read->record.ModelName()) + L" ]";
         const int answer = ShowMessage(detail.c_str(), IDS_OLD_FILE_FORMAT, hwnd_, MB_ICONINFORMATION | MB_YESNO, -1);
@@ -111,8 +115,6 @@ void CKorvelDlg::OpenConfigurationFile() {
         return;
     }
     const int previousTab = currentPageIndex_;
-    // A labels file that cannot be used costs the labels, never the configuration.
-    LabelFileRead labels = ReadLabelFile(std::filesystem::path(path), image->Data());
     InstallConfiguration(std::move(image), std::move(labels.labels));
     Post(UM_RELOAD_CONFIG, 0, previousTab);
     currentFileName_ = path;

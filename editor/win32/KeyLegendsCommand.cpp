@@ -5,6 +5,7 @@
 #include "KorvelDlg.h"
 #include "LegendFile.h"
 #include "Localize.h"
+#include "PathText.h"
 #include "Prompts.h"
 #include "ResourceModule.h"
 #include "TextUtf16.h"
@@ -67,7 +68,7 @@ void SaveKeyLegends(CKorvelDlg& window) {
     options.paper = LocalePaper();
     options.words = LocalizedWords();
     if (!window.CurrentFileName().empty()) {
-        options.fileName = std::filesystem::path(window.CurrentFileName()).filename().u16string();
+        options.fileName = PathText16(std::filesystem::path(window.CurrentFileName()).filename());
     }
     options.date = legends::TodayForHeader();
     options.labels = window.Labels();

@@ -100,6 +100,30 @@ TEST(CapText, NeverSplitsASurrogatePair) {
     ExpectWithinBox(fitted, box);
 }
 
+// A word broken between characters, and the ellipsis's cut, keep each letter
+// with its marks: "e" + U+0301 (acute), "Y" + U+0308 (diaeresis) + U+0323
+// (dot below), and an emoji with a skin tone and a joined second one. Breaks
+// once fell between a letter and its accent.
+TEST(CapText, KeepsCombiningMarksWithTheirLetter) {
+    const std::u16string clusters[] = {u"e\u0301", u"Y\u0308\u0323", u"\U0001F469\U0001F3FD\u200D\U0001F4BB"};
+    for (const std::u16string& cluster : clusters) {
+        std::u16string text;
+        for (int n = 0; n < 40; ++n) text += cluster;
+        for (const CapTextBox& box : {CapTextBox{12.4, 12.4}, CapTextBox{5, 5, 1.6, 1.6}}) {
+            const FittedCapText fitted = FitCapText(text, box);
+            ASSERT_FALSE(fitted.lines.empty());
+            for (const FittedLine& line : fitted.lines) {
+                std::u16string_view body = line.text;
+                if (!body.empty() && body.back() == kEllipsis) body.remove_suffix(1);
+                ASSERT_EQ(body.size() % cluster.size(), 0u) << "a cluster was cut";
+                for (std::size_t at = 0; at < body.size(); at += cluster.size()) {
+                    EXPECT_EQ(body.substr(at, cluster.size()), cluster);
+                }
+            }
+        }
+    }
+}
+
 TEST(TextMetrics, MeasuresAsciiByTheFaceAndOtherCharactersAsAnEm) {
     EXPECT_DOUBLE_EQ(TextWidthEm(u""), 0);
     EXPECT_DOUBLE_EQ(TextWidthEm(u"il"), 0.444);

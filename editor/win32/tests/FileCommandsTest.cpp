@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "DeepLabelFile.h"
 #include "EditorTestEnvironment.h"
 #include "FileIO.h"
 #include "FileWriteError.h"
@@ -338,6 +339,33 @@ TEST_F(FileCommands, AFullDiskKeepsThePreviousFileAndSaysSo) {
     EXPECT_EQ(folder_.Names().size(), 1u) << "no temporary file left behind";
 }
 
+// The disk fills while the labels file is written, after the configuration's:
+// the save fails and both old files stay (it once replaced the configuration
+// and left the old labels beside it).
+TEST_F(FileCommands, AFullDiskWhileTheLabelsAreWrittenKeepsBothOldFiles) {
+    const auto till = std::make_unique<CDevConfig>(*Catalogue().FindById(kFullModel));
+    KeyLabels labels;
+    labels.Set({RecordKind::Key, 0, 5}, "TOTAL");
+    const fs::path file = folder_ / "till.qkbd";
+    std::error_code error;
+    ASSERT_TRUE(SaveConfigurationWithLabels(*till, labels, file, error)) << error.message();
+    const std::vector<std::uint8_t> configBefore = FileBytes(file);
+    const std::vector<std::uint8_t> labelsBefore = FileBytes(folder_ / "till.qkbd.labels.json");
+    Open(file);
+    ASSERT_EQ(Dialog().Labels(), labels);
+    Dialog().Image()->GetKeyRecord(0, 5)->codes[0] = 4;
+    Dialog().Image()->modified = true;
+    InjectWriteFailure({0, make_error_code(FileWriteError::DiskFull), 1});
+    Save(file);
+    StopInjectingWriteFailures();
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(Shown(0), Text(IDS_CANNOT_OPEN_FILE) + L"\r\n" + file.wstring() + L"\r\nthe disk is full");
+    EXPECT_EQ(FileBytes(file), configBefore);
+    EXPECT_EQ(FileBytes(folder_ / "till.qkbd.labels.json"), labelsBefore);
+    EXPECT_TRUE(Dialog().Image()->modified);
+    EXPECT_EQ(folder_.Names().size(), 2u) << "no temporary file left behind";
+}
+
 TEST_F(FileCommands, SaveStopsBeforeTheFileWhenTheMsrPageRefusesItsValues) {
     UseModel(2);
     Reload(1);
@@ -478,6 +506,25 @@ TEST_F(FileCommands, ADamagedLabelsFileIsNotedAndTheConfigurationOpensWithoutLab
     ASSERT_NE(Dialog().Image(), nullptr);
     EXPECT_TRUE(Dialog().Labels().Empty());
     EXPECT_NE(TopLogLine().find(L"till.qkbd.labels.json: not JSON; the configuration opens without labels"),
+              std::wstring::npos)
+        << TopLogLine();
+}
+
+// Lists nested 70000 deep took the window's thread past the end of its stack
+// when the labels file was read.
+TEST_F(FileCommands, ADeeplyNestedLabelsFileIsNotedAndTheConfigurationOpens) {
+    const auto till = std::make_unique<CDevConfig>(*Catalogue().FindById(kFullModel));
+    const fs::path file = WriteRecord("till.qkbd", till->Data());
+    KeyLabels labels;
+    labels.Set({RecordKind::Keylock, 0, 2}, "Manager");
+    const std::string text = test::DeepLabelFileText(till->Data(), labels, 70000);
+    folder_.Write("till.qkbd.labels.json", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    Open(file);
+    EXPECT_TRUE(boxes_.Shown().empty()) << Shown(0);
+    ASSERT_NE(Dialog().Image(), nullptr);
+    EXPECT_TRUE(Dialog().Labels().Empty());
+    EXPECT_NE(TopLogLine().find(L"till.qkbd.labels.json: damaged at /labels/keylock/0/0/0/0/0/0: nested deeper than 8 "
+                                L"levels; the configuration opens without labels"),
               std::wstring::npos)
         << TopLogLine();
 }
