@@ -288,8 +288,8 @@ FunctionEnd
 
 Function EndInUseSession
   ${If} $RmSession != -1
-    System::Call 'rstrtmgr::RmRestart(i $RmSession, i 0, p 0) i .r0'
-    System::Call 'rstrtmgr::RmEndSession(i $RmSession) i .r0'
+    System::Call 'rstrtmgr::RmRestart(i $RmSession, i 0, p 0)'
+    System::Call 'rstrtmgr::RmEndSession(i $RmSession)'
     StrCpy $RmSession -1
   ${EndIf}
 FunctionEnd

@@ -47,12 +47,11 @@ bad_argument_cases=(
   "10|Unknown or incomplete argument /LOG=|/LOG="
   "11|names the drive Q:\\, which is not there|/D=Q:\\Korvel"
   "11|is not a full path|/D=Korvel"
-  "11|is not a full path|\"/D=\\\\server\\share\\Korvel\""
+  "11|is not a full path|/D=\\\\server\\share\\Korvel"
 )
 for bad_case in "${bad_argument_cases[@]}"; do
   IFS='|' read -r expected message argument <<<"$bad_case"
   rm -f "$default_log"
-  # The argument as the command line holds it: quotes and all.
   run_setup "$expected" "$setup" /S "$argument"
   log_text "$default_log" | grep -qF "$message" || fail "$argument: the log lacks \"$message\": $(log_text "$default_log")"
   [[ ! -e $install_dir && -z $(installed_version) ]] || fail "$argument installed something"
@@ -63,6 +62,8 @@ pass "a /LOG= file that cannot be written fails with exit 10"
 
 # ---- A quoted /D=, remembered by the upgrade --------------------------------------
 
+# Wine quotes an argument with a space on the command line, as PowerShell and
+# Ansible do: "/D=C:\POS Till\Korvel".
 pos_folder='C:\POS Till\Korvel'
 pos_dir="$drive_c/POS Till/Korvel"
 own_log='C:\setup log.txt'
