@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The MSI package under Wine's msiexec, in a prefix of its own, as Group
+# Policy or SCCM would run it:
+#  - /i /qn installs the programs, the shortcut and one uninstall entry with
+#    the version, and no QEMPMan.dll: the simulator is a feature left out;
+#  - ADDLOCAL=Simulator adds the simulator, REMOVE=Simulator takes it away
+#    and keeps the rest;
+#  - /x /qn removes everything it installed.
+# Usage: msi-test.sh Korvel-<version>-<arch>.msi <x64|x86> <stage folder>
+set -euo pipefail
+
+msi=$(realpath "$1")
+arch=$2
+stage=$(realpath "$3")
+scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
+work=$(mktemp -d)
+cleanup() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  stop_virtual_display
+  rm -rf "$work"
+}
+source "$scripts/lib/virtual-display.sh"
+trap cleanup EXIT
+start_virtual_display
+export WINEPREFIX=$work/prefix HOME=$work/home
+mkdir -p "$HOME"
+wine() { "$scripts/wine-run" "$@"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+
+if [[ $arch == x64 ]]; then program_files="Program Files"; else program_files="Program Files (x86)"; fi
+install_dir="$WINEPREFIX/drive_c/$program_files/Korvel"
+# Windows Installer puts a per-machine package's shortcuts into the Start
+# menu of all users; Wine 8's msiexec puts them into the installing user's.
+start_menu="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Korvel"
+version=$(basename "$msi" | sed -E "s/^Korvel-([0-9.]+)-$arch\\.msi\$/\\1/")
+
+msiexec() {
+  local code=0
+  wine msiexec "$@" || code=$?
+  [[ $code == 0 ]] || fail "msiexec $* exited $code"
+}
+# The versions of the uninstall entries named "Korvel (<arch>)", in both views.
+entry_versions() {
+  local key
+  for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall'; do
+    wine reg query "$key" /s 2>/dev/null | tr -d '\r' |
+      awk -v name="Korvel ($arch)" '/^HKEY/ { shown = ""; version = "" }
+        $1 == "DisplayName" { sub(/^[^R]*REG_SZ[ \t]+/, ""); shown = $0 }
+        $1 == "DisplayVersion" { version = $3 }
+        shown == name && version != "" { print version; shown = "" }'
+  done | sort -u | tr '\n' ' '
+}
+windows_msi=$(sed 's|/|\\|g' <<<"Z:$msi")
+
+msiexec /i "$windows_msi" /qn
+for program in Korvel.exe QEMPCN.exe Kelvane.dll korvelctl.exe; do
+  cmp -s "$stage/$program" "$install_dir/$program" || fail "$program is not the $arch build's in $program_files\\Korvel"
+done
+[[ -z $(find "$install_dir" -iname QEMPMan.dll) ]] || fail "the plain install put a QEMPMan.dll in"
+[[ -f $start_menu/Korvel.lnk && ! -e $start_menu/"Korvel (simulated keyboard).lnk" ]] || fail "the Start menu holds: $(ls "$start_menu" 2>&1)"
+[[ $(entry_versions) == "$version " ]] || fail "uninstall entries of versions: $(entry_versions)"
+pass "msiexec /i /qn: the programs, the shortcut, the entry of $version, no QEMPMan.dll"
+
+msiexec /i "$windows_msi" /qn ADDLOCAL=Simulator
+[[ $(entry_versions) == "$version " ]] || fail "after ADDLOCAL=Simulator the entries are of versions: $(entry_versions)"
+for program in Korvel.exe korvelctl.exe QEMPMan.dll; do
+  cmp -s "$stage/$program" "$install_dir/Simulator/$program" || fail "the Simulator feature lacks $program"
+done
+[[ -f $install_dir/Korvel.exe ]] || fail "ADDLOCAL=Simulator lost the programs"
+[[ -f $start_menu/"Korvel (simulated keyboard).lnk" ]] || fail "ADDLOCAL=Simulator lacks the simulated shortcut: $(ls "$start_menu" 2>&1)"
+pass "ADDLOCAL=Simulator adds the simulator and its shortcut"
+
+msiexec /i "$windows_msi" /qn REMOVE=Simulator
+[[ ! -e $install_dir/Simulator && ! -e $start_menu/"Korvel (simulated keyboard).lnk" ]] || fail "REMOVE=Simulator left the simulator"
+[[ -f $install_dir/Korvel.exe ]] || fail "REMOVE=Simulator removed the programs"
+pass "REMOVE=Simulator removes the simulator only"
+
+msiexec /x "$windows_msi" /qn
+[[ ! -e $install_dir && ! -e $start_menu && -z $(entry_versions) ]] || fail "msiexec /x left: $(ls -R "$install_dir" "$start_menu" 2>&1) entries $(entry_versions)"
+pass "msiexec /x /qn removes the programs, the shortcuts and the entry"
