@@ -3,8 +3,9 @@
 # Policy or SCCM would run it:
 #  - /i /qn installs the programs, the shortcut and one uninstall entry with
 #    the version, and no QEMPMan.dll: the simulator is a feature left out;
-#  - ADDLOCAL=Simulator adds the simulator, REMOVE=Simulator takes it away
-#    and keeps the rest;
+#  - an upgrade to the next version (a major upgrade) with ADDLOCAL=Main,Simulator
+#    keeps the programs, leaves one entry, of the new version, and adds the
+#    simulator; REMOVE=Simulator takes the simulator away, keeps the rest;
 #  - /x /qn removes everything it installed.
 # Usage: msi-test.sh Korvel-<version>-<arch>.msi <x64|x86> <stage folder>
 set -euo pipefail
@@ -34,6 +35,11 @@ install_dir="$WINEPREFIX/drive_c/$program_files/Korvel"
 # menu of all users; Wine 8's msiexec puts them into the installing user's.
 start_menu="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Korvel"
 version=$(basename "$msi" | sed -E "s/^Korvel-([0-9.]+)-$arch\\.msi\$/\\1/")
+# The next version's package of the same files, as an upgrade would be.
+installer_source=$(cd "$(dirname "$0")/.." && pwd)
+newer_version=$(awk -F. -v OFS=. '{ $3 += 1; print }' <<<"$version")
+newer_msi=$work/Korvel-$newer_version-$arch.msi
+(cd "$stage" && wixl -a "$arch" -D Version="$newer_version" -D Arch="$arch" -D Stage=. -o "$newer_msi" "$installer_source/Korvel.wxs")
 
 msiexec() {
   local code=0
@@ -52,6 +58,7 @@ entry_versions() {
   done | sort -u | tr '\n' ' '
 }
 windows_msi=$(sed 's|/|\\|g' <<<"Z:$msi")
+windows_newer=$(sed 's|/|\\|g' <<<"Z:$newer_msi")
 
 msiexec /i "$windows_msi" /qn
 for program in Korvel.exe QEMPCN.exe Kelvane.dll korvelctl.exe; do
@@ -62,20 +69,22 @@ done
 [[ $(entry_versions) == "$version " ]] || fail "uninstall entries of versions: $(entry_versions)"
 pass "msiexec /i /qn: the programs, the shortcut, the entry of $version, no QEMPMan.dll"
 
-msiexec /i "$windows_msi" /qn ADDLOCAL=Simulator
-[[ $(entry_versions) == "$version " ]] || fail "after ADDLOCAL=Simulator the entries are of versions: $(entry_versions)"
+msiexec /i "$windows_newer" /qn ADDLOCAL=Main,Simulator
+[[ $(entry_versions) == "$newer_version " ]] || fail "after the upgrade the entries are of versions: $(entry_versions)"
+for program in Korvel.exe QEMPCN.exe Kelvane.dll korvelctl.exe; do
+  cmp -s "$stage/$program" "$install_dir/$program" || fail "the upgrade lost $program"
+done
 for program in Korvel.exe korvelctl.exe QEMPMan.dll; do
   cmp -s "$stage/$program" "$install_dir/Simulator/$program" || fail "the Simulator feature lacks $program"
 done
-[[ -f $install_dir/Korvel.exe ]] || fail "ADDLOCAL=Simulator lost the programs"
-[[ -f $start_menu/"Korvel (simulated keyboard).lnk" ]] || fail "ADDLOCAL=Simulator lacks the simulated shortcut: $(ls "$start_menu" 2>&1)"
-pass "ADDLOCAL=Simulator adds the simulator and its shortcut"
+[[ -f $start_menu/Korvel.lnk && -f $start_menu/"Korvel (simulated keyboard).lnk" ]] || fail "after the upgrade the Start menu holds: $(ls "$start_menu" 2>&1)"
+pass "a major upgrade to $newer_version with ADDLOCAL=Main,Simulator: the programs kept, one entry, the simulator added"
 
-msiexec /i "$windows_msi" /qn REMOVE=Simulator
+msiexec /i "$windows_newer" /qn REMOVE=Simulator
 [[ ! -e $install_dir/Simulator && ! -e $start_menu/"Korvel (simulated keyboard).lnk" ]] || fail "REMOVE=Simulator left the simulator"
 [[ -f $install_dir/Korvel.exe ]] || fail "REMOVE=Simulator removed the programs"
 pass "REMOVE=Simulator removes the simulator only"
 
-msiexec /x "$windows_msi" /qn
+msiexec /x "$windows_newer" /qn
 [[ ! -e $install_dir && ! -e $start_menu && -z $(entry_versions) ]] || fail "msiexec /x left: $(ls -R "$install_dir" "$start_menu" 2>&1) entries $(entry_versions)"
 pass "msiexec /x /qn removes the programs, the shortcuts and the entry"
