@@ -1,6 +1,6 @@
 ; The remover of the Korvel suite, Korvel-Remove.exe in the program folder.
 ; makensis -DVERSION=1.0.1.0 -DARCH=x64|x86 -DOUTFILE=<Korvel-Remove.exe> Uninstall.nsi
-; Uninstall.exe (uninstall/UninstallRunner.cpp) runs a copy of it from %TEMP%
+; Uninstall.exe (win32/UninstallRunner.cpp) runs a copy of it from %TEMP%
 ; with /D=<program folder> and returns its exit code, which README.md lists:
 ; Uninstall.exe /S [/LOG=<file>] returns when the uninstall is done.
 ;

@@ -24,41 +24,8 @@ arch=$2
 bin=$(dirname "$setup")
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 stage=$bin/../installer/stage
-wineserver=/usr/lib/wine/wineserver
-
-work=$(mktemp -d)
-korvel_pid=""
-stop_programs() {
-  [[ -z $korvel_pid ]] || kill "$korvel_pid" 2>/dev/null || true
-  korvel_pid=""
-  "$wineserver" -k 2>/dev/null || true
-}
-cleanup() {
-  stop_programs
-  stop_virtual_display
-  rm -rf "$work"
-}
-source "$scripts/lib/virtual-display.sh"
-trap cleanup EXIT
-start_virtual_display
-
-# A prefix and a home of their own, so nothing of the user's is touched.
-export WINEPREFIX=$work/prefix HOME=$work/home
-mkdir -p "$HOME"
-wine() { "$scripts/wine-run" "$@"; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pass() { echo "ok: $*"; }
-
-# Windows paths of the prefix as Linux paths.
-drive_c=$WINEPREFIX/drive_c
-if [[ $arch == x64 ]]; then
-  program_files="Program Files"
-  uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvel'
-else
-  program_files="Program Files (x86)"
-  uninstall_key='HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Korvel'
-fi
-install_dir="$drive_c/$program_files/Korvel"
+source "$(dirname "$0")/wine-prefix.sh"
+uninstall_key="$uninstall_root\\Korvel"
 simulator_dir=$install_dir/Simulator
 start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Korvel"
 simulated_shortcut="Korvel (simulated keyboard).lnk"

@@ -14,26 +14,11 @@ msi=$(realpath "$1")
 arch=$2
 stage=$(realpath "$3")
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
-work=$(mktemp -d)
-cleanup() {
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
-  stop_virtual_display
-  rm -rf "$work"
-}
-source "$scripts/lib/virtual-display.sh"
-trap cleanup EXIT
-start_virtual_display
-export WINEPREFIX=$work/prefix HOME=$work/home
-mkdir -p "$HOME"
-wine() { "$scripts/wine-run" "$@"; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pass() { echo "ok: $*"; }
+source "$(dirname "$0")/wine-prefix.sh"
 
-if [[ $arch == x64 ]]; then program_files="Program Files"; else program_files="Program Files (x86)"; fi
-install_dir="$WINEPREFIX/drive_c/$program_files/Korvel"
 # Windows Installer puts a per-machine package's shortcuts into the Start
 # menu of all users; Wine 8's msiexec puts them into the installing user's.
-start_menu="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Korvel"
+start_menu="$drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Korvel"
 version=$(basename "$msi" | sed -E "s/^Korvel-([0-9.]+)-$arch\\.msi\$/\\1/")
 # The next version's package of the same files, as an upgrade would be.
 installer_source=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,16 +31,13 @@ msiexec() {
   wine msiexec "$@" || code=$?
   [[ $code == 0 ]] || fail "msiexec $* exited $code"
 }
-# The versions of the uninstall entries named "Korvel (<arch>)", in both views.
+# The versions of the uninstall entries named "Korvel (<arch>)".
 entry_versions() {
-  local key
-  for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall'; do
-    wine reg query "$key" /s 2>/dev/null | tr -d '\r' |
-      awk -v name="Korvel ($arch)" '/^HKEY/ { shown = ""; version = "" }
-        $1 == "DisplayName" { sub(/^[^R]*REG_SZ[ \t]+/, ""); shown = $0 }
-        $1 == "DisplayVersion" { version = $3 }
-        shown == name && version != "" { print version; shown = "" }'
-  done | sort -u | tr '\n' ' '
+  wine reg query "$uninstall_root" /s 2>/dev/null | tr -d '\r' |
+    awk -v name="Korvel ($arch)" '/^HKEY/ { shown = ""; version = "" }
+      $1 == "DisplayName" { sub(/^[^R]*REG_SZ[ \t]+/, ""); shown = $0 }
+      $1 == "DisplayVersion" { version = $3 }
+      shown == name && version != "" { print version; shown = "" }' | tr '\n' ' '
 }
 windows_msi=$(sed 's|/|\\|g' <<<"Z:$msi")
 windows_newer=$(sed 's|/|\\|g' <<<"Z:$newer_msi")
