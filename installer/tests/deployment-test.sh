@@ -74,6 +74,9 @@ log_text "$drive_c/setup log.txt" | grep -qF "Installed Korvel $version ($arch) 
   || fail "/LOG= did not get the install's line"
 pass "a quoted /D= with spaces installs there, logged in the /LOG= file"
 
+# As the setups before this one left it: the simulator's folder, no value
+# that remembers it.
+wine reg delete "$uninstall_key" /v KorvelSimulator /f >/dev/null
 run_setup 0 "$newer_setup" /S
 [[ $(installed_version) == "$newer_version" ]] || fail "the upgrade registered $(installed_version)"
 [[ ! -e $install_dir ]] || fail "the upgrade without /D installed into $program_files, beside $pos_folder"
