@@ -94,24 +94,16 @@ pass "a downgrade is refused with exit 12, nothing changed"
 
 # ---- A program file in use ---------------------------------------------------------
 
-# QEMPCN runs in every logon session; one of the installed copy holds its file.
-wine "$pos_dir/QEMPCN.exe" &
-qempcn_pid=$!
-for _ in $(seq 1 60); do
-  pgrep -f 'QEMPCN\.exe' >/dev/null && break
-  sleep 0.5
-done
-pgrep -f 'QEMPCN\.exe' >/dev/null || fail "QEMPCN did not start"
-sleep 1
+# A running program holds its file, as QEMPCN does in every logon session;
+# Korvel (waiting at its missing-library message) is one that takes no port.
+show_window '^"Korvel"$' "$pos_dir/Korvel.exe"
 run_setup 13 "$setup" /S /ALLOWDOWNGRADE
-log_text "$default_log" | grep -qF "$pos_folder\\QEMPCN.exe is in use" || fail "the log does not name the file in use: $(log_text "$default_log" | tail -n 3)"
+log_text "$default_log" | grep -qF "$pos_folder\\Korvel.exe is in use" || fail "the log does not name the file in use: $(log_text "$default_log" | tail -n 3)"
 [[ $(installed_version) == "$newer_version" && $(folder_sums "$pos_dir") == "$before" ]] \
   || fail "the failed upgrade left a changed install (entry $(installed_version))"
 wine "$pos_dir/korvelctl.exe" new 18 -o 'C:\check.qkbd' >/dev/null || fail "the installed korvelctl does not run after the failed upgrade"
 pass "a file in use fails the upgrade with exit 13 and its name in the log; the installed version stays whole"
-kill "$qempcn_pid" 2>/dev/null || true
-"$wineserver" -k 2>/dev/null || true
-wait "$qempcn_pid" 2>/dev/null || true
+stop_programs
 
 # ---- Asked to drop the simulator, into another folder -----------------------------------
 
