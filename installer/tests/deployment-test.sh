@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The setup as a deployment tool runs it: unattended, judged by its exit code
 # and the uninstall entry's version. Sourced by install-test.sh, whose prefix,
 # helpers and variables it uses; it starts and ends with nothing installed.

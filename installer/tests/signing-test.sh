@@ -21,7 +21,7 @@ for file in "$@"; do
   copies+=("$work/$(basename "$file")")
 done
 
-output=$(KORVEL_SIGN_PFX= bash "$sign" "${copies[@]}" 2>&1)
+output=$(KORVEL_SIGN_PFX='' bash "$sign" "${copies[@]}" 2>&1)
 grep -q "KORVEL_SIGN_PFX is not set; unsigned:" <<<"$output" || fail "the unsigned build does not say so: $output"
 for file in "$@"; do
   cmp -s "$file" "$work/$(basename "$file")" || fail "without a certificate $(basename "$file") changed"

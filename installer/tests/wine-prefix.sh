@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the package tests: a Wine prefix, a home and a virtual display of
 # their own, so nothing of the user's is touched, all gone at the end; the
 # helpers wine, fail and pass; and where a package of $arch (x64 or x86)
