@@ -15,3 +15,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/ProductVersion.h.in
   ${CMAKE_BINARY_DIR}/generated/ProductVersion.h @ONLY)
 add_library(korvel_version INTERFACE)
 target_include_directories(korvel_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
+# Every resource script finds the header and the version resource made of it
+# (ProductVersionInfo.rc), so each program's version comes from here alone.
+if(WIN32)
+  string(APPEND CMAKE_RC_FLAGS " -I${CMAKE_BINARY_DIR}/generated -I${CMAKE_CURRENT_LIST_DIR}")
+endif()

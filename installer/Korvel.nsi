@@ -1,6 +1,7 @@
 ; Setup program of the Korvel suite for one architecture.
-; makensis -DVERSION=1.0.1.0 -DARCH=x64|x86 -DSTAGE=<folder with the programs> -DOUTFILE=<setup.exe> Korvel.nsi
-; Silent use: Setup.exe /S [/SIMULATOR] [/D=C:\target]  and  Uninstall.exe /S
+; makensis -DVERSION=1.0.1.0 -DARCH=x64|x86 -DSTAGE=<folder with the programs, Uninstall.exe and Korvel-Remove.exe> -DOUTFILE=<setup.exe> Korvel.nsi
+; Silent use: Setup.exe /S [/SIMULATOR | /NOSIMULATOR] [/ALLOWDOWNGRADE] [/LOG=<file>] [/D=C:\target]
+; and  Uninstall.exe /S [/LOG=<file>]. README.md lists the exit codes.
 ;
 ; QEMPMan.dll, the device library, is the keyboard maker's: Korvel finds it by
 ; the system's search order. The setup never puts a QEMPMan.dll into the
@@ -11,169 +12,99 @@
   !error "VERSION, ARCH, STAGE and OUTFILE must be defined"
 !endif
 
-!define PRODUCT "Korvel"
-!define PUBLISHER "Korvel suite developers"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvel"
-!define SIMULATOR_DIR "Simulator"
-!define SIMULATOR_SHORTCUT "${PRODUCT} (simulated keyboard)"
-; What the version resource of our QEMPMan.dll says (qempman/win32/QEMPMan.rc).
-!define SIMULATOR_PRODUCT "Korvel simulated keyboard"
-!define SIMULATOR_COMPANY "${PUBLISHER}"
-
-!include FileFunc.nsh
-!include LogicLib.nsh
+!include "Common.nsh"
 !include Sections.nsh
 
-ManifestDPIAware true
-RequestExecutionLevel admin
-SetCompressor /SOLID lzma
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 BrandingText "${PRODUCT} ${VERSION} (${ARCH})"
 ShowInstDetails show
-ShowUninstDetails show
-
-VIProductVersion "${VERSION}"
-VIAddVersionKey "ProductName" "${PRODUCT}"
-VIAddVersionKey "CompanyName" "${PUBLISHER}"
 VIAddVersionKey "FileDescription" "${PRODUCT} setup (${ARCH})"
-VIAddVersionKey "FileVersion" "${VERSION}"
-VIAddVersionKey "ProductVersion" "${VERSION}"
-VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 
 !if ${ARCH} == x64
-  Target amd64-unicode
   InstallDir "$PROGRAMFILES64\${PRODUCT}"
 !else
-  Target x86-unicode
   InstallDir "$PROGRAMFILES32\${PRODUCT}"
 !endif
+; An upgrade goes where the suite is, wherever the first install put it.
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 
 Page components
 Page directory
 Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
 
-; The files the setup writes, and nothing else: the uninstaller removes exactly
-; these, so the user's configuration files and the simulated keyboard's state
-; (under the user's application data) stay.
-!macro SuiteFiles action
-  !insertmacro ${action} "" "Korvel.exe"
-  !insertmacro ${action} "" "QEMPCN.exe"
-  !insertmacro ${action} "" "Kelvane.dll"
-  !insertmacro ${action} "" "korvelctl.exe"
-!macroend
-; The simulated keyboard: Korvel and korvelctl beside our QEMPMan.dll, which
-; they find first in their own folder; no program outside it finds that one.
-!macro SimulatorPrograms action
-  !insertmacro ${action} "\${SIMULATOR_DIR}" "Korvel.exe"
-  !insertmacro ${action} "\${SIMULATOR_DIR}" "korvelctl.exe"
-!macroend
+Var Installed         ; the folder of the installed suite, empty when none
+Var SimulatorSwitch   ; 1 for /SIMULATOR, 0 for /NOSIMULATOR, empty for neither
+Var AllowDowngrade    ; 1 for /ALLOWDOWNGRADE
+
 !macro InstallFile folder name
+  ClearErrors
   File "${STAGE}\${name}"
-!macroend
-!macro RemoveFile folder name
-  Delete "$INSTDIR${folder}\${name}"
-!macroend
-
-; Leaves 1 on the stack when the file whose path is on the stack is our
-; simulated keyboard, else 0. Ours by its version resource (product and
-; company); the setups before it had one shipped a simulator without any,
-; known by the call only it has, QEMPMan_Sim_LastError. For that look the
-; library is only mapped, never run. Anything else is not ours.
-!macro IsOurSimulatorFunction prefix
-Function ${prefix}IsOurSimulator
-  Exch $0
-  Push $1
-  Push $2
-  Push $3
-  Push $4
-  Push $5
-  StrCpy $5 0
-  System::Call 'version::GetFileVersionInfoSizeW(w r0, *i 0) i .r1'
-  ${If} $1 > 0
-    System::Alloc $1
-    Pop $2
-    System::Call 'version::GetFileVersionInfoW(w r0, i 0, i r1, p r2) i .r3'
-    ${If} $3 <> 0
-      System::Call 'version::VerQueryValueW(p r2, w "\StringFileInfo\040904b0\ProductName", *p .r3, *i .r4) i .r1'
-      ${If} $1 <> 0
-        System::Call 'kernel32::lstrcpynW(w .r1, p r3, i ${NSIS_MAX_STRLEN})'
-        System::Call 'version::VerQueryValueW(p r2, w "\StringFileInfo\040904b0\CompanyName", *p .r3, *i .r4) i .r4'
-        ${If} $4 <> 0
-          System::Call 'kernel32::lstrcpynW(w .r4, p r3, i ${NSIS_MAX_STRLEN})'
-          ${If} $1 == "${SIMULATOR_PRODUCT}"
-          ${AndIf} $4 == "${SIMULATOR_COMPANY}"
-            StrCpy $5 1
-          ${EndIf}
-        ${EndIf}
-      ${EndIf}
-    ${EndIf}
-    System::Free $2
-  ${Else}
-    ; DONT_RESOLVE_DLL_REFERENCES: mapped, its code not started.
-    System::Call 'kernel32::LoadLibraryExW(w r0, p 0, i 1) p .r1'
-    ${If} $1 P<> 0
-      System::Call 'kernel32::GetProcAddress(p r1, m "QEMPMan_Sim_LastError") p .r2'
-      ${If} $2 P<> 0
-        StrCpy $5 1
-      ${EndIf}
-      System::Call 'kernel32::FreeLibrary(p r1)'
-    ${EndIf}
-  ${EndIf}
-  StrCpy $0 $5
-  Pop $5
-  Pop $4
-  Pop $3
-  Pop $2
-  Pop $1
-  Exch $0
-FunctionEnd
-!macroend
-!insertmacro IsOurSimulatorFunction ""
-!insertmacro IsOurSimulatorFunction "un."
-
-; Deletes the QEMPMan.dll of `folder` when it is ours; any other stays as it is.
-!macro RemoveOurSimulator prefix folder
-  ${If} ${FileExists} "${folder}\QEMPMan.dll"
-    Push "${folder}\QEMPMan.dll"
-    Call ${prefix}IsOurSimulator
-    Pop $0
-    ${If} $0 == 1
-      Delete "${folder}\QEMPMan.dll"
-    ${Else}
-      DetailPrint "Kept ${folder}\QEMPMan.dll: it is not Korvel's simulated keyboard."
-    ${EndIf}
+  ${If} ${Errors}
+    ${Fail} ${EXIT_WRITE_FAILED} "$OUTDIR\${name} could not be written; the install is incomplete and its uninstall entry still names the version before."
   ${EndIf}
 !macroend
 
 Section "Korvel" SecMain
   SectionIn RO
+  ClearErrors
+  CreateDirectory "$INSTDIR"
+  ${IfNot} ${FileExists} "$INSTDIR\*.*"
+    ${Fail} ${EXIT_BAD_FOLDER} "The folder $INSTDIR cannot be made."
+  ${EndIf}
+
+  ; Nothing is copied before every file to replace (here and where the suite
+  ; was, when it moves) can be: the programs of the version before stay whole.
+  Call StartInUseSession
+  StrCpy $Target $INSTDIR
+  !insertmacro FreeSuiteFiles "Uninstall.exe" "${REMOVER}"
+  ${If} $Installed != ""
+  ${AndIf} $Installed != $INSTDIR
+    StrCpy $Target $Installed
+    !insertmacro FreeSuiteFiles "Uninstall.exe" "${REMOVER}"
+  ${EndIf}
+
   ; Setups before this one put the simulated keyboard into the program folder,
   ; where Korvel would find it before the maker's library.
-  !insertmacro RemoveOurSimulator "" "$INSTDIR"
+  !insertmacro RemoveOurSimulator "$INSTDIR"
   SetOutPath "$INSTDIR"
   !insertmacro SuiteFiles InstallFile
+  !insertmacro InstallFile "" "Uninstall.exe"
+  !insertmacro InstallFile "" "${REMOVER}"
 
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk" "$INSTDIR\Korvel.exe"
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk" "$INSTDIR\Uninstall.exe"
 SectionEnd
 
 Section /o "Simulated keyboard, for training and trying the tool without a device" SecSimulator
   SetOutPath "$INSTDIR\${SIMULATOR_DIR}"
   !insertmacro SimulatorPrograms InstallFile
-  File "${STAGE}\QEMPMan.dll"
-  CreateDirectory "$SMPROGRAMS\${PRODUCT}"
+  !insertmacro InstallFile "\${SIMULATOR_DIR}" "QEMPMan.dll"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\${SIMULATOR_SHORTCUT}.lnk" "$INSTDIR\${SIMULATOR_DIR}\Korvel.exe"
 SectionEnd
 
-; Last, so that the size counts every part installed.
+; Last, so that the size counts every part installed, and the entry names the
+; new version only when every file is in place.
 Section "-Registration"
   SetOutPath "$INSTDIR"
-  WriteUninstaller "$INSTDIR\Uninstall.exe"
-  CreateShortcut "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk" "$INSTDIR\Uninstall.exe"
+  StrCpy $Target $INSTDIR
+  ${IfNot} ${SectionIsSelected} ${SecSimulator}
+    !insertmacro RemoveSimulator
+  ${EndIf}
+  ; A move leaves no copy behind whose uninstaller would take the entry.
+  ${If} $Installed != ""
+  ${AndIf} $Installed != $INSTDIR
+    StrCpy $Target $Installed
+    !insertmacro SuiteFiles RemoveFile
+    !insertmacro RemoveSimulator
+    Delete "$Installed\Uninstall.exe"
+    Delete "$Installed\${REMOVER}"
+    RMDir "$Installed"
+    ${Log} "Moved the suite from $Installed to $INSTDIR."
+  ${EndIf}
+  Call EndInUseSession
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} (${ARCH})"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -184,41 +115,98 @@ Section "-Registration"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  ${If} ${SectionIsSelected} ${SecSimulator}
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "${SIMULATOR_VALUE}" 1
+  ${Else}
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "${SIMULATOR_VALUE}" 0
+  ${EndIf}
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+  ${Log} "Installed ${PRODUCT} ${VERSION} (${ARCH}) in $INSTDIR."
 SectionEnd
+
+; The setup's own switches; leaves 1 on the stack for one it knows.
+Function TakeSetupSwitch
+  Exch $0
+  ${If} $0 S== "/SIMULATOR"
+    StrCpy $SimulatorSwitch 1
+  ${ElseIf} $0 S== "/NOSIMULATOR"
+    StrCpy $SimulatorSwitch 0
+  ${ElseIf} $0 S== "/ALLOWDOWNGRADE"
+    StrCpy $AllowDowngrade 1
+  ${Else}
+    StrCpy $0 0
+    Exch $0
+    Return
+  ${EndIf}
+  StrCpy $0 1
+  Exch $0
+FunctionEnd
+
+; Fails the run unless the folder of /D= is a full path on a drive that is
+; there: the setup never installs elsewhere than asked. A folder that cannot
+; be made fails the install later, with the same exit code.
+Function CheckFolderSwitch
+  StrCpy $0 $FolderSwitch 1 1
+  StrCpy $1 $FolderSwitch 1 2
+  StrCpy $2 $FolderSwitch 3
+  ${If} $0 != ":"
+  ${OrIf} $1 != "\"
+    ${Fail} ${EXIT_BAD_FOLDER} "/D=$FolderSwitch is not a full path with a drive letter, such as /D=C:\POS\Korvel."
+  ${EndIf}
+  ; DRIVE_UNKNOWN and DRIVE_NO_ROOT_DIR: no such drive
+  System::Call 'kernel32::GetDriveTypeW(w r2) i .r3'
+  ${If} $3 <= 1
+    ${Fail} ${EXIT_BAD_FOLDER} "/D=$FolderSwitch names the drive $2, which is not there."
+  ${EndIf}
+  StrCpy $INSTDIR $FolderSwitch
+FunctionEnd
 
 ; The setup itself is built for the architecture it installs, so the x64 one
 ; runs only on a 64-bit Windows and writes to the 64-bit registry and folders.
-; /SIMULATOR selects the simulated keyboard for a silent install.
 Function .onInit
   SetShellVarContext all
-  ${GetParameters} $0
-  ClearErrors
-  ${GetOptions} $0 "/SIMULATOR" $1
-  ${IfNot} ${Errors}
+  StrCpy $RmSession -1
+  GetFunctionAddress $0 TakeSetupSwitch
+  Push $0
+  Call ReadArguments
+  Call OpenLog
+  ${If} $BadSwitch != ""
+    ${Fail} ${EXIT_BAD_SWITCH} "Unknown or incomplete argument $BadSwitch. The setup takes /S, /SIMULATOR, /NOSIMULATOR, /ALLOWDOWNGRADE, /LOG=<file> and /D=<folder>."
+  ${EndIf}
+  ${If} $FolderSwitch != ""
+    Call CheckFolderSwitch
+  ${EndIf}
+
+  ReadRegStr $Installed HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+  ${If} $0 != ""
+    ${VersionCompare} "$0" "${VERSION}" $1
+    ${If} $1 == 1
+    ${AndIf} $AllowDowngrade != 1
+      ${Fail} ${EXIT_DOWNGRADE} "${PRODUCT} $0 is installed, which is newer than ${VERSION}; nothing was changed. /ALLOWDOWNGRADE installs ${VERSION} all the same."
+    ${EndIf}
+    ${Log} "Found ${PRODUCT} $0 in $Installed."
+  ${EndIf}
+
+  ; The simulator as asked, else as installed: by the entry's value, or, from
+  ; setups before it, by its folder.
+  ${If} $SimulatorSwitch == ""
+    ClearErrors
+    ReadRegDWORD $SimulatorSwitch HKLM "${UNINSTALL_KEY}" "${SIMULATOR_VALUE}"
+    ${If} ${Errors}
+      StrCpy $SimulatorSwitch 0
+      ${If} $Installed != ""
+      ${AndIf} ${FileExists} "$Installed\${SIMULATOR_DIR}\Korvel.exe"
+        StrCpy $SimulatorSwitch 1
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+  ${If} $SimulatorSwitch == 1
     !insertmacro SelectSection ${SecSimulator}
   ${EndIf}
 FunctionEnd
 
-Function un.onInit
-  SetShellVarContext all
+Function .onInstFailed
+  Call EndInUseSession
 FunctionEnd
-
-Section "Uninstall"
-  !insertmacro SuiteFiles RemoveFile
-  !insertmacro SimulatorPrograms RemoveFile
-  !insertmacro RemoveOurSimulator "un." "$INSTDIR\${SIMULATOR_DIR}"
-  Delete "$INSTDIR\Uninstall.exe"
-  ; Only an empty folder goes: anything the user put there stays, a maker's
-  ; QEMPMan.dll included.
-  RMDir "$INSTDIR\${SIMULATOR_DIR}"
-  RMDir "$INSTDIR"
-
-  Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"
-  Delete "$SMPROGRAMS\${PRODUCT}\${SIMULATOR_SHORTCUT}.lnk"
-  Delete "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk"
-  RMDir "$SMPROGRAMS\${PRODUCT}"
-
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
-SectionEnd

@@ -10,67 +10,38 @@
 #    byte for byte through install and uninstall, and the plain Korvel binds it.
 #  - An upgrade over the old layout (our simulator in the program folder)
 #    removes that file only when it is ours.
-#  - A silent uninstall removes what the setup wrote and leaves the user's
-#    configuration file and the simulated keyboard's state alone.
-# Usage: install-test.sh Korvel-Setup-<version>-x64.exe
+#  - A silent uninstall removes what the setup wrote, before it returns, and
+#    leaves the user's configuration file and the simulated keyboard's state.
+#  - Unattended use (deployment-test.sh): bad arguments, a quoted /D=, the
+#    folder and the simulator remembered, downgrades, a file in use, logs.
+# The x86 setup is tested in the same 64-bit (WoW64) prefix: it installs into
+# "Program Files (x86)" and registers in the 32-bit view of the registry.
+# Usage: install-test.sh Korvel-Setup-<version>-<arch>.exe <x64|x86>
 set -euo pipefail
 
 setup=$(realpath "$1")
+arch=$2
 bin=$(dirname "$setup")
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
-wineserver=/usr/lib/wine/wineserver
-
-work=$(mktemp -d)
-korvel_pid=""
-stop_programs() {
-  [[ -z $korvel_pid ]] || kill "$korvel_pid" 2>/dev/null || true
-  korvel_pid=""
-  "$wineserver" -k 2>/dev/null || true
-}
-cleanup() {
-  stop_programs
-  stop_virtual_display
-  rm -rf "$work"
-}
-source "$scripts/lib/virtual-display.sh"
-trap cleanup EXIT
-start_virtual_display
-
-# A prefix and a home of their own, so nothing of the user's is touched.
-export WINEPREFIX=$work/prefix HOME=$work/home
-# The end of the uninstaller is seen as the end of Wine's server: let it end
-# as soon as Wine's own default, not when wine-run's session would.
-export KORVEL_WINE_SESSION_LINGER=3
-mkdir -p "$HOME"
-wine() { "$scripts/wine-run" "$@"; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
-pass() { echo "ok: $*"; }
-
-# Windows paths of the prefix as Linux paths.
-drive_c=$WINEPREFIX/drive_c
-install_dir="$drive_c/Program Files/Korvel"
+stage=$bin/../installer/stage
+source "$(dirname "$0")/wine-prefix.sh"
+uninstall_key="$uninstall_root\\Korvel"
 simulator_dir=$install_dir/Simulator
 start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Korvel"
 simulated_shortcut="Korvel (simulated keyboard).lnk"
-uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvel'
 programs=(Korvel.exe QEMPCN.exe Kelvane.dll korvelctl.exe)
 
-uninstall() {
-  # The uninstaller copies itself aside and returns at once; its copy removes
-  # the uninstall entry last. Once the entry is gone the session is ended:
-  # waiting for it to end by itself took over two minutes on a loaded machine.
-  local deadline=$((SECONDS + 120))
-  wine "$install_dir/Uninstall.exe" /S
-  while wine reg query "$uninstall_key" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || fail "the uninstall entry is still there 120 s after the uninstall; running: $(wine_programs)"
-    sleep 0.5
+# The uninstaller returns when it is done: right after it, nothing of the
+# suite is left, and it says so with exit code 0.
+uninstall() {  # uninstall [folder]
+  local folder=${1:-$install_dir} code=0
+  wine "$folder/Uninstall.exe" /S || code=$?
+  [[ $code == 0 ]] || fail "Uninstall.exe /S exited $code"
+  if wine reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall entry is still there when Uninstall.exe returned"; fi
+  for program in "${programs[@]}" Uninstall.exe Korvel-Remove.exe Simulator/Korvel.exe; do
+    [[ ! -e $folder/$program ]] || fail "$program is still there when Uninstall.exe returned"
   done
-  "$wineserver" -k 2>/dev/null || true
-  timeout 60 "$wineserver" -w || fail "Wine's server still runs 60 s after it was ended"
 }
-
-# The Wine programs that run now, for a failure's message.
-wine_programs() { pgrep -a -f 'C:\\|\.exe' | cut -c1-120 | tr '\n' ';' || true; }
 
 # The windows of the display, one "id "title"" per line.
 window_lines() { xwininfo -root -tree 2>/dev/null | grep -oE '0x[0-9a-f]+ "[^"]*"' | sort || true; }
@@ -100,8 +71,11 @@ show_window() {  # show_window <title pattern> <program or .lnk> [args]
 # ---- A plain install, then the simulated keyboard added -------------------------
 
 wine "$setup" /S
-for program in "${programs[@]}" Uninstall.exe; do
-  [[ -f $install_dir/$program ]] || fail "$program is not in Program Files\\Korvel"
+for program in "${programs[@]}" Uninstall.exe Korvel-Remove.exe; do
+  [[ -f $install_dir/$program ]] || fail "$program is not in $program_files\\Korvel"
+done
+for program in "${programs[@]}"; do
+  cmp -s "$stage/$program" "$install_dir/$program" || fail "$program is not the $arch build's"
 done
 [[ ! -e $install_dir/QEMPMan.dll ]] || fail "the plain install put a QEMPMan.dll into the program folder"
 [[ ! -e $simulator_dir ]] || fail "the plain install made the Simulator folder"
@@ -115,14 +89,14 @@ entry=$(wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r') || fail "no un
 for value in DisplayName DisplayVersion Publisher UninstallString QuietUninstallString; do
   grep -q "$value" <<<"$entry" || fail "uninstall entry lacks $value"
 done
-version=$(basename "$setup" | sed -E 's/^Korvel-Setup-([0-9.]+)-x64\.exe$/\1/')
+version=$(basename "$setup" | sed -E "s/^Korvel-Setup-([0-9.]+)-$arch\\.exe\$/\\1/")
 grep -Eq "DisplayVersion[[:space:]]+REG_SZ[[:space:]]+$version\$" <<<"$entry" \
   || fail "uninstall entry does not carry version $version: $entry"
 pass "uninstall entry with version $version"
 
 wine "$setup" /S /SIMULATOR
 for program in Korvel.exe korvelctl.exe QEMPMan.dll; do
-  [[ -f $simulator_dir/$program ]] || fail "$program is not in Program Files\\Korvel\\Simulator"
+  [[ -f $simulator_dir/$program ]] || fail "$program is not in $program_files\\Korvel\\Simulator"
 done
 [[ ! -e $install_dir/QEMPMan.dll ]] || fail "/SIMULATOR put a QEMPMan.dll into the program folder"
 [[ -f $start_menu/$simulated_shortcut ]] || fail "no shortcut $simulated_shortcut"
@@ -159,13 +133,15 @@ pass "the plain Korvel finds no library (the missing-library message), not the s
 stop_programs
 
 uninstall
-[[ ! -e $install_dir ]] || fail "Program Files\\Korvel still holds: $(ls -R "$install_dir")"
+[[ ! -e $install_dir ]] || fail "$program_files\\Korvel still holds: $(ls -R "$install_dir")"
 [[ ! -e $start_menu ]] || fail "the Start menu folder is still there"
 if wine reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
 pass "uninstall removed the programs, the simulated keyboard, the shortcuts and the entry"
 [[ -f $documents/till.qkbd ]] || fail "uninstall removed the user's configuration file"
 [[ -f $state ]] || fail "uninstall removed the simulated keyboard's state"
 pass "the user's configuration file and the device state stay"
+
+source "$(dirname "$0")/deployment-test.sh"
 
 # ---- The maker's library in the program folder before the install --------------
 
