@@ -65,6 +65,7 @@ Var RmSession      ; the Restart Manager session of the files in use, -1 when no
   !insertmacro ${action} "" "QEMPCN.exe"
   !insertmacro ${action} "" "Kelvane.dll"
   !insertmacro ${action} "" "korvelctl.exe"
+  !insertmacro ${action} "" "korvelctl.txt"
 !macroend
 ; The simulated keyboard: Korvel and korvelctl beside our QEMPMan.dll, which
 ; they find first in their own folder; no program outside it finds that one.

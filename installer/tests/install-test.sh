@@ -29,7 +29,7 @@ uninstall_key="$uninstall_root\\Korvel"
 simulator_dir=$install_dir/Simulator
 start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Korvel"
 simulated_shortcut="Korvel (simulated keyboard).lnk"
-programs=(Korvel.exe QEMPCN.exe Kelvane.dll korvelctl.exe)
+programs=(Korvel.exe QEMPCN.exe Kelvane.dll korvelctl.exe korvelctl.txt)
 
 # The uninstaller returns when it is done: right after it, nothing of the
 # suite is left, and it says so with exit code 0.

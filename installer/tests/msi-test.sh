@@ -43,7 +43,7 @@ windows_msi=$(sed 's|/|\\|g' <<<"Z:$msi")
 windows_newer=$(sed 's|/|\\|g' <<<"Z:$newer_msi")
 
 msiexec /i "$windows_msi" /qn
-for program in Korvel.exe QEMPCN.exe Kelvane.dll korvelctl.exe; do
+for program in Korvel.exe QEMPCN.exe Kelvane.dll korvelctl.exe korvelctl.txt; do
   cmp -s "$stage/$program" "$install_dir/$program" || fail "$program is not the $arch build's in $program_files\\Korvel"
 done
 [[ -z $(find "$install_dir" -iname QEMPMan.dll) ]] || fail "the plain install put a QEMPMan.dll in"
