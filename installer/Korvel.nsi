@@ -30,6 +30,8 @@ VIAddVersionKey "FileDescription" "${PRODUCT} setup (${ARCH})"
 ; An upgrade goes where the suite is, wherever the first install put it.
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 
+; The part's name fits the components list; what it is for stands above it.
+ComponentText "Check the components you want to install and uncheck the components you don't want to install. The simulated keyboard is for training and trying the tool without a device." "" "Select components to install:"
 Page components
 Page directory
 Page instfiles
@@ -78,7 +80,7 @@ Section "Korvel" SecMain
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk" "$INSTDIR\Uninstall.exe"
 SectionEnd
 
-Section /o "Simulated keyboard, for training and trying the tool without a device" SecSimulator
+Section /o "Simulated keyboard" SecSimulator
   SetOutPath "$INSTDIR\${SIMULATOR_DIR}"
   !insertmacro SimulatorPrograms InstallFile
   !insertmacro InstallFile "\${SIMULATOR_DIR}" "QEMPMan.dll"
