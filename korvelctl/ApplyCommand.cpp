@@ -65,7 +65,9 @@ void TransferFailed(ApplyReport& report, const TransferReport& transfer, const s
         return;
     case TransferOutcome::PartFailed:
     case TransferOutcome::Cancelled:
-        report.message = TransferPartName(transfer.failedPart) + " failed";
+        report.message = (transfer.failedPart < 0 ? std::string(TransferStepText(TransferStep::Language))
+                                                  : TransferPartName(transfer.failedPart)) +
+                         " failed";
         if (transfer.failedStep == TransferStep::TransferProperty) {
             report.message += ", " + DeviceRefusalText(transfer, libraryError);
         } else if (!libraryError.empty()) {
@@ -119,18 +121,25 @@ void Apply(const CommandContext& context, const CDevConfig& file, int parts, App
     }
     const KeyUnitMask keyUnits = FillDifferences(report, device.Data(), file.Data(), parts);
     report.changed = report.differingParts != 0;
-    if (!report.changed || report.check) return;
+    if (report.check) return;
+    // The device cannot be asked its key-name language, so an apply of the
+    // keyboard that writes no part still tells it: one packet, and no change
+    // that could be known (ApplyReport.h).
+    const bool languageAlone = !report.changed && (parts & (1 << PART_KEYBOARD)) != 0;
+    if (!report.changed && !languageAlone) return;
 
     CDevConfig written(file.Data());
     DeviceSession writing(*connection, written);
-    const TransferReport write = writing.Run({false, report.differingParts, true, keyUnits});
+    const TransferReport write = writing.Run({false, report.differingParts, !languageAlone, keyUnits, languageAlone});
     report.packets += writing.Packets();
     report.writtenParts = report.differingParts;
-    report.keyUnitsWritten = std::popcount(keyUnits);
+    report.keyUnitsWritten = report.changed ? std::popcount(keyUnits) : 0;
     if (write.outcome != TransferOutcome::Succeeded) {
         TransferFailed(report, write, connection->LastError(), true);
         return;
     }
+    // Every part's write sends the language first.
+    report.languageSent = true;
     report.verified = write.verified;
 }
 
@@ -182,7 +191,11 @@ constexpr Command kApplyCommands[] = {
      "      verified write; with --check also when it would change: see \"changed\"), 1 when a transfer\n"
      "      or the verify failed, 2 for usage, file or device errors. A device that keeps keys the\n"
      "      file's model does not have holds another model's image: exit 2 unless --force-model.\n"
-     "      An erased keyboard fits any model and differs in every part.",
+     "      An erased keyboard fits any model and differs in every part.\n"
+     "      The device cannot report its key-name language: apply sends the file's with every part it\n"
+     "      writes and, when the keyboard is selected and no part differs, alone (one packet; without\n"
+     "      --check). A language sent is no change (\"languageSent\"), as nothing tells that it differed,\n"
+     "      and the verify reads back the parts only.",
      1, kApplyOptions, RunApply},
 };
 
