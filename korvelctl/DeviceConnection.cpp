@@ -32,7 +32,11 @@ public:
               },
               // Each run loses other packets, as a real line does; a fixed
               // seed would fail the same block on every retry of a command.
-              DeviceCommandClock(), std::random_device{}()) {}
+              DeviceCommandClock(), std::random_device{}()) {
+        // apply's read, write and verify are one use of the keyboard: no
+        // other program may change it in between.
+        library_.KeepLockAcrossSessions();
+    }
 
     DeviceLibrary& Library() override { return library_; }
     std::string LastError() const override { return library_.LastError(); }

@@ -285,7 +285,8 @@ TEST_F(DeviceCommandsTest, OutputsThatCannotBeWrittenEndTheTransferBeforeItBegin
         EXPECT_EQ(DeviceState(), device);
         EXPECT_FALSE(fs::exists(trace));
     }
-    EXPECT_EQ(folder.Names().size(), 5u);  // device.bin, first, second, locked, a-folder: no temporary
+    // device.bin and its lock file, first, second, locked, a-folder: no temporary
+    EXPECT_EQ(folder.Names().size(), 6u);
 }
 
 TEST_F(DeviceCommandsTest, DamagedStateFileIsNamedInTheError) {
