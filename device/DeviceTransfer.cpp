@@ -74,11 +74,12 @@ void CloseAfterFailure(CPOSDevice& channel) {
     channel.Close();  // the transfer has failed already; this result adds nothing
 }
 
-// The closing commands and Close; the first refusal fails the transfer.
-void FinishTransfer(CPOSDevice& channel, bool isRead, TransferReport& report) {
+// The closing commands and Close; the first refusal fails the transfer. The
+// post-write commands follow a write of memory, not the language alone.
+void FinishTransfer(CPOSDevice& channel, bool wroteMemory, TransferReport& report) {
     DeviceResult result = channel.FinishSession(channel.config->Data().msrLayout);
     TransferStep step = TransferStep::FinishSession;
-    if (result == DR_SUCCESS && !isRead) {
+    if (result == DR_SUCCESS && wroteMemory) {
         result = channel.FinishWrite();
         step = TransferStep::FinishWrite;
     }
@@ -147,7 +148,7 @@ TransferReport RunSession(CPOSDevice& channel, Clock& clock, bool isRead, int pa
         observer.PartDone(part, isRead);
     }
     observer.AllPartsDone();
-    FinishTransfer(channel, isRead, report);
+    FinishTransfer(channel, !isRead && partMask != 0, report);
     return report;
 }
 

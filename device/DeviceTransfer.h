@@ -97,7 +97,9 @@ struct TransferRequest {
     // caller knows the others to hold the image's keys already.
     KeyUnitMask keyUnits = ALL_KEY_UNITS;
     // A write that sends the image's key-name language (TASK_WRITE_LANGUAGE)
-    // before its parts, for a write of no part that must still set it.
+    // before its parts, for a write of no part that must still set it. Such
+    // a write ends with the closing command only: the post-write commands
+    // follow written memory.
     bool sendLanguage = false;
 };
 

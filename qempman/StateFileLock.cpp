@@ -65,7 +65,7 @@ StateLockStatus StateFileLock::Acquire(const std::filesystem::path& stateFile, s
         clock.SleepFor(RETRY_PERIOD);
     }
     detail::CloseLockFile(handle);
-    message = "the simulated keyboard is in use by another program (its state " + PathText(stateFile) + ")";
+    message = "the simulated keyboard is in use by another program: " + PathText(stateFile);
     return StateLockStatus::InUse;
 }
 
