@@ -98,7 +98,7 @@ void Apply(const CommandContext& context, const CDevConfig& file, int parts, App
     DeviceSession reading(*connection, device);
     const TransferReport read = reading.Run({true, parts, false});
     report.packets += reading.Packets();
-    report.firmware = ToUtf8(read.open.firmwareVersion);
+    report.firmware = DeviceSentText(read.open.firmwareVersion);
     if (read.outcome != TransferOutcome::Succeeded) {
         TransferFailed(report, read, connection->LastError(), false);
         return;

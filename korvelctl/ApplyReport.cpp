@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DeviceTransfer.h"
+#include "EscapedText.h"
 #include "KeyUnits.h"
 
 namespace korvel::ctl {
@@ -67,7 +68,8 @@ std::string ApplyReportJson(const ApplyReport& report) {
     json["seconds"] = report.seconds;
     if (report.failed) {
         json["step"] = StepWord(report.step);
-        json["message"] = report.message;
+        // Escaped as on the error stream: it quotes the library and the device.
+        json["message"] = EscapeControlCharacters(report.message);
         json["partialWrite"] = report.partialWrite;
     }
     // Messages quote device and file text; never let a byte stop the output.

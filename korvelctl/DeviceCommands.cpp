@@ -18,6 +18,7 @@
 #include "DeviceMessages.h"
 #include "DeviceProgress.h"
 #include "DeviceTransfer.h"
+#include "EscapedText.h"
 #include "FileIO.h"
 #include "FirmwareExport.h"
 #include "PacketTrace.h"
@@ -129,7 +130,7 @@ class ConsoleObserver final : public TransferObserver {
 public:
     explicit ConsoleObserver(const CommandContext& context) : context_(context) {}
 
-    void FirmwareVersionRead(std::u16string_view version) override { context_.out << ToUtf8(version) << '\n'; }
+    void FirmwareVersionRead(std::u16string_view version) override { context_.out << DeviceSentText(version) << '\n'; }
     void PartDone(int part, bool isRead) override {
         context_.out << TextLine(isRead ? IDS_CONFIG_LOADED_FROM_DEVICE : IDS_CONFIG_STORED_TO_DEVICE) << " ("
                      << PartName(part) << ")\n";
@@ -274,7 +275,7 @@ int RunInfo(const CommandContext& context) {
         ReportOpenFailure(context, "(Failure on reading device version.) (Error Code: 219)", {});
         return kExitRefused;
     }
-    context.out << ToUtf8(version) << '\n';
+    context.out << DeviceSentText(version) << '\n';
     return kExitOk;
 }
 
@@ -367,6 +368,8 @@ int SelectedDeviceParts(const CommandContext& context, const CDevConfig& image) 
 
 std::string DeviceTextLine(int messageId) { return TextLine(messageId); }
 std::string TransferPartName(int part) { return PartName(part); }
+
+std::string DeviceSentText(std::u16string_view text) { return EscapeControlCharacters(ToUtf8(text)); }
 
 std::string DeviceRefusalText(const TransferReport& report, const std::string& libraryError) {
     return DeviceRefusal(report, libraryError);

@@ -20,6 +20,7 @@
 #include "DeviceInventory.h"
 #include "DeviceMessages.h"
 #include "DeviceSession.h"
+#include "EscapedText.h"
 #include "ModelCatalogue.h"
 #include "TextFiles.h"
 #include "TextUtf16.h"
@@ -115,7 +116,7 @@ int RunDeviceInventory(const CommandContext& context) {
     DeviceSession session(*connection, device);
     const TransferReport read = session.Run({true, parts, false});
     Json json;
-    json["firmware"] = ToUtf8(read.open.firmwareVersion);
+    json["firmware"] = DeviceSentText(read.open.firmwareVersion);
     int exitCode = kExitOk;
     if (read.outcome != TransferOutcome::Succeeded) {
         json["failed"] = true;
@@ -124,7 +125,7 @@ int RunDeviceInventory(const CommandContext& context) {
                                                : DeviceTextLine(IDS_FAILED_TO_OPEN_DEVICE) + " : " +
                                                      DeviceTextLine(ResultMessageId(read.open.lastResult));
         if (const std::string library = connection->LastError(); !library.empty()) message += " (" + library + ")";
-        json["message"] = message;
+        json["message"] = EscapeControlCharacters(message);
         exitCode = read.open.opened ? kExitRefused : kExitError;
     } else {
         json["failed"] = false;

@@ -125,6 +125,32 @@ TEST_F(DeviceCommandsTest, TheDefaultDeviceHereIsTheSimulatedKeyboardAndSaysSo) 
 }
 #endif
 
+// A device's firmware text reaches every output escaped: its escape
+// sequences (retitle the window, clear the screen, a C1 CSI) show as text.
+TEST_F(DeviceCommandsTest, TheDevicesTextIsEscapedOnEveryOutput) {
+    auto image = test::NewImage(test::MODEL_ROWAN_USB);
+    const std::string file = SaveImage(*image, "rowan.qkbd");
+    const std::string readBack = (folder / "read.qkbd").string();
+    const ScopedVariable firmware("QEMPMAN_FIRMWARE", "QEMP=KBD\x1b]0;owned\x07 V2\x9b" "2J\x7f 112K");
+    const std::vector<std::vector<std::string>> commands = {
+        {"write", file, "--device", Device()},
+        {"read", file, "--device", Device(), "-o", readBack},
+        {"info", file, "--device", Device()},
+        {"info", file, "--device", Device(), "--json"},
+        {"apply", file, "--device", Device(), "--json"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0] + (args.back() == "--json" ? " --json" : ""));
+        const Outcome outcome = Korvelctl(args);
+        EXPECT_EQ(outcome.code, 0) << outcome.err;
+        // As text "\x1b", in JSON its backslash escaped once more.
+        EXPECT_NE(outcome.out.find("x1b]0;OWNED\\"), std::string::npos) << outcome.out;
+        for (const unsigned char c : outcome.out) {
+            EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F && c != 0xC2)) << "byte " << int(c) << " in " << outcome.out;
+        }
+    }
+}
+
 TEST_F(DeviceCommandsTest, DisconnectedDeviceFailsWithTheTransferWording) {
     auto image = test::NewImage(test::MODEL_ROWAN_PS2);
     const std::string file = SaveImage(*image, "rowan.qkbd");
