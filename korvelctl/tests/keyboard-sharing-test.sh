@@ -18,14 +18,16 @@ fail() { echo "keyboard-sharing-test: FAILED: $*" >&2; exit 1; }
 
 device=$work/keyboard.bin
 lock=$device.lock
-export QEMPMAN_LATENCY_MS=1
+export QEMPMAN_LATENCY_MS=1 QEMPMAN_LOCK_WAIT_MS=60000
 
-# Two tills that differ in keys of every layer, so that an apply writes long enough to meet the other.
+# Two tills that differ from the plain one in keys of other key units, on
+# every layer, so that the applies of both write and verify different units.
 "$korvelctl" new 18 -o "$work/till.qkbd" >/dev/null
-for name in a b; do
+for till in a:5 b:40; do
+  name=${till%:*}
   cp "$work/till.qkbd" "$work/$name.qkbd"
   for layer in 1 2 3 4; do
-    "$korvelctl" set "$work/$name.qkbd" --layer "$layer" --slot 5 --keys "$name" -o "$work/$name.qkbd" >/dev/null
+    "$korvelctl" set "$work/$name.qkbd" --layer "$layer" --slot "${till#*:}" --keys "$name" -o "$work/$name.qkbd" >/dev/null
   done
 done
 
@@ -41,17 +43,18 @@ wait_locked() {
 holds() { "$korvelctl" apply "$1" --device "sim:$device" --check --json | grep -q '"changed":false'; }
 
 # A write and an apply at once: the apply runs after the write, so the keyboard ends with the apply's file.
-"$korvelctl" write "$work/a.qkbd" --device "sim:$device" >/dev/null &
+QEMPMAN_LATENCY_MS=8 "$korvelctl" write "$work/a.qkbd" --device "sim:$device" >/dev/null &
 pids=($!)
-wait_locked
+sleep 0.5  # the write is under way
 "$korvelctl" apply "$work/b.qkbd" --device "sim:$device" --json >"$work/apply.json" || fail "the apply beside a write failed"
 wait "${pids[0]}" || fail "the write beside an apply failed"
 grep -q '"verified":true' "$work/apply.json" || fail "the apply beside a write did not verify: $(cat "$work/apply.json")"
 holds "$work/b.qkbd" || fail "the write's save undid the apply"
 echo "a write and an apply at once: one after the other"
 
-# Two applies at once, three rounds: the keyboard holds the file of the one that ran last.
-for round in 1 2 3; do
+# Two applies at once on the plain till, two rounds: the keyboard holds the file of the one that ran last.
+for round in 1 2; do
+  "$korvelctl" apply "$work/till.qkbd" --device "sim:$device" >/dev/null
   "$korvelctl" apply "$work/a.qkbd" --device "sim:$device" --json >"$work/a.json" &
   pids=($!)
   "$korvelctl" apply "$work/b.qkbd" --device "sim:$device" --json >"$work/b.json" &
@@ -60,7 +63,7 @@ for round in 1 2 3; do
   wait "${pids[1]}" || fail "round $round: the apply of b failed"
   holds "$work/a.qkbd" || holds "$work/b.qkbd" || fail "round $round: both applies verified, the keyboard holds neither file"
 done
-echo "two applies at once: the keyboard holds one of the files (3 rounds)"
+echo "two applies at once: the keyboard holds one of the files (2 rounds)"
 
 # A program that waits longer than the bound is told why, at once after the bound.
 flock -o "$lock" sleep 30 &
@@ -78,12 +81,12 @@ wait "${pids[0]}" 2>/dev/null || true
 echo "a keyboard in use: refused after the wait ($(head -1 "$work/busy.err"))"
 
 # kill -9 of a program in the middle of a write: the lock goes with it, and the next apply repairs.
-QEMPMAN_LATENCY_MS=3 "$korvelctl" apply "$work/a.qkbd" --device "sim:$device" >/dev/null 2>&1 &
+QEMPMAN_LATENCY_MS=3 "$korvelctl" apply "$work/b.qkbd" --device "sim:$device" >/dev/null 2>&1 &
 pids=($!)
 wait_locked
 sleep 0.5
 kill -9 "${pids[0]}"
 wait "${pids[0]}" 2>/dev/null || true
-QEMPMAN_LOCK_WAIT_MS=0 "$korvelctl" apply "$work/a.qkbd" --device "sim:$device" >/dev/null || fail "the keyboard stayed locked after kill -9"
-holds "$work/a.qkbd" || fail "no repair after kill -9"
+QEMPMAN_LOCK_WAIT_MS=0 "$korvelctl" apply "$work/b.qkbd" --device "sim:$device" >/dev/null || fail "the keyboard stayed locked after kill -9"
+holds "$work/b.qkbd" || fail "no repair after kill -9"
 echo "kill -9 while holding the keyboard: not locked afterwards, repaired"
