@@ -94,6 +94,15 @@ void Apply(const CommandContext& context, const CDevConfig& file, int parts, App
         report.exitCode = kExitError;
         return;
     }
+    // A device that could not keep a write is refused before anything is
+    // sent, so that no failure later says a part may be half written.
+    if (const std::string why = report.check ? std::string() : connection->WhyWritesCannotBeKept(); !why.empty()) {
+        report.failed = true;
+        report.step = ApplyStep::Open;
+        report.message = why;
+        report.exitCode = kExitError;
+        return;
+    }
     CDevConfig device(file.Data());
     DeviceSession reading(*connection, device);
     const TransferReport read = reading.Run({true, parts, false});

@@ -208,13 +208,45 @@ bool CommitOutput(const CommandContext& context, std::string_view option, Pendin
     return false;
 }
 
+// No output may be a file the device keeps itself in, the configuration
+// file of the command, or the other output: writing it would destroy what
+// the command works with. False after printing why.
+bool OutputsAreTheirOwnFiles(const CommandContext& context, const DeviceConnection& connection, bool isRead) {
+    std::vector<std::string_view> options;
+    if (context.args.Has(kTraceOption.name)) options.push_back(kTraceOption.name);
+    if (isRead) options.push_back(kOutputOption.name);
+    const std::filesystem::path input = PathFromArgument(context.args.positional[0]);
+    for (const std::string_view option : options) {
+        const std::string_view argument = *context.args.Value(option);
+        if (argument.empty()) continue;  // opening it says so
+        const std::filesystem::path path = PathFromArgument(argument);
+        std::string reason;
+        if (connection.IsDeviceFile(path)) {
+            reason = "it is the simulated keyboard's own file";
+        } else if (option == kTraceOption.name && SameFile(path, input)) {
+            reason = "it is the configuration file " + context.args.positional[0];
+        } else if (option == kTraceOption.name && isRead && SameFile(path, PathFromArgument(*context.args.Value(kOutputOption.name)))) {
+            reason = "it is the file of -o as well";
+        }
+        if (!reason.empty()) {
+            Fail(context, "cannot write " + std::string(argument) + ": " + reason);
+            return false;
+        }
+    }
+    return true;
+}
+
 int RunTransfer(const CommandContext& context, bool isRead) {
     const DeviceImage loaded = LoadDeviceImage(context);
     if (!loaded.image) return loaded.exitCode;
     const int parts = SelectedParts(context, *loaded.image);
     if (parts < 0) return kExitError;
+    const auto connection = ConnectDevice(context);
+    if (!connection) return kExitError;
     // Every output is opened before the device is touched: one that cannot be
-    // written refuses the command before anything is sent.
+    // written refuses the command before anything is sent. So does a device
+    // that could not keep what a write sends.
+    if (!OutputsAreTheirOwnFiles(context, *connection, isRead)) return kExitError;
     const bool traced = context.args.Has(kTraceOption.name);
     PendingFile traceFile;
     PendingFile imageFile;
@@ -222,8 +254,9 @@ int RunTransfer(const CommandContext& context, bool isRead) {
         (isRead && !OpenOutput(context, kOutputOption.name, imageFile))) {
         return kExitError;
     }
-    const auto connection = ConnectDevice(context);
-    if (!connection) return kExitError;
+    if (const std::string why = isRead ? std::string() : connection->WhyWritesCannotBeKept(); !why.empty()) {
+        return Fail(context, why);
+    }
 
     PacketTraceLibrary trace(connection->Library());
     SilentProgressSink progress;

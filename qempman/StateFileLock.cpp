@@ -18,11 +18,11 @@ std::string PathText(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path StateLockFile(const std::filesystem::path& stateFile) {
+std::filesystem::path ResolvedFilePath(const std::filesystem::path& path) {
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::path target = fs::absolute(stateFile, error);
-    if (error) target = stateFile;
+    fs::path target = fs::absolute(path, error);
+    if (error) target = path;
     // The links are followed by hand: a state file not saved yet has no
     // target to find, and the lock must still be the one its saves will use.
     for (int hop = 0; hop < MAX_LINK_HOPS && fs::is_symlink(target, error); ++hop) {
@@ -31,9 +31,13 @@ std::filesystem::path StateLockFile(const std::filesystem::path& stateFile) {
         target = link.is_absolute() ? link : target.parent_path() / link;
     }
     fs::path canonical = fs::weakly_canonical(target, error);
-    if (error) canonical = target.lexically_normal();
-    canonical += ".lock";
-    return canonical;
+    return error ? target.lexically_normal() : canonical;
+}
+
+std::filesystem::path StateLockFile(const std::filesystem::path& stateFile) {
+    std::filesystem::path lockFile = ResolvedFilePath(stateFile);
+    lockFile += ".lock";
+    return lockFile;
 }
 
 StateLockStatus StateFileLock::Acquire(const std::filesystem::path& stateFile, std::chrono::milliseconds wait,

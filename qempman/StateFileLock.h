@@ -39,6 +39,10 @@ private:
     std::intptr_t handle_ = -1;       // the platform's open lock file
 };
 
+// The file a path stands for: absolute, its symbolic links followed (also to
+// a file not made yet, which a save will create there), without "." and "..".
+std::filesystem::path ResolvedFilePath(const std::filesystem::path& path);
+
 // The lock file of a state file: beside the file that its symbolic links
 // lead to, so that every path to one state file takes one lock.
 std::filesystem::path StateLockFile(const std::filesystem::path& stateFile);

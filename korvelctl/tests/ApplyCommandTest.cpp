@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 
 #include "ConfigFile.h"
 #ifndef _WIN32
@@ -217,6 +218,53 @@ TEST_F(ApplyCommandTest, AnApplyRepairsWhatAFailedWriteLeft) {
     EXPECT_FALSE(Apply(till)["changed"]);
 }
 #endif
+
+// A state file that no save could replace: refused before anything is sent,
+// so the report says nothing was written; a check still compares.
+TEST_F(ApplyCommandTest, AStateThatCannotBeSavedIsRefusedBeforeAnythingIsSent) {
+    namespace fs = std::filesystem;
+    const std::string till = Till("till.qkbd", 4);
+    Apply(till);
+    const std::string changed = Till("changed.qkbd", 5);
+    const fs::path state = folder / "device.bin";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> restore;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"read-only state file", [&] { fs::permissions(state, fs::perms::owner_read); },
+         [&] { fs::permissions(state, fs::perms::owner_read | fs::perms::owner_write); }, "the file is read-only"},
+        {"link to a missing folder",
+         [&] {
+             fs::rename(state, folder / "kept.bin");
+             fs::create_symlink(folder / "gone" / "device.bin", state);
+         },
+         [&] {
+             fs::remove(state);
+             fs::rename(folder / "kept.bin", state);
+         },
+         "the folder does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const Json report = Apply(changed);
+        const Json check = Apply(changed, {"--check"});
+        const int checkCode = last.code;
+        c.restore();
+        EXPECT_TRUE(report["failed"]);
+        EXPECT_EQ(report["step"], "open");
+        EXPECT_FALSE(report["changed"]);
+        EXPECT_FALSE(report["partialWrite"]);
+        EXPECT_EQ(report["packets"], 0);
+        EXPECT_NE(report["message"].get<std::string>().find(c.cause), std::string::npos) << report["message"];
+        EXPECT_EQ(checkCode, 0);
+        EXPECT_TRUE(check["changed"]);
+    }
+    EXPECT_FALSE(Apply(till)["changed"]);
+}
 
 // A file and its own read-back differ in what the device adds (keylock
 // marks, the keylock in key slots 112..127); as the device holds them they
