@@ -6,6 +6,7 @@
 #include <bit>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "ApplyReport.h"
@@ -17,6 +18,7 @@
 #include "DeviceHeldImage.h"
 #include "DeviceMessages.h"
 #include "DeviceSession.h"
+#include "DeviceTimeLimit.h"
 #include "ModelCatalogue.h"
 #include "TextFiles.h"
 #include "TextUtf16.h"
@@ -88,7 +90,35 @@ void TransferFailed(ApplyReport& report, const TransferReport& transfer, const s
     report.partialWrite = isWrite && !transfer.duringVerify;
 }
 
-void Apply(const CommandContext& context, const CDevConfig& file, int parts, ApplyReport& report) {
+// What an apply has found so far, for the report of a time limit that
+// passes while it waits for the device (the watch's thread reads it).
+class ApplyProgress {
+public:
+    void Reached(const ApplyReport& report, ApplyStep step) {
+        std::lock_guard lock(mutex_);
+        found_ = report;
+        step_ = step;
+    }
+    ApplyReport Expired(std::chrono::seconds limit) const {
+        std::lock_guard lock(mutex_);
+        ApplyReport report = found_;
+        report.failed = true;
+        report.step = step_;
+        report.message = DeviceTimeLimitText(limit);
+        // Stopped while writing parts: they may be half written.
+        report.partialWrite = step_ == ApplyStep::Write && report.changed;
+        report.exitCode = kExitRefused;
+        return report;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    ApplyReport found_;
+    ApplyStep step_ = ApplyStep::Read;
+};
+
+void Apply(const CommandContext& context, const CDevConfig& file, int parts, ApplyReport& report,
+           ApplyProgress& progress) {
     const std::unique_ptr<DeviceConnection> connection = ConnectDevice(context);
     if (!connection) {
         report.exitCode = kExitError;
@@ -137,6 +167,7 @@ void Apply(const CommandContext& context, const CDevConfig& file, int parts, App
     const bool languageAlone = !report.changed && (parts & (1 << PART_KEYBOARD)) != 0;
     if (!report.changed && !languageAlone) return;
 
+    progress.Reached(report, ApplyStep::Write);
     CDevConfig written(file.Data());
     DeviceSession writing(*connection, written);
     const TransferReport write = writing.Run({false, report.differingParts, !languageAlone, keyUnits, languageAlone});
@@ -157,15 +188,18 @@ int RunApply(const CommandContext& context) {
     ApplyReport report;
     report.check = context.args.Has(kCheckOption.name);
     const bool json = context.args.Has(kJsonOption.name);
-    const auto finish = [&] {
-        report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto print = [&](ApplyReport& printed) {
+        printed.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (json) {
-            context.out << ApplyReportJson(report) << '\n';
+            context.out << ApplyReportJson(printed) << '\n';
         } else {
-            PrintApplyReport(context, report);
+            PrintApplyReport(context, printed);
         }
-        return report.exitCode;
+        return printed.exitCode;
     };
+    const auto finish = [&] { return print(report); };
+    const auto limit = DeviceTimeLimitOption(context);
+    if (!limit) return kExitError;
 
     CModelCatalogue catalogue;
     if (!LoadEditionCatalogue(context, catalogue)) return kExitError;
@@ -184,17 +218,28 @@ int RunApply(const CommandContext& context) {
     const int parts = SelectedDeviceParts(context, *loaded.image);
     if (parts < 0) return kExitError;
     report.comparedParts = parts;
-    Apply(context, *loaded.image, parts, report);
+    ApplyProgress progress;
+    progress.Reached(report, ApplyStep::Read);
+    {
+        const DeviceTimeLimit watch(*limit, [&] {
+            ApplyReport expired = progress.Expired(*limit);
+            const int code = print(expired);
+            context.out.flush();
+            context.err.flush();
+            return code;
+        });
+        Apply(context, *loaded.image, parts, report, progress);
+    }
     if (report.exitCode == kExitError && report.step == ApplyStep::None) return kExitError;
     return finish();
 }
 
-constexpr OptionRule kApplyOptions[] = {kEditionOption, kDeviceOption, kLibraryOption,   kPartsOption,
-                                        kCheckOption,   kJsonOption,   kForceModelOption};
+constexpr OptionRule kApplyOptions[] = {kEditionOption, kDeviceOption,     kLibraryOption,  kPartsOption,
+                                        kCheckOption,   kJsonOption,       kForceModelOption, kTimeLimitOption};
 
 constexpr Command kApplyCommands[] = {
     {"apply",
-     "apply <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] [--check] [--json] [--force-model]\n"
+     "apply <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] [--check] [--json] [--force-model] [--time-limit <s>]\n"
      "      makes the device hold the file's parts (binary or .json): reads them, writes only the parts\n"
      "      that differ (of the keyboard only the 16-key units with changed keys) and verifies them. Exit 0 when the device holds them (already, or after a\n"
      "      verified write; with --check also when it would change: see \"changed\"), 1 when a transfer\n"
@@ -204,7 +249,9 @@ constexpr Command kApplyCommands[] = {
      "      The device cannot report its key-name language: apply sends the file's with every part it\n"
      "      writes and, when the keyboard is selected and no part differs, alone (one packet; without\n"
      "      --check). A language sent is no change (\"languageSent\"), as nothing tells that it differed,\n"
-     "      and the verify reads back the parts only.",
+     "      and the verify reads back the parts only.\n"
+     "      --time-limit (seconds, default 300) bounds the work with the device: a device that stops\n"
+     "      answering fails the apply (exit 1, step read or write) instead of holding it for ever.",
      1, kApplyOptions, RunApply},
 };
 

@@ -17,6 +17,7 @@
 #include "DeviceConnection.h"
 #include "DeviceMessages.h"
 #include "DeviceProgress.h"
+#include "DeviceTimeLimit.h"
 #include "DeviceTransfer.h"
 #include "EscapedText.h"
 #include "FileIO.h"
@@ -236,11 +237,23 @@ bool OutputsAreTheirOwnFiles(const CommandContext& context, const DeviceConnecti
     return true;
 }
 
+// The failure of a command whose device stopped answering; on the watch's
+// thread, which ends the process (DeviceTimeLimit.h).
+int ReportDeviceTimeLimit(const CommandContext& context, std::chrono::seconds limit, int failureMessageId) {
+    context.out.flush();
+    context.err << "korvelctl: " << DeviceTimeLimitText(limit) << '\n';
+    if (failureMessageId != 0) context.err << "korvelctl: " << TextLine(failureMessageId) << '\n';
+    context.err.flush();
+    return kExitRefused;
+}
+
 int RunTransfer(const CommandContext& context, bool isRead) {
     const DeviceImage loaded = LoadDeviceImage(context);
     if (!loaded.image) return loaded.exitCode;
     const int parts = SelectedParts(context, *loaded.image);
     if (parts < 0) return kExitError;
+    const auto limit = DeviceTimeLimitOption(context);
+    if (!limit) return kExitError;
     const auto connection = ConnectDevice(context);
     if (!connection) return kExitError;
     // Every output is opened before the device is touched: one that cannot be
@@ -265,7 +278,12 @@ int RunTransfer(const CommandContext& context, bool isRead) {
     channel.progressWindow = &progress;
     ConsoleObserver observer(context);
     const TransferRequest request{isRead, parts, context.args.Has(kVerifyOption.name)};
-    const TransferReport report = RunDeviceTransfer(channel, DeviceCommandClock(), request, observer);
+    TransferReport report;
+    {
+        const DeviceTimeLimit watch(
+            *limit, [&] { return ReportDeviceTimeLimit(context, *limit, isRead ? IDS_READ_ERROR : IDS_WRITE_ERROR); });
+        report = RunDeviceTransfer(channel, DeviceCommandClock(), request, observer);
+    }
 
     const std::string& traceText = trace.Text();
     if (traced && !CommitOutput(context, kTraceOption.name, traceFile,
@@ -292,11 +310,14 @@ int RunInfo(const CommandContext& context) {
     if (context.args.positional.empty()) return Fail(context, "info: the file is needed without --json");
     const DeviceImage loaded = LoadDeviceImage(context);
     if (!loaded.image) return loaded.exitCode;
+    const auto limit = DeviceTimeLimitOption(context);
+    if (!limit) return kExitError;
     const auto connection = ConnectDevice(context);
     if (!connection) return kExitError;
 
     CPOSDevice channel(connection->Library(), DeviceCommandClock());
     channel.Attach(loaded.image.get());
+    const DeviceTimeLimit watch(*limit, [&] { return ReportDeviceTimeLimit(context, *limit, 0); });
     const DeviceResult result = channel.Open();
     if (result != DR_SUCCESS) {
         ReportOpenFailure(context, TextLine(ResultMessageId(result)), connection->LastError());
@@ -364,25 +385,26 @@ int RunExportFirmware(const CommandContext& context) {
     return kExitRefused;
 }
 
-constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption, kLibraryOption, kPartsOption, kTraceOption,
-                                        kVerifyOption};
-constexpr OptionRule kReadOptions[] = {kEditionOption, kDeviceOption, kLibraryOption, kPartsOption, kTraceOption,
-                                       kOutputOption};
-constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption, kLibraryOption, kPartsOption, kJsonOption};
+constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption, kLibraryOption,  kPartsOption,
+                                        kTraceOption,   kVerifyOption, kTimeLimitOption};
+constexpr OptionRule kReadOptions[] = {kEditionOption, kDeviceOption, kLibraryOption,  kPartsOption,
+                                       kTraceOption,   kOutputOption, kTimeLimitOption};
+constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption, kLibraryOption,
+                                       kPartsOption,   kJsonOption,   kTimeLimitOption};
 constexpr OptionRule kExportOptions[] = {kEditionOption, kSourceOption, kOutputOption, kPartsOption,
                                          kFunctionsOption};
 
 constexpr Command kDeviceCommands[] = {
     {"write",
      "write <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] "
-     "[--trace <log>] [--verify]",
+     "[--trace <log>] [--verify] [--time-limit <s>]",
      1, kWriteOptions, RunWrite},
     {"read",
      "read <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] "
-     "[--trace <log>] -o <out>",
+     "[--trace <log>] -o <out> [--time-limit <s>]",
      1, kReadOptions, RunRead},
     {"info",
-     "info <file> [--device qempman|sim:<state-file>] [--library <dll>]\n"
+     "info <file> [--device qempman|sim:<state-file>] [--library <dll>] [--time-limit <s>]\n"
      "  korvelctl info [<file>] [--device ...] --json [--parts ...]   (firmware, parts holding data,\n"
      "      a CRC-32 of each part as the device holds it; with a file, whether the device fits its model)",
      1, kInfoOptions, RunInfo, 1},

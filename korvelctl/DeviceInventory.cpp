@@ -20,6 +20,7 @@
 #include "DeviceInventory.h"
 #include "DeviceMessages.h"
 #include "DeviceSession.h"
+#include "DeviceTimeLimit.h"
 #include "EscapedText.h"
 #include "ModelCatalogue.h"
 #include "TextFiles.h"
@@ -109,12 +110,27 @@ int RunDeviceInventory(const CommandContext& context) {
     }
     const int parts = fromFile ? SelectedDeviceParts(context, *file) : PART_MASK_ALL;
     if (parts < 0) return kExitError;
+    const auto limit = DeviceTimeLimitOption(context);
+    if (!limit) return kExitError;
     const std::unique_ptr<DeviceConnection> connection = ConnectDevice(context);
     if (!connection) return kExitError;
 
     CDevConfig device(file->Data());
     DeviceSession session(*connection, device);
-    const TransferReport read = session.Run({true, parts, false});
+    TransferReport read;
+    {
+        const DeviceTimeLimit watch(*limit, [&] {
+            const Json expired = {{"firmware", ""},
+                                  {"failed", true},
+                                  {"step", "read"},
+                                  {"message", DeviceTimeLimitText(*limit)},
+                                  {"seconds", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()}};
+            context.out << expired.dump() << '\n';
+            context.out.flush();
+            return kExitRefused;
+        });
+        read = session.Run({true, parts, false});
+    }
     Json json;
     json["firmware"] = DeviceSentText(read.open.firmwareVersion);
     int exitCode = kExitOk;
