@@ -236,6 +236,8 @@ TEST_F(ApplyCommandTest, AStateThatCannotBeSavedIsRefusedBeforeAnythingIsSent) {
     const Case cases[] = {
         {"read-only state file", [&] { fs::permissions(state, fs::perms::owner_read); },
          [&] { fs::permissions(state, fs::perms::owner_read | fs::perms::owner_write); }, "the file is read-only"},
+#ifndef _WIN32
+        // (Windows gives symbolic links to administrators only.)
         {"link to a missing folder",
          [&] {
              fs::rename(state, folder / "kept.bin");
@@ -246,6 +248,7 @@ TEST_F(ApplyCommandTest, AStateThatCannotBeSavedIsRefusedBeforeAnythingIsSent) {
              fs::rename(folder / "kept.bin", state);
          },
          "the folder does not exist"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -207,9 +207,13 @@ TEST_F(SimulatedLibraryTest, OneSessionAtATimeOnAStateFile) {
     ASSERT_EQ(first.Init(DEVICE_TYPE_USB, 0), DR_SUCCESS);
 
     std::filesystem::create_directory(folder / "other");
+    std::vector<std::filesystem::path> paths = {folder / "device.bin", folder / "other" / ".." / "device.bin"};
+#ifndef _WIN32
+    // (Windows gives symbolic links to administrators only.)
     std::filesystem::create_symlink(folder / "device.bin", folder / "other" / "link.bin");
-    for (const std::filesystem::path& path : {folder / "device.bin", folder / "other" / ".." / "device.bin",
-                                              folder / "other" / "link.bin"}) {
+    paths.push_back(folder / "other" / "link.bin");
+#endif
+    for (const std::filesystem::path& path : paths) {
         SCOPED_TRACE(path.string());
         SimulatorSettings other = settings;
         other.deviceFile = path;
