@@ -247,9 +247,9 @@ constexpr Command kApplyCommands[] = {
      "      file's model does not have holds another model's image: exit 2 unless --force-model.\n"
      "      An erased keyboard fits any model and differs in every part.\n"
      "      The device cannot report its key-name language: apply sends the file's with every part it\n"
-     "      writes and, when the keyboard is selected and no part differs, alone (one packet; without\n"
-     "      --check). A language sent is no change (\"languageSent\"), as nothing tells that it differed,\n"
-     "      and the verify reads back the parts only.\n"
+     "      writes and, when the keyboard is selected and no part differs, alone (one packet; --check\n"
+     "      sends nothing). A language sent is no change (\"languageSent\"), as nothing tells that it\n"
+     "      differed, and the verify reads back the parts only.\n"
      "      --time-limit (seconds, default 300) bounds the work with the device: a device that stops\n"
      "      answering fails the apply (exit 1, step read or write) instead of holding it for ever.",
      1, kApplyOptions, RunApply},
