@@ -31,10 +31,26 @@ for till in a:5 b:40; do
   done
 done
 
+# The lock is a write lock on the lock file's first byte (as Wine's LockFileEx gives too).
+locked() {
+  python3 -c 'import fcntl, sys
+try:
+    fcntl.lockf(open(sys.argv[1], "r+"), fcntl.LOCK_EX | fcntl.LOCK_NB, 1, 0)
+except OSError:
+    sys.exit(0)
+sys.exit(1)' "$lock"
+}
+# Holds the keyboard as another program would, for $1 seconds (run with &: its pid is the holder's).
+hold() {
+  exec python3 -c 'import fcntl, sys, time
+f = open(sys.argv[1], "a+")
+fcntl.lockf(f, fcntl.LOCK_EX, 1, 0)
+time.sleep(float(sys.argv[2]))' "$lock" "$1"
+}
 # Waits until a program holds the keyboard.
 wait_locked() {
   for _ in $(seq 500); do
-    if [[ -e $lock ]] && ! flock -n "$lock" true; then return 0; fi
+    if [[ -e $lock ]] && locked; then return 0; fi
     sleep 0.01
   done
   fail "no program took the keyboard"
@@ -66,7 +82,7 @@ done
 echo "two applies at once: the keyboard holds one of the files (2 rounds)"
 
 # A program that waits longer than the bound is told why, at once after the bound.
-flock -o "$lock" sleep 30 &
+hold 30 &
 pids=($!)
 wait_locked
 started=$(date +%s%N)
