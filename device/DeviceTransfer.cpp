@@ -23,6 +23,8 @@ bool RunChannelTask(CPOSDevice& channel, int task) {
         return channel.config && channel.config->Data().msrLayout == MSR_LAYOUT_1 ? channel.WriteMsrLayout1()
                                                                                   : channel.WriteMsrLayout2();
     case TASK_WRITE_KEYLOCK: return channel.WriteKeylock();
+    case TASK_WRITE_LANGUAGE:
+        return channel.config && channel.SetKeyboardLanguage(channel.config->Data().keyNameLanguage) == DR_SUCCESS;
     default: return false;
     }
 }
@@ -72,11 +74,12 @@ void CloseAfterFailure(CPOSDevice& channel) {
     channel.Close();  // the transfer has failed already; this result adds nothing
 }
 
-// The closing commands and Close; the first refusal fails the transfer.
-void FinishTransfer(CPOSDevice& channel, bool isRead, TransferReport& report) {
+// The closing commands and Close; the first refusal fails the transfer. The
+// post-write commands follow a write of memory, not the language alone.
+void FinishTransfer(CPOSDevice& channel, bool wroteMemory, TransferReport& report) {
     DeviceResult result = channel.FinishSession(channel.config->Data().msrLayout);
     TransferStep step = TransferStep::FinishSession;
-    if (result == DR_SUCCESS && !isRead) {
+    if (result == DR_SUCCESS && wroteMemory) {
         result = channel.FinishWrite();
         step = TransferStep::FinishWrite;
     }
@@ -91,9 +94,20 @@ void FinishTransfer(CPOSDevice& channel, bool isRead, TransferReport& report) {
     report.deviceResult = result;
 }
 
+// Fills in the failure of a task that did not go through.
+void TaskFailed(const CPOSDevice& channel, const TaskResult& task, int part, TransferReport& report) {
+    report.outcome = channel.cancelRequested ? TransferOutcome::Cancelled : TransferOutcome::PartFailed;
+    report.failedPart = part;
+    report.failedStep = task.propertyResult != DR_SUCCESS ? TransferStep::TransferProperty
+                        : part < 0                        ? TransferStep::Language
+                                                          : TransferStep::Part;
+    report.deviceResult = task.propertyResult;
+}
+
 // One session of the device: open, the parts, the closing steps. A read
 // fills a scratch copy of the image and commits each complete part.
-TransferReport RunSession(CPOSDevice& channel, Clock& clock, bool isRead, int partMask, TransferObserver& observer) {
+TransferReport RunSession(CPOSDevice& channel, Clock& clock, bool isRead, int partMask, bool sendLanguage,
+                          TransferObserver& observer) {
     TransferReport report;
     report.open = OpenDeviceForTransfer(channel, clock);
     if (!report.open.opened) {
@@ -108,6 +122,13 @@ TransferReport RunSession(CPOSDevice& channel, Clock& clock, bool isRead, int pa
         CloseAfterFailure(channel);
         return report;
     }
+    if (!isRead && sendLanguage) {
+        if (const TaskResult task = observer.RunTask(channel, TASK_WRITE_LANGUAGE); !task.Succeeded()) {
+            TaskFailed(channel, task, -1, report);
+            CloseAfterFailure(channel);
+            return report;
+        }
+    }
     CDevConfig& image = *channel.config;
     CDevConfig scratch(image.Data());
     scratch.modified = image.modified;
@@ -119,10 +140,7 @@ TransferReport RunSession(CPOSDevice& channel, Clock& clock, bool isRead, int pa
             task = observer.RunTask(channel, TransferTaskFor(part, isRead));
         }
         if (!task.Succeeded()) {
-            report.outcome = channel.cancelRequested ? TransferOutcome::Cancelled : TransferOutcome::PartFailed;
-            report.failedPart = part;
-            report.failedStep = task.propertyResult != DR_SUCCESS ? TransferStep::TransferProperty : TransferStep::Part;
-            report.deviceResult = task.propertyResult;
+            TaskFailed(channel, task, part, report);
             CloseAfterFailure(channel);
             return report;
         }
@@ -130,7 +148,7 @@ TransferReport RunSession(CPOSDevice& channel, Clock& clock, bool isRead, int pa
         observer.PartDone(part, isRead);
     }
     observer.AllPartsDone();
-    FinishTransfer(channel, isRead, report);
+    FinishTransfer(channel, !isRead && partMask != 0, report);
     return report;
 }
 
@@ -143,7 +161,7 @@ void VerifyWrite(CPOSDevice& channel, Clock& clock, int partMask, TransferObserv
     TransferReport read;
     {
         AttachedImage attached(channel, readBack);
-        read = RunSession(channel, clock, true, partMask, verifyObserver);
+        read = RunSession(channel, clock, true, partMask, false, verifyObserver);
     }
     if (read.outcome != TransferOutcome::Succeeded) {
         read.open = report.open;  // the session the caller saw open
@@ -195,6 +213,7 @@ OpenOutcome OpenDeviceForTransfer(CPOSDevice& channel, Clock& clock) {
 std::string_view TransferStepText(TransferStep step) {
     switch (step) {
     case TransferStep::Part: return "the transfer";
+    case TransferStep::Language: return "the key-name language";
     case TransferStep::TransferProperty: return "the transfer property";
     case TransferStep::FinishSession: return "the closing command";
     case TransferStep::FinishWrite: return "the post-write commands";
@@ -207,7 +226,8 @@ std::string_view TransferStepText(TransferStep step) {
 TransferReport RunDeviceTransfer(CPOSDevice& channel, Clock& clock, const TransferRequest& request,
                                  TransferObserver& observer) {
     const LimitedKeyUnits limited(channel, request.keyUnits);
-    TransferReport report = RunSession(channel, clock, request.isRead, request.partMask, observer);
+    TransferReport report =
+        RunSession(channel, clock, request.isRead, request.partMask, request.sendLanguage, observer);
     if (report.outcome == TransferOutcome::Succeeded && request.verify && !request.isRead) {
         VerifyWrite(channel, clock, request.partMask, observer, report);
     }

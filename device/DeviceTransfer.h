@@ -30,6 +30,9 @@ enum TransferTask : int {
     TASK_WRITE_KEYBOARD = 3,
     TASK_WRITE_MSR = 4,
     TASK_WRITE_KEYLOCK = 5,
+    // The image's key-name language alone, which every part's write sends
+    // first; the device cannot be asked which one it has.
+    TASK_WRITE_LANGUAGE = 6,
 };
 
 constexpr int TransferTaskFor(int part, bool isRead) { return isRead ? part : part + TRANSFER_PART_COUNT; }
@@ -93,6 +96,11 @@ struct TransferRequest {
     // The key units that a keyboard write erases, writes and verifies; the
     // caller knows the others to hold the image's keys already.
     KeyUnitMask keyUnits = ALL_KEY_UNITS;
+    // A write that sends the image's key-name language (TASK_WRITE_LANGUAGE)
+    // before its parts, for a write of no part that must still set it. Such
+    // a write ends with the closing command only: the post-write commands
+    // follow written memory.
+    bool sendLanguage = false;
 };
 
 enum class TransferOutcome {
@@ -100,7 +108,7 @@ enum class TransferOutcome {
     OpenFailed,         // every Open attempt failed: OpenOutcome::lastResult says why
     NoFirmwareVersion,  // the device opened but gave no version text
     Declined,           // the observer turned the write down before anything was sent
-    PartFailed,         // failedPart, and failedStep / deviceResult when the library refused the property
+    PartFailed,         // failedPart (-1: the language of sendLanguage), and failedStep / deviceResult when the library refused the property
     Cancelled,          // a part stopped because cancellation was requested
     ClosingFailed,      // every part went through, but the device refused a closing step
     VerifyFailed,       // the parts read back differ from the image: differences
@@ -110,6 +118,7 @@ enum class TransferOutcome {
 enum class TransferStep {
     None,
     Part,              // the channel's transfer of failedPart
+    Language,          // the key-name language of sendLanguage
     TransferProperty,  // the library's transfer property around failedPart
     FinishSession,     // the closing command
     FinishWrite,       // the post-write commands

@@ -6,6 +6,7 @@
 #include <bit>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "ApplyReport.h"
@@ -17,6 +18,7 @@
 #include "DeviceHeldImage.h"
 #include "DeviceMessages.h"
 #include "DeviceSession.h"
+#include "DeviceTimeLimit.h"
 #include "ModelCatalogue.h"
 #include "TextFiles.h"
 #include "TextUtf16.h"
@@ -65,7 +67,9 @@ void TransferFailed(ApplyReport& report, const TransferReport& transfer, const s
         return;
     case TransferOutcome::PartFailed:
     case TransferOutcome::Cancelled:
-        report.message = TransferPartName(transfer.failedPart) + " failed";
+        report.message = (transfer.failedPart < 0 ? std::string(TransferStepText(TransferStep::Language))
+                                                  : TransferPartName(transfer.failedPart)) +
+                         " failed";
         if (transfer.failedStep == TransferStep::TransferProperty) {
             report.message += ", " + DeviceRefusalText(transfer, libraryError);
         } else if (!libraryError.empty()) {
@@ -86,9 +90,46 @@ void TransferFailed(ApplyReport& report, const TransferReport& transfer, const s
     report.partialWrite = isWrite && !transfer.duringVerify;
 }
 
-void Apply(const CommandContext& context, const CDevConfig& file, int parts, ApplyReport& report) {
+// What an apply has found so far, for the report of a time limit that
+// passes while it waits for the device (the watch's thread reads it).
+class ApplyProgress {
+public:
+    void Reached(const ApplyReport& report, ApplyStep step) {
+        std::lock_guard lock(mutex_);
+        found_ = report;
+        step_ = step;
+    }
+    ApplyReport Expired(std::chrono::seconds limit) const {
+        std::lock_guard lock(mutex_);
+        ApplyReport report = found_;
+        report.failed = true;
+        report.step = step_;
+        report.message = DeviceTimeLimitText(limit);
+        // Stopped while writing parts: they may be half written.
+        report.partialWrite = step_ == ApplyStep::Write && report.changed;
+        report.exitCode = kExitRefused;
+        return report;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    ApplyReport found_;
+    ApplyStep step_ = ApplyStep::Read;
+};
+
+void Apply(const CommandContext& context, const CDevConfig& file, int parts, ApplyReport& report,
+           ApplyProgress& progress) {
     const std::unique_ptr<DeviceConnection> connection = ConnectDevice(context);
     if (!connection) {
+        report.exitCode = kExitError;
+        return;
+    }
+    // A device that could not keep a write is refused before anything is
+    // sent, so that no failure later says a part may be half written.
+    if (const std::string why = report.check ? std::string() : connection->WhyWritesCannotBeKept(); !why.empty()) {
+        report.failed = true;
+        report.step = ApplyStep::Open;
+        report.message = why;
         report.exitCode = kExitError;
         return;
     }
@@ -96,7 +137,7 @@ void Apply(const CommandContext& context, const CDevConfig& file, int parts, App
     DeviceSession reading(*connection, device);
     const TransferReport read = reading.Run({true, parts, false});
     report.packets += reading.Packets();
-    report.firmware = ToUtf8(read.open.firmwareVersion);
+    report.firmware = DeviceSentText(read.open.firmwareVersion);
     if (read.outcome != TransferOutcome::Succeeded) {
         TransferFailed(report, read, connection->LastError(), false);
         return;
@@ -119,18 +160,26 @@ void Apply(const CommandContext& context, const CDevConfig& file, int parts, App
     }
     const KeyUnitMask keyUnits = FillDifferences(report, device.Data(), file.Data(), parts);
     report.changed = report.differingParts != 0;
-    if (!report.changed || report.check) return;
+    if (report.check) return;
+    // The device cannot be asked its key-name language, so an apply of the
+    // keyboard that writes no part still tells it: one packet, and no change
+    // that could be known (ApplyReport.h).
+    const bool languageAlone = !report.changed && (parts & (1 << PART_KEYBOARD)) != 0;
+    if (!report.changed && !languageAlone) return;
 
+    progress.Reached(report, ApplyStep::Write);
     CDevConfig written(file.Data());
     DeviceSession writing(*connection, written);
-    const TransferReport write = writing.Run({false, report.differingParts, true, keyUnits});
+    const TransferReport write = writing.Run({false, report.differingParts, !languageAlone, keyUnits, languageAlone});
     report.packets += writing.Packets();
     report.writtenParts = report.differingParts;
-    report.keyUnitsWritten = std::popcount(keyUnits);
+    report.keyUnitsWritten = report.changed ? std::popcount(keyUnits) : 0;
     if (write.outcome != TransferOutcome::Succeeded) {
         TransferFailed(report, write, connection->LastError(), true);
         return;
     }
+    // Every part's write sends the language first.
+    report.languageSent = true;
     report.verified = write.verified;
 }
 
@@ -139,15 +188,16 @@ int RunApply(const CommandContext& context) {
     ApplyReport report;
     report.check = context.args.Has(kCheckOption.name);
     const bool json = context.args.Has(kJsonOption.name);
-    const auto finish = [&] {
-        report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto print = [&](ApplyReport& printed) {
+        printed.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (json) {
-            context.out << ApplyReportJson(report) << '\n';
+            context.out << ApplyReportJson(printed) << '\n';
         } else {
-            PrintApplyReport(context, report);
+            PrintApplyReport(context, printed);
         }
-        return report.exitCode;
+        return printed.exitCode;
     };
+    const auto finish = [&] { return print(report); };
 
     // A fault of the command line has been printed; JSON has it as a report too.
     const auto usageFailed = [&]() -> int {
@@ -159,6 +209,8 @@ int RunApply(const CommandContext& context) {
         return finish();
     };
 
+    const auto limit = DeviceTimeLimitOption(context);
+    if (!limit) return usageFailed();
     CModelCatalogue catalogue;
     if (!LoadEditionCatalogue(context, catalogue)) return usageFailed();
     if (ModelCatalogue().empty()) TheModelCatalogue() = catalogue;
@@ -178,7 +230,18 @@ int RunApply(const CommandContext& context) {
     const int parts = SelectedDeviceParts(context, *loaded.image);
     if (parts < 0) return usageFailed();
     report.comparedParts = parts;
-    Apply(context, *loaded.image, parts, report);
+    ApplyProgress progress;
+    progress.Reached(report, ApplyStep::Read);
+    {
+        const DeviceTimeLimit watch(*limit, [&] {
+            ApplyReport expired = progress.Expired(*limit);
+            const int code = print(expired);
+            context.out.flush();
+            context.err.flush();
+            return code;
+        });
+        Apply(context, *loaded.image, parts, report, progress);
+    }
     if (report.exitCode == kExitError && report.step == ApplyStep::None) {
         // The options name no device, or its library cannot be bound: the
         // reason has been printed, and JSON has it as the open's failure.
@@ -190,18 +253,24 @@ int RunApply(const CommandContext& context) {
     return finish();
 }
 
-constexpr OptionRule kApplyOptions[] = {kEditionOption, kDeviceOption, kLibraryOption,   kPartsOption,
-                                        kCheckOption,   kJsonOption,   kForceModelOption};
+constexpr OptionRule kApplyOptions[] = {kEditionOption, kDeviceOption,     kLibraryOption,  kPartsOption,
+                                        kCheckOption,   kJsonOption,       kForceModelOption, kTimeLimitOption};
 
 constexpr Command kApplyCommands[] = {
     {"apply",
-     "apply <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] [--check] [--json] [--force-model]\n"
+     "apply <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] [--check] [--json] [--force-model] [--time-limit <s>]\n"
      "      makes the device hold the file's parts (binary or .json): reads them, writes only the parts\n"
      "      that differ (of the keyboard only the 16-key units with changed keys) and verifies them. Exit 0 when the device holds them (already, or after a\n"
      "      verified write; with --check also when it would change: see \"changed\"), 1 when a transfer\n"
      "      or the verify failed, 2 for usage, file or device errors. A device that keeps keys the\n"
      "      file's model does not have holds another model's image: exit 2 unless --force-model.\n"
-     "      An erased keyboard fits any model and differs in every part.",
+     "      An erased keyboard fits any model and differs in every part.\n"
+     "      The device cannot report its key-name language: apply sends the file's with every part it\n"
+     "      writes and, when the keyboard is selected and no part differs, alone (one packet; --check\n"
+     "      sends nothing). A language sent is no change (\"languageSent\"), as nothing tells that it\n"
+     "      differed, and the verify reads back the parts only.\n"
+     "      --time-limit (seconds, default 300) bounds the work with the device: a device that stops\n"
+     "      answering fails the apply (exit 1, step read or write) instead of holding it for ever.",
      1, kApplyOptions, RunApply},
 };
 

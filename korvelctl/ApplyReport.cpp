@@ -1,6 +1,7 @@
 #include "ApplyReport.h"
 
 #include "DeviceTransfer.h"
+#include "EscapedText.h"
 #include "JsonReports.h"
 #include "KeyUnits.h"
 
@@ -48,6 +49,7 @@ std::string ApplyReportJson(const ApplyReport& report) {
     json["check"] = report.check;
     json["failed"] = report.failed;
     json["verified"] = report.verified;
+    json["languageSent"] = report.languageSent;
     json["model"] = {{"id", report.modelId}, {"name", report.modelName}};
     json["firmware"] = report.firmware;
     json["parts"] = PartList(report.comparedParts);
@@ -66,7 +68,8 @@ std::string ApplyReportJson(const ApplyReport& report) {
     json["seconds"] = report.seconds;
     if (report.failed) {
         json["step"] = StepWord(report.step);
-        json["message"] = report.message;
+        // Escaped as on the error stream: it quotes the library and the device.
+        json["message"] = EscapeControlCharacters(report.message);
         json["partialWrite"] = report.partialWrite;
     }
     return ReportText(json);
@@ -91,17 +94,22 @@ void PrintApplyReport(const CommandContext& context, const ApplyReport& report) 
     }
     if (!report.changed) {
         context.out << "unchanged: the device holds " << PartWords(report.comparedParts) << " of the file\n";
-        return;
-    }
-    for (const ConfigDifference& difference : report.differences) context.out << difference.Line() << '\n';
-    if (report.check) {
-        context.out << "would change: " << PartWords(report.differingParts) << '\n';
     } else {
-        context.out << "changed: " << PartWords(report.writtenParts);
-        if (report.keyUnitsWritten > 0) {
-            context.out << " (keys in " << report.keyUnitsWritten << " of " << KEY_UNIT_COUNT << " key units)";
+        for (const ConfigDifference& difference : report.differences) context.out << difference.Line() << '\n';
+        if (report.check) {
+            context.out << "would change: " << PartWords(report.differingParts) << '\n';
+        } else {
+            context.out << "changed: " << PartWords(report.writtenParts);
+            if (report.keyUnitsWritten > 0) {
+                context.out << " (keys in " << report.keyUnitsWritten << " of " << KEY_UNIT_COUNT << " key units)";
+            }
+            context.out << (report.verified ? " (verified)" : "") << '\n';
         }
-        context.out << (report.verified ? " (verified)" : "") << '\n';
+    }
+    if (report.languageSent) {
+        context.out << "sent the key-name language: the device cannot report it, so it is neither compared nor verified\n";
+    } else if (report.check && (report.comparedParts & (1 << PART_KEYBOARD))) {
+        context.out << "the key-name language is not compared: the device cannot report it (apply sends it)\n";
     }
 }
 

@@ -15,7 +15,10 @@ enum class ApplyStep { None, Usage, File, Open, Read, Model, Write, Verify };
 struct ApplyReport {
     bool check = false;         // --check: compare only
     bool changed = false;       // parts differed: written, or would be with --check
-    bool verified = false;      // the written parts were read back and matched
+    bool verified = false;      // the written parts were read back and matched (not the language)
+    // The device confirmed the file's key-name language. It cannot be read
+    // back, so it is neither compared nor verified, and sending it is no change.
+    bool languageSent = false;
     bool failed = false;
     ApplyStep step = ApplyStep::None;  // of the failure
     std::string message;               // the device's or the tool's words for it

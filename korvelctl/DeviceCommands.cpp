@@ -17,7 +17,9 @@
 #include "DeviceConnection.h"
 #include "DeviceMessages.h"
 #include "DeviceProgress.h"
+#include "DeviceTimeLimit.h"
 #include "DeviceTransfer.h"
+#include "EscapedText.h"
 #include "FileIO.h"
 #include "FirmwareExport.h"
 #include "PacketTrace.h"
@@ -134,7 +136,7 @@ class ConsoleObserver final : public TransferObserver {
 public:
     explicit ConsoleObserver(const CommandContext& context) : context_(context) {}
 
-    void FirmwareVersionRead(std::u16string_view version) override { context_.out << ToUtf8(version) << '\n'; }
+    void FirmwareVersionRead(std::u16string_view version) override { context_.out << DeviceSentText(version) << '\n'; }
     void PartDone(int part, bool isRead) override {
         context_.out << TextLine(isRead ? IDS_CONFIG_LOADED_FROM_DEVICE : IDS_CONFIG_STORED_TO_DEVICE) << " ("
                      << PartName(part) << ")\n";
@@ -218,6 +220,44 @@ bool CommitOutput(const CommandContext& context, std::string_view option, Pendin
     return false;
 }
 
+// No output may be a file the device keeps itself in, the configuration
+// file of the command, or the other output: writing it would destroy what
+// the command works with. False after printing why.
+bool OutputsAreTheirOwnFiles(const CommandContext& context, const DeviceConnection& connection, bool isRead) {
+    std::vector<std::string_view> options;
+    if (context.args.Has(kTraceOption.name)) options.push_back(kTraceOption.name);
+    if (isRead) options.push_back(kOutputOption.name);
+    const std::filesystem::path input = PathFromArgument(context.args.positional[0]);
+    for (const std::string_view option : options) {
+        const std::string_view argument = *context.args.Value(option);
+        if (argument.empty()) continue;  // opening it says so
+        const std::filesystem::path path = PathFromArgument(argument);
+        std::string reason;
+        if (connection.IsDeviceFile(path)) {
+            reason = "it is the simulated keyboard's own file";
+        } else if (option == kTraceOption.name && SameFile(path, input)) {
+            reason = "it is the configuration file " + context.args.positional[0];
+        } else if (option == kTraceOption.name && isRead && SameFile(path, PathFromArgument(*context.args.Value(kOutputOption.name)))) {
+            reason = "it is the file of -o as well";
+        }
+        if (!reason.empty()) {
+            Fail(context, "cannot write " + std::string(argument) + ": " + reason);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The failure of a command whose device stopped answering; on the watch's
+// thread, which ends the process (DeviceTimeLimit.h).
+int ReportDeviceTimeLimit(const CommandContext& context, std::chrono::seconds limit, int failureMessageId) {
+    context.out.flush();
+    context.err << "korvelctl: " << DeviceTimeLimitText(limit) << '\n';
+    if (failureMessageId != 0) context.err << "korvelctl: " << TextLine(failureMessageId) << '\n';
+    context.err.flush();
+    return kExitRefused;
+}
+
 int RunTransfer(const CommandContext& context, bool isRead) {
     if (context.args.Has(kVerifyOption.name) && context.args.Has(kNoVerifyOption.name)) {
         return Fail(context, "write: --verify and --no-verify exclude each other");
@@ -226,8 +266,14 @@ int RunTransfer(const CommandContext& context, bool isRead) {
     if (!loaded.image) return loaded.exitCode;
     const int parts = SelectedParts(context, *loaded.image);
     if (parts < 0) return kExitError;
+    const auto limit = DeviceTimeLimitOption(context);
+    if (!limit) return kExitError;
+    const auto connection = ConnectDevice(context);
+    if (!connection) return kExitError;
     // Every output is opened before the device is touched: one that cannot be
-    // written refuses the command before anything is sent.
+    // written refuses the command before anything is sent. So does a device
+    // that could not keep what a write sends.
+    if (!OutputsAreTheirOwnFiles(context, *connection, isRead)) return kExitError;
     const bool traced = context.args.Has(kTraceOption.name);
     PendingFile traceFile;
     PendingFile imageFile;
@@ -235,8 +281,9 @@ int RunTransfer(const CommandContext& context, bool isRead) {
         (isRead && !OpenOutput(context, kOutputOption.name, imageFile))) {
         return kExitError;
     }
-    const auto connection = ConnectDevice(context);
-    if (!connection) return kExitError;
+    if (const std::string why = isRead ? std::string() : connection->WhyWritesCannotBeKept(); !why.empty()) {
+        return Fail(context, why);
+    }
 
     PacketTraceLibrary trace(connection->Library());
     SilentProgressSink progress;
@@ -245,7 +292,12 @@ int RunTransfer(const CommandContext& context, bool isRead) {
     channel.progressWindow = &progress;
     ConsoleObserver observer(context);
     const TransferRequest request{isRead, parts, !isRead && !context.args.Has(kNoVerifyOption.name)};
-    const TransferReport report = RunDeviceTransfer(channel, DeviceCommandClock(), request, observer);
+    TransferReport report;
+    {
+        const DeviceTimeLimit watch(
+            *limit, [&] { return ReportDeviceTimeLimit(context, *limit, isRead ? IDS_READ_ERROR : IDS_WRITE_ERROR); });
+        report = RunDeviceTransfer(channel, DeviceCommandClock(), request, observer);
+    }
 
     const std::string& traceText = trace.Text();
     if (traced && !CommitOutput(context, kTraceOption.name, traceFile,
@@ -272,11 +324,14 @@ int RunInfo(const CommandContext& context) {
     if (context.args.positional.empty()) return Fail(context, "info: the file is needed without --json");
     const DeviceImage loaded = LoadDeviceImage(context);
     if (!loaded.image) return loaded.exitCode;
+    const auto limit = DeviceTimeLimitOption(context);
+    if (!limit) return kExitError;
     const auto connection = ConnectDevice(context);
     if (!connection) return kExitError;
 
     CPOSDevice channel(connection->Library(), DeviceCommandClock());
     channel.Attach(loaded.image.get());
+    const DeviceTimeLimit watch(*limit, [&] { return ReportDeviceTimeLimit(context, *limit, 0); });
     const DeviceResult result = channel.Open();
     if (result != DR_SUCCESS) {
         ReportOpenFailure(context, TextLine(ResultMessageId(result)), connection->LastError());
@@ -288,7 +343,7 @@ int RunInfo(const CommandContext& context) {
         ReportOpenFailure(context, "(Failure on reading device version.) (Error Code: 219)", {});
         return kExitError;
     }
-    context.out << ToUtf8(version) << '\n';
+    context.out << DeviceSentText(version) << '\n';
     return kExitOk;
 }
 
@@ -346,26 +401,27 @@ int RunExportFirmware(const CommandContext& context) {
     return kExitError;
 }
 
-constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption, kLibraryOption, kPartsOption, kTraceOption,
-                                        kVerifyOption,  kNoVerifyOption};
-constexpr OptionRule kReadOptions[] = {kEditionOption, kDeviceOption, kLibraryOption, kPartsOption, kTraceOption,
-                                       kOutputOption};
-constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption, kLibraryOption, kPartsOption, kJsonOption};
+constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption,   kLibraryOption,  kPartsOption,
+                                        kTraceOption,   kVerifyOption,   kNoVerifyOption, kTimeLimitOption};
+constexpr OptionRule kReadOptions[] = {kEditionOption, kDeviceOption, kLibraryOption,  kPartsOption,
+                                       kTraceOption,   kOutputOption, kTimeLimitOption};
+constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption, kLibraryOption,
+                                       kPartsOption,   kJsonOption,   kTimeLimitOption};
 constexpr OptionRule kExportOptions[] = {kEditionOption, kSourceOption, kOutputOption, kPartsOption,
                                          kFunctionsOption};
 
 constexpr Command kDeviceCommands[] = {
     {"write",
      "write <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] "
-     "[--trace <log>] [--no-verify]\n"
+     "[--trace <log>] [--no-verify] [--time-limit <s>]\n"
      "      (reads the written parts back and compares them unless --no-verify)",
      1, kWriteOptions, RunWrite},
     {"read",
      "read <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] "
-     "[--trace <log>] -o <out>",
+     "[--trace <log>] -o <out> [--time-limit <s>]",
      1, kReadOptions, RunRead},
     {"info",
-     "info <file> [--device qempman|sim:<state-file>] [--library <dll>]\n"
+     "info <file> [--device qempman|sim:<state-file>] [--library <dll>] [--time-limit <s>]\n"
      "  korvelctl info [<file>] [--device ...] --json [--parts ...]   (firmware, parts holding data,\n"
      "      a CRC-32 of each part as the device holds it; with a file, whether the device fits its model)",
      1, kInfoOptions, RunInfo, 1},
@@ -386,6 +442,8 @@ int PartsOptionMask(const CommandContext& context, int fallback) { return PartsO
 
 std::string DeviceTextLine(int messageId) { return TextLine(messageId); }
 std::string TransferPartName(int part) { return PartName(part); }
+
+std::string DeviceSentText(std::u16string_view text) { return EscapeControlCharacters(ToUtf8(text)); }
 
 std::string DeviceRefusalText(const TransferReport& report, const std::string& libraryError) {
     return DeviceRefusal(report, libraryError);

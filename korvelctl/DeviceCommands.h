@@ -26,6 +26,9 @@ int PartsOptionMask(const CommandContext& context, int fallback);
 int SelectedDeviceParts(const CommandContext& context, const CDevConfig& image);
 // A message of the program's own texts on one line.
 std::string DeviceTextLine(int messageId);
+// Text the device sent (its firmware version), made safe for any output: a
+// device's escape sequence must not act on the terminal (EscapedText.h).
+std::string DeviceSentText(std::u16string_view text);
 std::string TransferPartName(int part);
 // The device's refusal of a step: its result's text and what the library said.
 std::string DeviceRefusalText(const TransferReport& report, const std::string& libraryError);

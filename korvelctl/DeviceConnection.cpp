@@ -4,7 +4,9 @@
 
 #include "ConfigArguments.h"
 #include "DeviceCommands.h"
+#include "DeviceStateFile.h"
 #include "SimulatedDeviceLibrary.h"
+#include "StateFileLock.h"
 
 namespace korvel::ctl {
 
@@ -24,7 +26,8 @@ constexpr bool kLibraryIsDefault = false;
 class SimulatedConnection final : public DeviceConnection {
 public:
     explicit SimulatedConnection(const std::filesystem::path& stateFile)
-        : library_(
+        : stateFile_(stateFile),
+          library_(
               [stateFile] {
                   sim::SimulatorSettings settings = sim::SettingsFromEnvironment(sim::ProcessEnvironment());
                   settings.deviceFile = stateFile;
@@ -32,16 +35,37 @@ public:
               },
               // Each run loses other packets, as a real line does; a fixed
               // seed would fail the same block on every retry of a command.
-              DeviceCommandClock(), std::random_device{}()) {}
+              DeviceCommandClock(), std::random_device{}()) {
+        // apply's read, write and verify are one use of the keyboard: no
+        // other program may change it in between.
+        library_.KeepLockAcrossSessions();
+    }
 
     DeviceLibrary& Library() override { return library_; }
     std::string LastError() const override { return library_.LastError(); }
+    std::string WhyWritesCannotBeKept() const override {
+        std::error_code error;
+        if (stateFile_.empty() || sim::CanSaveDeviceState(stateFile_, error)) return {};
+        const std::u8string path = stateFile_.u8string();
+        return "cannot save the simulated keyboard's state to " + std::string(path.begin(), path.end()) + ": " +
+               error.message();
+    }
+    bool IsDeviceFile(const std::filesystem::path& path) const override {
+        return !stateFile_.empty() && (SameFile(path, stateFile_) || SameFile(path, sim::StateLockFile(stateFile_)));
+    }
 
 private:
+    std::filesystem::path stateFile_;
     sim::SimulatedDeviceLibrary library_;
 };
 
 }  // namespace
+
+bool SameFile(const std::filesystem::path& first, const std::filesystem::path& second) {
+    std::error_code error;
+    if (std::filesystem::equivalent(first, second, error)) return true;
+    return sim::ResolvedFilePath(first) == sim::ResolvedFilePath(second);
+}
 
 std::unique_ptr<DeviceConnection> ConnectSimulatedDevice(const std::filesystem::path& stateFile) {
     return std::make_unique<SimulatedConnection>(stateFile);

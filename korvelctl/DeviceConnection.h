@@ -22,7 +22,18 @@ public:
     virtual DeviceLibrary& Library() = 0;
     // Why the device's last step failed, when the library can tell; else empty.
     virtual std::string LastError() const = 0;
+    // Why what a write sends could not be kept (the simulated keyboard's
+    // state file cannot be replaced), told before anything is sent; empty
+    // when it can, or when nobody can tell.
+    virtual std::string WhyWritesCannotBeKept() const { return {}; }
+    // Whether a file is one the device keeps itself in (the simulated
+    // keyboard's state and its lock, by any path or link): no output may be.
+    virtual bool IsDeviceFile(const std::filesystem::path& /*path*/) const { return false; }
 };
+
+// Whether two paths name one file: links, hard links, "..", or a file not
+// made yet that both would create.
+bool SameFile(const std::filesystem::path& first, const std::filesystem::path& second);
 
 // The device the options name, or the platform's default. Null, after
 // printing why, when the options are wrong or the library or one of its

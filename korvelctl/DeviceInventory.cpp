@@ -18,6 +18,8 @@
 #include "DeviceInventory.h"
 #include "DeviceMessages.h"
 #include "DeviceSession.h"
+#include "DeviceTimeLimit.h"
+#include "EscapedText.h"
 #include "JsonReports.h"
 #include "ModelCatalogue.h"
 #include "TextFiles.h"
@@ -129,14 +131,26 @@ int RunDeviceInventory(const CommandContext& context) {
     }
     const int parts = fromFile ? SelectedDeviceParts(context, *file) : PartsOptionMask(context, PART_MASK_ALL);
     if (parts < 0) return Failed(context, "usage", kExitError);
+    const auto limit = DeviceTimeLimitOption(context);
+    if (!limit) return Failed(context, "usage", kExitError);
     const std::unique_ptr<DeviceConnection> connection = ConnectDevice(context);
     if (!connection) return Failed(context, "open", kExitError);
 
     CDevConfig device(file->Data());
     DeviceSession session(*connection, device);
-    const TransferReport read = session.Run({true, parts, false});
+    TransferReport read;
+    {
+        const DeviceTimeLimit watch(*limit, [&] {
+            Json expired = FailureJson("read", DeviceTimeLimitText(*limit));
+            expired["seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            context.out << ReportText(expired) << '\n';
+            context.out.flush();
+            return kExitRefused;
+        });
+        read = session.Run({true, parts, false});
+    }
     Json json = ReportHead(kInfoReportSchemaVersion);
-    json["firmware"] = ToUtf8(read.open.firmwareVersion);
+    json["firmware"] = DeviceSentText(read.open.firmwareVersion);
     int exitCode = kExitOk;
     if (read.outcome != TransferOutcome::Succeeded) {
         json["failed"] = true;
@@ -145,7 +159,7 @@ int RunDeviceInventory(const CommandContext& context) {
                                                : DeviceTextLine(IDS_FAILED_TO_OPEN_DEVICE) + " : " +
                                                      DeviceTextLine(ResultMessageId(read.open.lastResult));
         if (const std::string library = connection->LastError(); !library.empty()) message += " (" + library + ")";
-        json["message"] = message;
+        json["message"] = EscapeControlCharacters(message);
         exitCode = read.open.opened ? kExitRefused : kExitError;
     } else {
         json["failed"] = false;

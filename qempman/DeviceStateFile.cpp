@@ -74,6 +74,15 @@ StateFileLoad LoadDeviceState(const std::filesystem::path& path, DeviceState& st
     return {StateFileStatus::Loaded, {}};
 }
 
+bool CanSaveDeviceState(const std::filesystem::path& path, std::error_code& error) {
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (error) return false;
+    }
+    PendingFile save;  // not committed: the state file stays as it is
+    return save.Open(path, error);
+}
+
 bool SaveDeviceState(const std::filesystem::path& path, const DeviceState& state, std::error_code& error) {
     std::vector<std::uint8_t> bytes(FILE_MARK.begin(), FILE_MARK.end());
     bytes.reserve(FILE_SIZE);

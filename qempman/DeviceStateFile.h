@@ -27,4 +27,9 @@ StateFileLoad LoadDeviceState(const std::filesystem::path& path, DeviceState& st
 // Writes atomically, creating the folder when needed; false with the reason.
 bool SaveDeviceState(const std::filesystem::path& path, const DeviceState& state, std::error_code& error);
 
+// Whether a save could replace the state file now (a read-only file, a link
+// to a missing folder cannot be), so that a write can be refused before it
+// sends anything; false with the reason. Creates the folder as a save would.
+bool CanSaveDeviceState(const std::filesystem::path& path, std::error_code& error);
+
 }  // namespace korvel::sim

@@ -41,10 +41,12 @@ int SimulatedDeviceLibrary::Init(int deviceType, int /*deviceCode*/) {
         lastError_ = "no place for the device state: set QEMPMAN_DEVICE_FILE";
         return DR_FAILED;
     }
+    if (const int locked = LockStateFile(); locked != DR_SUCCESS) return locked;
     SimulatedDevice device(settings_.firmwareVersion);
     const StateFileLoad load = LoadDeviceState(settings_.deviceFile, device.State());
     if (load.status == StateFileStatus::Damaged || load.status == StateFileStatus::Unreadable) {
         lastError_ = load.message;
+        if (!lockAcrossSessions_) lock_.Release();
         return DR_INVALID_DATA;
     }
     device_.emplace(std::move(device));
@@ -58,7 +60,23 @@ int SimulatedDeviceLibrary::Unload(int /*deviceType*/, int /*deviceCode*/) {
     const bool saved = SaveIfModified();
     device_.reset();
     openDeviceType_ = DEVICE_TYPE_NONE;
+    if (!lockAcrossSessions_) lock_.Release();
     return saved ? DR_SUCCESS : DR_FAILED;
+}
+
+int SimulatedDeviceLibrary::LockStateFile() {
+    if (lock_.Holds(settings_.deviceFile)) return DR_SUCCESS;
+    switch (lock_.Acquire(settings_.deviceFile, settings_.lockWait, clock_, lastError_)) {
+    case StateLockStatus::Locked: return DR_SUCCESS;
+    case StateLockStatus::InUse: return DR_BUSY;
+    case StateLockStatus::Failed: break;
+    }
+    return DR_FAILED;
+}
+
+void SimulatedDeviceLibrary::KeepLockAcrossSessions() {
+    std::lock_guard lock(mutex_);
+    lockAcrossSessions_ = true;
 }
 
 bool SimulatedDeviceLibrary::SaveIfModified() {

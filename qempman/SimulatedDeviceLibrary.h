@@ -2,7 +2,9 @@
 // The seven QEMPMan calls over the simulated device. QEMPMan.dll forwards its
 // exports here, and native tests and korvelctl use it in process. The state is
 // loaded from its file by Init and written back when it has changed, at the
-// end of every transfer task (property 1 set to 0) and by Unload.
+// end of every transfer task (property 1 set to 0) and by Unload. From Init
+// to Unload the state file is locked (StateFileLock.h): a second program's
+// Init waits for it, bounded, and then answers "busy".
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include "DeviceLibrary.h"
 #include "SimulatedDevice.h"
 #include "SimulatorSettings.h"
+#include "StateFileLock.h"
 
 namespace korvel::sim {
 
@@ -44,9 +47,15 @@ public:
     // Why the last Init, Unload or end of a transfer (PropertySet 1, 0)
     // failed, for a person to read.
     std::string LastError() const;
+    // Keeps the lock that the first Init takes until this library ends, so
+    // that a command of several sessions (a read, a write, its verify) is one
+    // use of the keyboard to other programs.
+    void KeepLockAcrossSessions();
 
 private:
     bool SaveIfModified();
+    // Locks the settings' state file unless this library holds it already.
+    int LockStateFile();
 
     SettingsSource settingsSource_;
     Clock& clock_;
@@ -58,6 +67,8 @@ private:
     KeyEventHandler keyCallback_ = nullptr;
     void* keyWindow_ = nullptr;
     std::string lastError_;
+    StateFileLock lock_;
+    bool lockAcrossSessions_ = false;
 };
 
 }  // namespace korvel::sim

@@ -61,14 +61,18 @@ SimulatorSettings SettingsFromEnvironment(const EnvironmentReader& environment) 
             complain("QEMPMAN_CONNECTED", *connected);
         }
     }
-    if (auto latency = environment("QEMPMAN_LATENCY_MS")) {
-        int milliseconds = 0;
-        if (ParseNumber(*latency, milliseconds) && milliseconds >= 0) {
-            settings.latency = std::chrono::milliseconds(milliseconds);
+    const auto milliseconds = [&](const char* name, std::chrono::milliseconds& setting) {
+        const auto text = environment(name);
+        if (!text) return;
+        int value = 0;
+        if (ParseNumber(*text, value) && value >= 0) {
+            setting = std::chrono::milliseconds(value);
         } else {
-            complain("QEMPMAN_LATENCY_MS", *latency);
+            complain(name, *text);
         }
-    }
+    };
+    milliseconds("QEMPMAN_LATENCY_MS", settings.latency);
+    milliseconds("QEMPMAN_LOCK_WAIT_MS", settings.lockWait);
     if (auto rate = environment("QEMPMAN_FAULT_RATE")) {
         double share = 0;
         if (ParseNumber(*rate, share) && share >= 0.0 && share <= 1.0) {

@@ -7,6 +7,8 @@
 //   QEMPMAN_FAULT_RATE   share of packets (0..1) answered with a time-out
 //   QEMPMAN_FIRMWARE     the firmware version text
 //   QEMPMAN_KEY_EVENTS   key events played when a key handler is installed
+//   QEMPMAN_LOCK_WAIT_MS how long a session waits for another program's
+//                        session on the same state file to end
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,7 @@ struct SimulatorSettings {
     double faultRate = 0.0;
     std::string firmwareVersion = DEFAULT_FIRMWARE_VERSION;
     std::string keyEvents;
+    std::chrono::milliseconds lockWait{10000};
     std::string problem;  // a setting that could not be understood
 };
 

@@ -325,8 +325,30 @@ TEST_F(TransferSequenceTest, CancelledReadLeavesThePartAsItWas) {
     EXPECT_TRUE(observer.done.empty());
 }
 
+// A write of no part that must still set the key-name language: the
+// language command between the transfer property, then the closing command
+// without the post-write commands, as no memory was written.
+TEST_F(TransferSequenceTest, LanguageAloneIsOneTaskBeforeTheClosingCommands) {
+    image->Data().keyNameLanguage = 3;
+    TransferRequest request{false, 0};
+    request.sendLanguage = true;
+    const TransferReport report = RunDeviceTransfer(channel, clock, request, observer);
+    EXPECT_EQ(report.outcome, TransferOutcome::Succeeded);
+    EXPECT_EQ(observer.tasks, std::vector<int>{TASK_WRITE_LANGUAGE});
+    EXPECT_EQ(library.properties, (std::vector<std::pair<int, int>>{{1, 1}, {1, 0}}));
+    EXPECT_EQ(library.CountSent({0xE4, 0xA0, 0x01, 0x03}), 1);
+    EXPECT_EQ(PacketsAfterLastTask(), (std::vector<Bytes>{{0xE4, 0x80, 0xF4, 0, 0, 0}}));
+
+    observer.tasks.clear();
+    observer.failingTask = TASK_WRITE_LANGUAGE;
+    const TransferReport failed = RunDeviceTransfer(channel, clock, request, observer);
+    EXPECT_EQ(failed.outcome, TransferOutcome::PartFailed);
+    EXPECT_EQ(failed.failedPart, -1);
+    EXPECT_EQ(failed.failedStep, TransferStep::Language);
+}
+
 TEST_F(TransferSequenceTest, UnknownTaskFailsBetweenTheTransferProperty) {
-    EXPECT_FALSE(RunTransferTask(channel, 6).transferred);
+    EXPECT_FALSE(RunTransferTask(channel, 7).transferred);
     EXPECT_EQ(library.properties, (std::vector<std::pair<int, int>>{{1, 1}, {1, 0}}));
 }
 

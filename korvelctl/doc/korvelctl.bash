@@ -8,11 +8,11 @@ _korvelctl_options() {
     new) echo "--edition -o" ;;
     check | show) echo "--edition" ;;
     merge) echo "--edition -o --part" ;;
-    write) echo "--edition --device --library --parts --trace --verify --no-verify" ;;
-    read) echo "--edition --device --library --parts --trace -o" ;;
-    info) echo "--edition --device --library --parts --json" ;;
+    write) echo "--edition --device --library --parts --trace --verify --no-verify --time-limit" ;;
+    read) echo "--edition --device --library --parts --trace -o --time-limit" ;;
+    info) echo "--edition --device --library --parts --json --time-limit" ;;
     export-firmware) echo "--edition --source -o --parts --functions" ;;
-    apply) echo "--edition --device --library --parts --check --json --force-model" ;;
+    apply) echo "--edition --device --library --parts --check --json --force-model --time-limit" ;;
     legends) echo "--edition -o --layer --paper --pitch-mm --insert-mm --no-functions --format" ;;
     export | import) echo "--edition -o" ;;
     diff) echo "--edition --as-device" ;;

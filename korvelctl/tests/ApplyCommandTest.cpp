@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 
 #include "ConfigFile.h"
 #ifndef _WIN32
@@ -90,8 +91,66 @@ TEST_F(ApplyCommandTest, CheckComparesAndWritesNothing) {
 
     last = Korvelctl({"apply", till, "--device", Device(), "--check"});
     EXPECT_EQ(last.code, 0);
-    EXPECT_EQ(last.out, "unchanged: the device holds keyboard, msr, keylock of the file\n");
+    EXPECT_EQ(last.out,
+              "unchanged: the device holds keyboard, msr, keylock of the file\n"
+              "the key-name language is not compared: the device cannot report it (apply sends it)\n");
 }
+
+#ifndef _WIN32
+// The device cannot report its key-name language: an apply of the keyboard
+// sends it even when every part is equal, and says so without calling it a
+// change; a check sends nothing.
+TEST_F(ApplyCommandTest, SendsTheKeyNameLanguageTheDeviceCannotReport) {
+    constexpr int kUsa = 0;
+    constexpr int kGermany = 1;
+    const auto deviceLanguage = [this] {
+        sim::DeviceState state;
+        EXPECT_EQ(sim::LoadDeviceState(folder / "device.bin", state).status, sim::StateFileStatus::Loaded);
+        return static_cast<int>(state.language);
+    };
+    const auto tillIn = [this](int language) {
+        auto image = test::NewImage(test::MODEL_ROWAN_USB);
+        test::SetCodes(*image->GetKeyRecord(0, 9), 2, 4);
+        image->Data().keyNameLanguage = static_cast<std::uint8_t>(language);
+        return SaveImage(*image, "till-" + std::to_string(language) + ".qkbd");
+    };
+    struct Case {
+        const char* name;
+        int from;
+        int to;
+    };
+    for (const Case c : {Case{"USA to Germany", kUsa, kGermany}, Case{"Germany to USA", kGermany, kUsa}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder / "device.bin");
+        const Json first = Apply(tillIn(c.from));
+        ASSERT_EQ(last.code, 0) << last.err;
+        EXPECT_TRUE(first["languageSent"]);
+        EXPECT_EQ(deviceLanguage(), c.from);
+
+        const std::vector<std::uint8_t> before = DeviceState();
+        const Json check = Apply(tillIn(c.to), {"--check"});
+        EXPECT_EQ(last.code, 0);
+        EXPECT_FALSE(check["languageSent"]);
+        EXPECT_EQ(DeviceState(), before);
+
+        const Json second = Apply(tillIn(c.to));
+        EXPECT_EQ(last.code, 0) << last.err;
+        EXPECT_FALSE(second["changed"]);
+        EXPECT_TRUE(second["languageSent"]);
+        EXPECT_FALSE(second["verified"]);
+        EXPECT_EQ(second["partsWritten"], Json::array());
+        EXPECT_EQ(deviceLanguage(), c.to);
+    }
+    last = Korvelctl({"apply", tillIn(kUsa), "--device", Device()});
+    EXPECT_EQ(last.code, 0);
+    EXPECT_EQ(last.out,
+              "unchanged: the device holds keyboard, msr, keylock of the file\n"
+              "sent the key-name language: the device cannot report it, so it is neither compared nor verified\n");
+    // Without the keyboard there is no language to send.
+    EXPECT_FALSE(Apply(tillIn(kGermany), {"--parts", "msr"})["languageSent"]);
+    EXPECT_EQ(deviceLanguage(), kUsa);
+}
+#endif
 
 TEST_F(ApplyCommandTest, FailuresSayTheStepAndTheExitCode) {
     auto small = test::NewImage(test::MODEL_MAPLE_USB);
@@ -159,6 +218,56 @@ TEST_F(ApplyCommandTest, AnApplyRepairsWhatAFailedWriteLeft) {
     EXPECT_FALSE(Apply(till)["changed"]);
 }
 #endif
+
+// A state file that no save could replace: refused before anything is sent,
+// so the report says nothing was written; a check still compares.
+TEST_F(ApplyCommandTest, AStateThatCannotBeSavedIsRefusedBeforeAnythingIsSent) {
+    namespace fs = std::filesystem;
+    const std::string till = Till("till.qkbd", 4);
+    Apply(till);
+    const std::string changed = Till("changed.qkbd", 5);
+    const fs::path state = folder / "device.bin";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> restore;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"read-only state file", [&] { fs::permissions(state, fs::perms::owner_read); },
+         [&] { fs::permissions(state, fs::perms::owner_read | fs::perms::owner_write); }, "the file is read-only"},
+#ifndef _WIN32
+        // (Windows gives symbolic links to administrators only.)
+        {"link to a missing folder",
+         [&] {
+             fs::rename(state, folder / "kept.bin");
+             fs::create_symlink(folder / "gone" / "device.bin", state);
+         },
+         [&] {
+             fs::remove(state);
+             fs::rename(folder / "kept.bin", state);
+         },
+         "the folder does not exist"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const Json report = Apply(changed);
+        const Json check = Apply(changed, {"--check"});
+        const int checkCode = last.code;
+        c.restore();
+        EXPECT_TRUE(report["failed"]);
+        EXPECT_EQ(report["step"], "open");
+        EXPECT_FALSE(report["changed"]);
+        EXPECT_FALSE(report["partialWrite"]);
+        EXPECT_EQ(report["packets"], 0);
+        EXPECT_NE(report["message"].get<std::string>().find(c.cause), std::string::npos) << report["message"];
+        EXPECT_EQ(checkCode, 0);
+        EXPECT_TRUE(check["changed"]);
+    }
+    EXPECT_FALSE(Apply(till)["changed"]);
+}
 
 // A file and its own read-back differ in what the device adds (keylock
 // marks, the keylock in key slots 112..127); as the device holds them they

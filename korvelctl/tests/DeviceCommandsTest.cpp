@@ -125,6 +125,32 @@ TEST_F(DeviceCommandsTest, TheDefaultDeviceHereIsTheSimulatedKeyboardAndSaysSo) 
 }
 #endif
 
+// A device's firmware text reaches every output escaped: its escape
+// sequences (retitle the window, clear the screen, a C1 CSI) show as text.
+TEST_F(DeviceCommandsTest, TheDevicesTextIsEscapedOnEveryOutput) {
+    auto image = test::NewImage(test::MODEL_ROWAN_USB);
+    const std::string file = SaveImage(*image, "rowan.qkbd");
+    const std::string readBack = (folder / "read.qkbd").string();
+    const ScopedVariable firmware("QEMPMAN_FIRMWARE", "QEMP=KBD\x1b]0;owned\x07 V2\x9b" "2J\x7f 112K");
+    const std::vector<std::vector<std::string>> commands = {
+        {"write", file, "--device", Device()},
+        {"read", file, "--device", Device(), "-o", readBack},
+        {"info", file, "--device", Device()},
+        {"info", file, "--device", Device(), "--json"},
+        {"apply", file, "--device", Device(), "--json"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0] + (args.back() == "--json" ? " --json" : ""));
+        const Outcome outcome = Korvelctl(args);
+        EXPECT_EQ(outcome.code, 0) << outcome.err;
+        // As text "\x1b", in JSON its backslash escaped once more.
+        EXPECT_NE(outcome.out.find("x1b]0;OWNED\\"), std::string::npos) << outcome.out;
+        for (const unsigned char c : outcome.out) {
+            EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F && c != 0xC2)) << "byte " << int(c) << " in " << outcome.out;
+        }
+    }
+}
+
 TEST_F(DeviceCommandsTest, DisconnectedDeviceFailsWithTheTransferWording) {
     auto image = test::NewImage(test::MODEL_ROWAN_PS2);
     const std::string file = SaveImage(*image, "rowan.qkbd");
@@ -153,16 +179,27 @@ TEST_F(DeviceCommandsTest, WriteTheDeviceCouldNotKeepFails) {
         std::function<void()> arrange;
         std::function<void()> restore;
         std::string cause;
+        bool refusedBeforeSending;  // the state file is seen not to be writable before the write
     };
     const Case cases[] = {
         {"read-only state file",
          [&] { fs::permissions(folder / "device.bin", fs::perms::owner_read | fs::perms::group_read); },
          [&] { fs::permissions(folder / "device.bin", fs::perms::owner_read | fs::perms::owner_write); },
-         "the file is read-only"},
+         "the file is read-only", true},
 #ifndef _WIN32
+        {"state file through a link to a missing folder",
+         [&] {
+             fs::rename(folder / "device.bin", folder / "kept.bin");
+             fs::create_symlink(folder / "gone" / "device.bin", folder / "device.bin");
+         },
+         [&] {
+             fs::remove(folder / "device.bin");
+             fs::rename(folder / "kept.bin", folder / "device.bin");
+         },
+         "the folder does not exist", true},
         // QEMPMan.dll has a file helper of its own, out of this seam's reach.
         {"full disk", [] { InjectWriteFailure({0, FileWriteError::DiskFull}); }, [] { StopInjectingWriteFailures(); },
-         "the disk is full"},
+         "the disk is full", false},
 #endif
     };
     for (const Case& c : cases) {
@@ -170,10 +207,16 @@ TEST_F(DeviceCommandsTest, WriteTheDeviceCouldNotKeepFails) {
         c.arrange();
         const Outcome write = Korvelctl({"write", file, "--device", Device(), "--parts", "keyboard"});
         c.restore();
+        EXPECT_NE(write.err.find(c.cause), std::string::npos) << write.err;
+        if (c.refusedBeforeSending) {
+            EXPECT_EQ(write.code, 2);
+            EXPECT_NE(write.err.find("cannot save the simulated keyboard's state to "), std::string::npos) << write.err;
+            EXPECT_EQ(write.out, "") << "the device was opened";
+            continue;
+        }
         EXPECT_EQ(write.code, 1);
         EXPECT_NE(write.err.find("Keyboard failed, the transfer property: " + Text(220)), std::string::npos)
             << write.err;
-        EXPECT_NE(write.err.find(c.cause), std::string::npos) << write.err;
         EXPECT_NE(write.err.find(Text(IDS_WRITE_ERROR)), std::string::npos);
         EXPECT_EQ(write.out.find(Text(IDS_CONFIG_STORED_TO_DEVICE)), std::string::npos) << write.out;
         EXPECT_EQ(DeviceState(), before);
@@ -296,8 +339,55 @@ TEST_F(DeviceCommandsTest, OutputsThatCannotBeWrittenEndTheTransferBeforeItBegin
         EXPECT_EQ(DeviceState(), device);
         EXPECT_FALSE(fs::exists(trace));
     }
-    EXPECT_EQ(folder.Names().size(), 5u);  // device.bin, first, second, locked, a-folder: no temporary
+    // device.bin and its lock file, first, second, locked, a-folder: no temporary
+    EXPECT_EQ(folder.Names().size(), 6u);
 }
+
+#ifndef _WIN32
+// An output that is the simulated keyboard's own file (by any path), the
+// configuration file, or the other output would destroy what the command
+// works with: refused before the device is opened, and nothing changes.
+TEST_F(DeviceCommandsTest, OutputsThatAreTheCommandsOwnFilesAreRefused) {
+    namespace fs = std::filesystem;
+    const std::string file = WriteOnceAndPrepareAnother();
+    const std::vector<std::uint8_t> device = DeviceState();
+    const std::vector<std::uint8_t> configuration = ReadWholeFile(file, 1 << 20).bytes;
+    const fs::path state = folder / "device.bin";
+    fs::create_directory(folder / "sub");
+    fs::create_symlink(state, folder / "link.bin");
+    fs::create_hard_link(state, folder / "hard.bin");
+    const std::string out = (folder / "out.qkbd").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string cause;
+    } cases[] = {
+        {{"write", file, "--trace", state.string()}, "it is the simulated keyboard's own file"},
+        {{"write", file, "--trace", (folder / "sub" / ".." / "device.bin").string()}, "it is the simulated keyboard's own file"},
+        {{"write", file, "--trace", (folder / "link.bin").string()}, "it is the simulated keyboard's own file"},
+        {{"write", file, "--trace", (folder / "hard.bin").string()}, "it is the simulated keyboard's own file"},
+        {{"write", file, "--trace", state.string() + ".lock"}, "it is the simulated keyboard's own file"},
+        {{"read", file, "-o", state.string()}, "it is the simulated keyboard's own file"},
+        {{"read", file, "-o", (folder / "link.bin").string()}, "it is the simulated keyboard's own file"},
+        {{"write", file, "--trace", file}, "it is the configuration file " + file},
+        {{"read", file, "-o", out, "--trace", out}, "it is the file of -o as well"},
+    };
+    for (const auto& c : cases) {
+        const std::string output = c.args[3];
+        SCOPED_TRACE(c.args[0] + " " + c.args[2] + " " + output);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--device", Device()});
+        const Outcome outcome = Korvelctl(args);
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_NE(outcome.err.find("cannot write " + output + ": " + c.cause), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "") << "the device was opened";
+        EXPECT_EQ(DeviceState(), device);
+        EXPECT_EQ(ReadWholeFile(file, 1 << 20).bytes, configuration);
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // A read back into its own configuration file is what -o is for.
+    EXPECT_EQ(Korvelctl({"read", file, "-o", file, "--device", Device()}).code, 0);
+}
+#endif
 
 TEST_F(DeviceCommandsTest, DamagedStateFileIsNamedInTheError) {
     auto image = test::NewImage(test::MODEL_ROWAN_USB);

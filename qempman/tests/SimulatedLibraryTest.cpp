@@ -197,5 +197,59 @@ TEST_F(SimulatedLibraryTest, VersionAndProperty) {
     EXPECT_EQ(library.PropertySet(2, 1), DR_BAD_ARGUMENT);
 }
 
+// One program at a time on a state file: a second session waits as long as
+// the settings say, then answers busy and names the reason; any path to the
+// file takes the same lock; the lock goes with the session, or with the
+// library when it is kept across sessions.
+TEST_F(SimulatedLibraryTest, OneSessionAtATimeOnAStateFile) {
+    settings.lockWait = std::chrono::milliseconds(300);
+    SimulatedDeviceLibrary first = MakeLibrary();
+    ASSERT_EQ(first.Init(DEVICE_TYPE_USB, 0), DR_SUCCESS);
+
+    std::filesystem::create_directory(folder / "other");
+    std::vector<std::filesystem::path> paths = {folder / "device.bin", folder / "other" / ".." / "device.bin"};
+#ifndef _WIN32
+    // (Windows gives symbolic links to administrators only.)
+    std::filesystem::create_symlink(folder / "device.bin", folder / "other" / "link.bin");
+    paths.push_back(folder / "other" / "link.bin");
+#endif
+    for (const std::filesystem::path& path : paths) {
+        SCOPED_TRACE(path.string());
+        SimulatorSettings other = settings;
+        other.deviceFile = path;
+        SimulatedDeviceLibrary second([&other] { return other; }, clock);
+        const auto waitedFrom = clock.Now();
+        EXPECT_EQ(second.Init(DEVICE_TYPE_USB, 0), DR_BUSY);
+        EXPECT_GE(clock.Now() - waitedFrom, settings.lockWait);
+        EXPECT_NE(second.LastError().find("the simulated keyboard is in use by another program"), std::string::npos)
+            << second.LastError();
+    }
+    SimulatedDeviceLibrary second = MakeLibrary();
+    ASSERT_EQ(first.Unload(DEVICE_TYPE_USB, 0), DR_SUCCESS);
+    EXPECT_EQ(second.Init(DEVICE_TYPE_USB, 0), DR_SUCCESS);
+    EXPECT_EQ(second.Unload(DEVICE_TYPE_USB, 0), DR_SUCCESS);
+
+    {
+        SimulatedDeviceLibrary kept = MakeLibrary();
+        kept.KeepLockAcrossSessions();
+        ASSERT_EQ(kept.Init(DEVICE_TYPE_USB, 0), DR_SUCCESS);
+        ASSERT_EQ(kept.Unload(DEVICE_TYPE_USB, 0), DR_SUCCESS);
+        EXPECT_EQ(second.Init(DEVICE_TYPE_USB, 0), DR_BUSY);
+        ASSERT_EQ(kept.Init(DEVICE_TYPE_USB, 0), DR_SUCCESS);
+        ASSERT_EQ(kept.Unload(DEVICE_TYPE_USB, 0), DR_SUCCESS);
+    }
+    EXPECT_EQ(second.Init(DEVICE_TYPE_USB, 0), DR_SUCCESS);
+}
+
+// A folder where the lock file cannot be made: a clear reason, no session.
+TEST_F(SimulatedLibraryTest, StateFileThatCannotBeLockedFailsInit) {
+    settings.deviceFile = folder / "not-a-folder" / "device.bin";
+    folder.Write("not-a-folder", Bytes{1});
+    SimulatedDeviceLibrary library = MakeLibrary();
+    EXPECT_EQ(library.Init(DEVICE_TYPE_USB, 0), DR_FAILED);
+    EXPECT_NE(library.LastError().find("cannot lock the simulated keyboard's state"), std::string::npos)
+        << library.LastError();
+}
+
 }  // namespace
 }  // namespace korvel::sim
