@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint8_t kFirstDigitCode = 30;  // key code of "1": keylock position 0
 constexpr int kOposDigits = 8;
+constexpr int kUsKeyNames = 0;  // key-name language id of the US names
 
 bool IsLayerCode(std::uint8_t code) { return code >= CODE_LAYER0 && code <= CODE_LAYER3; }
 
@@ -35,6 +36,17 @@ std::u16string PaddedNumber(unsigned value) {
     std::u16string text = Number(value);
     if (text.size() < 3) text.insert(0, 3 - text.size(), u' ');
     return text;
+}
+
+// The position a keylock-position record names, as a digit. The byte is the
+// key code of the digit, so its key name reads as the position only with
+// US names ("&" with French ones); a byte outside the positions keeps its US
+// name, which is what these texts always showed for it.
+std::u16string KeylockPositionName(std::uint8_t code) {
+    if (code >= kFirstDigitCode && code < kFirstDigitCode + kKeylockPositionCount) {
+        return Number(code - kFirstDigitCode + 1u);
+    }
+    return std::u16string(KeyName(code, kUsKeyNames));
 }
 
 }  // namespace
@@ -103,44 +115,44 @@ KeyFunction DecodeKeyFunction(const KeyRecord& record) {
 
 const char* KeyFunctionErrorText(KeyFunctionError error) {
     switch (error) {
-        case KeyFunctionError::None: return "no error";
-        case KeyFunctionError::EmptySequence: return "a key sequence needs at least one key";
-        case KeyFunctionError::SequenceTooLong: return "a key sequence holds at most 29 keys";
-        case KeyFunctionError::ZeroInSequence: return "a key sequence cannot hold the code 0";
-        case KeyFunctionError::MarkerFirst:
-            return "a key sequence cannot begin with a code that marks a layer shift, keyboard lock or OPOS function";
-        case KeyFunctionError::LayerOutOfRange: return "the layer must be 1 to 4";
-        case KeyFunctionError::PositionOutOfRange: return "the keylock position must be 1 to 7";
-        case KeyFunctionError::WrongRecordKind: return "this function does not belong on this kind of key";
+    case KeyFunctionError::None: return "no error";
+    case KeyFunctionError::EmptySequence: return "a key sequence needs at least one key";
+    case KeyFunctionError::SequenceTooLong: return "a key sequence holds at most 29 keys";
+    case KeyFunctionError::ZeroInSequence: return "a key sequence cannot hold the code 0";
+    case KeyFunctionError::MarkerFirst:
+        return "a key sequence cannot begin with a code that marks a layer shift, keyboard lock or OPOS function";
+    case KeyFunctionError::LayerOutOfRange: return "the layer must be 1 to 4";
+    case KeyFunctionError::PositionOutOfRange: return "the keylock position must be 1 to 7";
+    case KeyFunctionError::WrongRecordKind: return "this function does not belong on this kind of key";
     }
     return "unknown error";
 }
 
 KeyFunctionError ValidateKeyFunction(const KeyFunction& function, RecordKind kind) {
     switch (function.type) {
-        case KeyFunctionType::None: return KeyFunctionError::None;
-        case KeyFunctionType::Sequence:
-            if (function.sequence.empty()) return KeyFunctionError::EmptySequence;
-            if (function.sequence.size() > static_cast<std::size_t>(kMaxSequenceLength)) {
-                return KeyFunctionError::SequenceTooLong;
-            }
-            if (std::find(function.sequence.begin(), function.sequence.end(), 0) != function.sequence.end()) {
-                return KeyFunctionError::ZeroInSequence;
-            }
-            if (IsFunctionMarkerCode(function.sequence.front())) return KeyFunctionError::MarkerFirst;
-            return KeyFunctionError::None;
-        case KeyFunctionType::LayerShift:
-            return function.layer >= 0 && function.layer < kLayerCount ? KeyFunctionError::None
-                                                                        : KeyFunctionError::LayerOutOfRange;
-        case KeyFunctionType::KeyboardLock:
-            return kind == RecordKind::Keylock ? KeyFunctionError::None : KeyFunctionError::WrongRecordKind;
-        case KeyFunctionType::OposKey:
-            return kind == RecordKind::Key ? KeyFunctionError::None : KeyFunctionError::WrongRecordKind;
-        case KeyFunctionType::KeylockPosition:
-            if (kind != RecordKind::Keylock) return KeyFunctionError::WrongRecordKind;
-            return function.keylockPosition >= 0 && function.keylockPosition < kKeylockPositionCount
-                       ? KeyFunctionError::None
-                       : KeyFunctionError::PositionOutOfRange;
+    case KeyFunctionType::None: return KeyFunctionError::None;
+    case KeyFunctionType::Sequence:
+        if (function.sequence.empty()) return KeyFunctionError::EmptySequence;
+        if (function.sequence.size() > static_cast<std::size_t>(kMaxSequenceLength)) {
+            return KeyFunctionError::SequenceTooLong;
+        }
+        if (std::find(function.sequence.begin(), function.sequence.end(), 0) != function.sequence.end()) {
+            return KeyFunctionError::ZeroInSequence;
+        }
+        if (IsFunctionMarkerCode(function.sequence.front())) return KeyFunctionError::MarkerFirst;
+        return KeyFunctionError::None;
+    case KeyFunctionType::LayerShift:
+        return function.layer >= 0 && function.layer < kLayerCount ? KeyFunctionError::None
+                                                                   : KeyFunctionError::LayerOutOfRange;
+    case KeyFunctionType::KeyboardLock:
+        return kind == RecordKind::Keylock ? KeyFunctionError::None : KeyFunctionError::WrongRecordKind;
+    case KeyFunctionType::OposKey:
+        return kind == RecordKind::Key ? KeyFunctionError::None : KeyFunctionError::WrongRecordKind;
+    case KeyFunctionType::KeylockPosition:
+        if (kind != RecordKind::Keylock) return KeyFunctionError::WrongRecordKind;
+        return function.keylockPosition >= 0 && function.keylockPosition < kKeylockPositionCount
+                   ? KeyFunctionError::None
+                   : KeyFunctionError::PositionOutOfRange;
     }
     return KeyFunctionError::None;
 }
@@ -151,22 +163,20 @@ KeyFunctionError EncodeKeyFunction(const KeyFunction& function, RecordKind kind,
     }
     std::uint8_t codes[kKeyCodeBytes] = {};
     switch (function.type) {
-        case KeyFunctionType::None: break;
-        case KeyFunctionType::Sequence:
-            std::copy(function.sequence.begin(), function.sequence.end(), codes);
-            break;
-        case KeyFunctionType::LayerShift: codes[0] = static_cast<std::uint8_t>(CODE_LAYER0 + function.layer); break;
-        case KeyFunctionType::KeyboardLock: codes[0] = CODE_KEYBOARD_LOCK; break;
-        case KeyFunctionType::OposKey: {
-            codes[0] = CODE_OPOS_KEY;
-            const auto digits = EncodeOposKey(function.oposKey);
-            std::copy(digits.begin(), digits.end(), codes + 1);
-            break;
-        }
-        case KeyFunctionType::KeylockPosition:
-            codes[0] = CODE_KEYLOCK_POSITION;
-            codes[1] = static_cast<std::uint8_t>(kFirstDigitCode + function.keylockPosition);
-            break;
+    case KeyFunctionType::None: break;
+    case KeyFunctionType::Sequence: std::copy(function.sequence.begin(), function.sequence.end(), codes); break;
+    case KeyFunctionType::LayerShift: codes[0] = static_cast<std::uint8_t>(CODE_LAYER0 + function.layer); break;
+    case KeyFunctionType::KeyboardLock: codes[0] = CODE_KEYBOARD_LOCK; break;
+    case KeyFunctionType::OposKey: {
+        codes[0] = CODE_OPOS_KEY;
+        const auto digits = EncodeOposKey(function.oposKey);
+        std::copy(digits.begin(), digits.end(), codes + 1);
+        break;
+    }
+    case KeyFunctionType::KeylockPosition:
+        codes[0] = CODE_KEYLOCK_POSITION;
+        codes[1] = static_cast<std::uint8_t>(kFirstDigitCode + function.keylockPosition);
+        break;
     }
     std::copy(std::begin(codes), std::end(codes), record.codes);
     return KeyFunctionError::None;
@@ -185,7 +195,7 @@ std::u16string KeyText(const KeyRecord& record, KeyTextForm form, int language) 
         return brief ? u"OPOS " + Number(number) : u"[ OPOS Key " + PaddedNumber(number) + u" ]";
     }
     if (first == CODE_KEYLOCK_POSITION) {
-        const std::u16string name(KeyName(record.codes[1], language));
+        const std::u16string name = KeylockPositionName(record.codes[1]);
         return brief ? u"OPOS " + name : u"[ OPOS Keylock #" + name + u" ]";
     }
     return SequenceNames(record, language);
@@ -200,7 +210,7 @@ std::u16string KeylockText(const KeyRecord& record, KeyTextForm form, int langua
         return brief ? u"[L " + layer + u"]" : words.layer + u" " + layer;
     }
     if (first == CODE_KEYBOARD_LOCK) return brief ? u"KBD\r\nLock" : words.keyboardLock;
-    if (first == CODE_KEYLOCK_POSITION) return u"OPOS " + std::u16string(KeyName(record.codes[1], language));
+    if (first == CODE_KEYLOCK_POSITION) return u"OPOS " + KeylockPositionName(record.codes[1]);
     return SequenceNames(record, language);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KeyCodes.h"
 #include "KeyRecords.h"
 
 namespace korvel {
@@ -25,12 +26,9 @@ TEST(KeyFunction, EncodesAndDecodesEveryFunctionType) {
         {"sequence", KeyFunction::Keys({232, 4, 233}), RecordKind::Key, RecordOf({232, 4, 233})},
         {"layer 3", KeyFunction::Layer(2), RecordKind::Key, RecordOf({210})},
         {"keyboard lock", KeyFunction::Lock(), RecordKind::Keylock, RecordOf({223})},
-        {"OPOS key 5", KeyFunction::Opos(5), RecordKind::Key,
-         RecordOf({106, 39, 39, 39, 39, 39, 39, 39, 34})},
-        {"OPOS key max", KeyFunction::Opos(0xFFFFFFFF), RecordKind::Key,
-         RecordOf({106, 9, 9, 9, 9, 9, 9, 9, 9})},
-        {"keylock position 7", KeyFunction::Position(6),
-         RecordKind::Keylock, RecordOf({105, 36})},
+        {"OPOS key 5", KeyFunction::Opos(5), RecordKind::Key, RecordOf({106, 39, 39, 39, 39, 39, 39, 39, 34})},
+        {"OPOS key max", KeyFunction::Opos(0xFFFFFFFF), RecordKind::Key, RecordOf({106, 9, 9, 9, 9, 9, 9, 9, 9})},
+        {"keylock position 7", KeyFunction::Position(6), RecordKind::Keylock, RecordOf({105, 36})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,8 +42,7 @@ TEST(KeyFunction, EncodesAndDecodesEveryFunctionType) {
 TEST(KeyFunction, EncodingClearsWhatAnEarlierFunctionLeftAndKeepsTheOptions) {
     KeyRecord record = RecordOf({4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 0x43);
     record.reserved = 7;
-    ASSERT_EQ(EncodeKeyFunction(KeyFunction::Layer(1), RecordKind::Key, record),
-              KeyFunctionError::None);
+    ASSERT_EQ(EncodeKeyFunction(KeyFunction::Layer(1), RecordKind::Key, record), KeyFunctionError::None);
     const KeyRecord expected = [] {
         KeyRecord r = RecordOf({209}, 0x43);
         r.reserved = 7;
@@ -63,19 +60,18 @@ TEST(KeyFunction, RefusesWhatCannotBeStoredAndLeavesTheRecord) {
     };
     const Case cases[] = {
         {"empty sequence", KeyFunction::Keys({}), RecordKind::Key, KeyFunctionError::EmptySequence},
-        {"30 codes", KeyFunction::Keys(std::vector<std::uint8_t>(30, 4)), RecordKind::Key, KeyFunctionError::SequenceTooLong},
+        {"30 codes",
+         KeyFunction::Keys(std::vector<std::uint8_t>(30, 4)),
+         RecordKind::Key,
+         KeyFunctionError::SequenceTooLong},
         {"zero inside", KeyFunction::Keys({4, 0, 5}), RecordKind::Key, KeyFunctionError::ZeroInSequence},
         {"F15 first", KeyFunction::Keys({106, 4}), RecordKind::Key, KeyFunctionError::MarkerFirst},
         {"F14 first", KeyFunction::Keys({105}), RecordKind::Keylock, KeyFunctionError::MarkerFirst},
         {"layer code first", KeyFunction::Keys({208}), RecordKind::Key, KeyFunctionError::MarkerFirst},
-        {"layer 5", KeyFunction::Layer(4), RecordKind::Key,
-         KeyFunctionError::LayerOutOfRange},
-        {"position 8", KeyFunction::Position(7),
-         RecordKind::Keylock, KeyFunctionError::PositionOutOfRange},
-        {"OPOS key on keylock", KeyFunction::Opos(0), RecordKind::Keylock,
-         KeyFunctionError::WrongRecordKind},
-        {"keyboard lock on key", KeyFunction::Lock(), RecordKind::Key,
-         KeyFunctionError::WrongRecordKind},
+        {"layer 5", KeyFunction::Layer(4), RecordKind::Key, KeyFunctionError::LayerOutOfRange},
+        {"position 8", KeyFunction::Position(7), RecordKind::Keylock, KeyFunctionError::PositionOutOfRange},
+        {"OPOS key on keylock", KeyFunction::Opos(0), RecordKind::Keylock, KeyFunctionError::WrongRecordKind},
+        {"keyboard lock on key", KeyFunction::Lock(), RecordKind::Key, KeyFunctionError::WrongRecordKind},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +123,24 @@ TEST(KeyFunction, TextsOfKeysAndKeylockPositions) {
     }
     EXPECT_EQ(KeylockText(RecordOf({223}), KeyTextForm::Long, 0, {u"Capa", u"Bloqueo"}), u"Bloqueo");
     EXPECT_EQ(KeyText(RecordOf({4}), KeyTextForm::Short, 7), u"q ");  // French key names
+}
+
+// A keylock position is a number, whatever the image's key names call the
+// digit key whose code stores it ("&" for 1 with French names).
+TEST(KeyFunction, KeylockPositionsReadAsDigitsInEveryKeyNameLanguage) {
+    for (int language = 0; language < kKeyNameLanguageCount; ++language) {
+        for (int position = 1; position <= kKeylockPositionCount; ++position) {
+            SCOPED_TRACE(testing::Message() << "language " << language << ", position " << position);
+            const KeyRecord record = RecordOf({105, static_cast<std::uint8_t>(29 + position)});
+            const std::u16string digit(1, static_cast<char16_t>(u'0' + position));
+            EXPECT_EQ(KeyText(record, KeyTextForm::Short, language), u"OPOS " + digit);
+            EXPECT_EQ(KeyText(record, KeyTextForm::Long, language), u"[ OPOS Keylock #" + digit + u" ]");
+            EXPECT_EQ(KeylockText(record, KeyTextForm::Short, language), u"OPOS " + digit);
+            EXPECT_EQ(KeylockText(record, KeyTextForm::Long, language), u"OPOS " + digit);
+        }
+    }
+    // A byte past the seven positions keeps the name it always had.
+    EXPECT_EQ(KeylockText(RecordOf({105, 37}), KeyTextForm::Long, 7), u"OPOS 8");
 }
 
 }  // namespace
