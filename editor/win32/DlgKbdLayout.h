@@ -49,6 +49,7 @@ protected:
     BOOL OnInitDialog() override;
     bool OnCommand(int id, int code, HWND control) override;
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    bool OnNotify(NMHDR& header, LRESULT& result) override;
     bool PreTranslateMessage(MSG& msg) override;
     void OnDestroy() override;
     void OnOK() override {}

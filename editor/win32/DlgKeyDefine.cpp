@@ -90,6 +90,10 @@ void CDlgKeyDefine::PlaceControls() {
     list_.SetListMode(ListMode::Layers);
     list_.Post(UM_FILL_LIST, 0);
     editor_.Create(hwnd_);
+    // The panes come after the Label in the Tab order, OK and Cancel after them.
+    const UINT orderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    ::SetWindowPos(list_.Handle(), Item(IDC_KEY_LABEL), 0, 0, 0, 0, orderOnly);
+    ::SetWindowPos(editor_.Handle(), list_.Handle(), 0, 0, 0, 0, orderOnly);
 
     const UINT dpi = win::WindowDpi(hwnd_);
     const auto px = [dpi](int pixels) { return win::ScaleForDpi(pixels, dpi); };

@@ -429,6 +429,9 @@ void CDlgTabKbd::StorePageOptions() {
     KeyRecord* settings = image_->GetKeylockRecord(kKeylockSettingsPosition, nullptr, 0);
     if (settings == nullptr) return;
     KeyRecord stored{};
+    // The options byte stays: a write marks it (bit 7), and an option the
+    // user left as it was is no change to record.
+    stored.options = settings->options;
     // Byte 3 of the record: notify the keylock position on keyboard reset.
     if (notifyKeylockOnReset_ != 0) stored.codes[1] = 1;
     if (CopyRecord(stored, *settings)) image_->modified = true;

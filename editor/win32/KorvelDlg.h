@@ -33,6 +33,8 @@ class DeviceLibrary;
 
 namespace korvel::editor {
 
+struct TransferFailureLog;
+
 class CKorvelDlg : public win::CDialogBase {
 public:
     // `models` is the catalogue of the running edition and `library` the device
@@ -187,6 +189,7 @@ private:
     void OnReadFromDevice();
     void OnWriteToDevice();
     void TransferWithDevice(bool isRead);
+    void LogTransferFailure(const TransferFailureLog& failure, bool isRead);
     void OnInfo();
     void OnSaveAsBinary();
     void PlaceDevicePresence();

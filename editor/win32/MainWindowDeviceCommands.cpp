@@ -2,14 +2,17 @@
 // the hidden firmware export, and whether a keyboard is connected.
 #include "KorvelDlg.h"
 
+#include "AppTexts.h"
 #include "CPOSDevice.h"
-#include "DevicePresence.h"
 #include "DeviceIOLogic.h"
+#include "DeviceMessages.h"
+#include "DevicePresence.h"
 #include "DlgDeviceIO.h"
 #include "DlgSaveBin.h"
 #include "Localize.h"
 #include "Prompts.h"
 #include "ResourceModule.h"
+#include "TextUtf16.h"
 #include "WideText.h"
 #include "resource.h"
 
@@ -39,9 +42,13 @@ void CKorvelDlg::TransferWithDevice(bool isRead) {
         dialog.DoModal(hwnd_);
         transferRunning_ = false;
         if (dialog.Report().verified) LogMessageById(IDS_CONFIG_VERIFIED);
+        if (const auto failure = PlanTransferFailureLog(dialog.Report())) LogTransferFailure(*failure, isRead);
         if (!isRead && WriteMayLeavePartialConfiguration(dialog.Report().outcome)) {
             AddLogLine(win::LoadStringOrProgramText(IDS_PARTIAL_WRITE));
         }
+        // The write marked the keylock records it sent: a step of its own,
+        // so that no later step of the user's carries them.
+        if (!isRead) RecordEdit({EditKind::DeviceWrite, {PageKind::Keylock, -1}});
         // Parts that arrived from the device start a new history.
         if (isRead && deferredReloads_ != 0) StartHistory();
         for (int kind = 0; kind < 3; ++kind) {
@@ -50,6 +57,24 @@ void CKorvelDlg::TransferWithDevice(bool isRead) {
         deferredReloads_ = 0;
     });
     UpdateDevicePresence();
+}
+
+// "Writing to the device failed (Keylock): the transfer property: <the device's answer>"
+void CKorvelDlg::LogTransferFailure(const TransferFailureLog& failure, bool isRead) {
+    std::u16string line = ToU16(win::LoadStringOrProgramText(isRead ? IDS_LOG_READ_FAILED : IDS_LOG_WRITE_FAILED));
+    const TransferPart part = TransferPartOf(failure.part);
+    if (failure.part >= 0 && part.nameId != 0) {
+        line = WithNameInParentheses(line, ToU16(win::LoadStringOrEmpty(static_cast<UINT>(part.nameId))));
+    }
+    std::wstring detail;
+    if (!failure.step.empty()) detail = ToWide(FromUtf8(failure.step));
+    const auto addDetail = [&](const std::wstring& text) { detail += (detail.empty() ? L"" : L": ") + text; };
+    if (failure.result != DR_SUCCESS) {
+        addDetail(MessageTextOrNotFound(static_cast<UINT>(ResultMessageId(failure.result))));
+    }
+    if (failure.noFirmwareVersion) addDetail(L"(Failure on reading device version.)");
+    if (!failure.firstDifference.empty()) addDetail(ToWide(FromUtf8(failure.firstDifference)));
+    AddLogLine(ToWide(line) + (detail.empty() ? L"" : L": " + detail));
 }
 
 void CKorvelDlg::OnInfo() {
