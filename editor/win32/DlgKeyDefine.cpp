@@ -111,7 +111,10 @@ void CDlgKeyDefine::PlaceControls() {
     // scale, and never past the work area: there the editor scrolls, and OK
     // and Cancel stay in sight below it.
     LONG headerRight = groupRect.right;
-    if (label_) headerRight = win::CWindow(Item(IDC_KEY_LABEL)).RectInParent().right;
+    if (label_) {
+        const RECT field = win::CWindow(Item(IDC_KEY_LABEL)).RectInParent();
+        headerRight = std::max<LONG>(field.right, field.left + LabelFieldRoom().cx);
+    }
     RECT need{0, 0, std::max<LONG>(editorSize.cx, headerRight) + 2 * px(kButtonGap),
               groupRect.bottom + editorSize.cy + buttonRow};
     ::AdjustWindowRectEx(&need, static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
@@ -154,6 +157,29 @@ void CDlgKeyDefine::PlaceControls() {
     cancel.Move(client.right / 2 + px(kButtonGap), y, buttonSize.cx, buttonSize.cy);
 }
 
+SIZE CDlgKeyDefine::LabelFieldRoom() const {
+    // The widest label the tool accepts: two lines of 20 wide characters,
+    // within the field's margins and frame.
+    const win::CWindow field(Item(IDC_KEY_LABEL));
+    HDC dc = ::GetDC(field);
+    const HGDIOBJ previous = ::SelectObject(dc, field.Font());
+    const std::wstring line(static_cast<size_t>(kLabelMaxLineCharacters), L'W');
+    SIZE text{};
+    ::GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &text);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(field, dc);
+    const auto margins = static_cast<DWORD>(field.Send(EM_GETMARGINS));
+    const RECT window = field.WindowRect();
+    const RECT client = field.ClientRect();
+    const int frameX = (window.right - window.left) - (client.right - client.left);
+    const int frameY = (window.bottom - window.top) - (client.bottom - client.top);
+    // One average character more: the caret and the edit's own rounding.
+    return {text.cx + LOWORD(margins) + HIWORD(margins) + frameX + metrics.tmAveCharWidth,
+            2 * metrics.tmHeight + frameY + 2};
+}
+
 void CDlgKeyDefine::PlaceLabelField(int shift, int right) {
     // Beside the function types, up to the dialog's edge: the panes below
     // keep their places.
@@ -164,7 +190,8 @@ void CDlgKeyDefine::PlaceLabelField(int shift, int right) {
     caption.Move(captionRect.left + shift, captionRect.top, captionRect.right - captionRect.left,
                  captionRect.bottom - captionRect.top);
     const int left = fieldRect.left + shift;
-    field.Move(left, fieldRect.top, std::max(right - left, 0), fieldRect.bottom - fieldRect.top);
+    const int height = std::max<int>(fieldRect.bottom - fieldRect.top, LabelFieldRoom().cy);
+    field.Move(left, fieldRect.top, std::max(right - left, 0), height);
 }
 
 void CDlgKeyDefine::ShowFunctionType(FunctionType type) {

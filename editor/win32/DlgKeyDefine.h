@@ -57,6 +57,8 @@ private:
     static constexpr int kRecordSize = 32;
     void NameTheKey();
     void PlaceLabelField(int shift, int right);
+    // The size the Label field needs for any label the tool accepts.
+    SIZE LabelFieldRoom() const;
     bool StoreLabel();
 
     bool HoldsKeyRecord() const;

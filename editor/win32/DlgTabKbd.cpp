@@ -27,6 +27,7 @@ constexpr int kInterfacePs2 = 1;
 constexpr int kInterfaceUsb = 2;
 constexpr int kAllTypes = 255;
 constexpr int kRecordSize = static_cast<int>(sizeof(KeyRecord));
+constexpr int kTipWidth = 400;  // pixels at 96 DPI
 
 HICON VolumeIcon(int level) {
     const UINT id = level < 0 ? IDI_VOLUME_MIXED : IDI_VOLUME_MUTE + static_cast<UINT>(level);
@@ -114,6 +115,8 @@ BOOL CDlgTabKbd::OnInitDialog() {
     toolTip_.SetDelayTime(TTDT_AUTOPOP, 30000);
     toolTip_.SetDelayTime(TTDT_INITIAL, 10);
     toolTip_.SetDelayTime(TTDT_RESHOW, 10);
+    // A tip breaks lines only with a width to break at: a label's two lines stay apart.
+    toolTip_.Send(TTM_SETMAXTIPWIDTH, 0, win::ScaleForDpi(kTipWidth, win::WindowDpi(hwnd_)));
     toolTip_.AddTool(Item(IDC_VOLUME_BUTTON), win::LoadStringOrEmpty(IDS_TIP_GLOBAL_VOLUME));
     // Above the key frame, and after the page's other controls in the order
     // of the Tab key, as it is read.
@@ -243,29 +246,37 @@ void CDlgTabKbd::SetButtonLabel(int index, const std::string& label) {
     if (labels_ != nullptr) editor::SetButtonLabel(*labels_, mode_, GridModel(), currentLayer_, index, label);
 }
 
-// A label whose words each fit the key: its caption breaks lines at blanks
-// only, so a longer word would be cut at both ends.
-std::u16string CDlgTabKbd::FittedLabel(int index, const std::u16string& caption) const {
-    const int room = keyGrid_.TextWidth(index);
+KeyFaceLabel CDlgTabKbd::FittedLabel(int index, std::string_view label) const {
+    const SIZE room = keyGrid_.TextSize(index);
     HDC dc = ::GetDC(keyGrid_);
-    const HGDIOBJ previous = ::SelectObject(dc, keyFont_);
-    const std::u16string fitted = FitCaptionWords(caption, [&](std::u16string_view word) {
-        const std::wstring wide = ToWide(std::u16string(word));
-        SIZE size{};
-        ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-        return size.cx <= room;
-    });
-    ::SelectObject(dc, previous);
+    const KeyFaceLabel face =
+        FitLabelOnKey(label, room.cx, room.cy, keyGrid_.FontPx(dc), [&](const std::vector<std::u16string>& lines, int px) {
+            const HGDIOBJ previous = ::SelectObject(dc, keyGrid_.FontAt(px));
+            TEXTMETRICW metrics{};
+            ::GetTextMetricsW(dc, &metrics);
+            TextExtent extent{0, static_cast<int>(lines.size()) * metrics.tmHeight};
+            for (const std::u16string& line : lines) {
+                const std::wstring wide = ToWide(line);
+                SIZE size{};
+                ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+                extent.width = std::max<int>(extent.width, size.cx);
+            }
+            ::SelectObject(dc, previous);
+            return extent;
+        });
+    const bool atGridSize = face.fontPx == keyGrid_.FontPx(dc);
     ::ReleaseDC(keyGrid_, dc);
-    return fitted;
+    return atGridSize ? KeyFaceLabel{face.lines, 0} : face;
 }
 
 bool CDlgTabKbd::SetKeyLabel(int index, const std::u16string& text, bool repaint) {
     if (!keyGrid_.HasKey(index)) return false;
     const std::string& keyLabel = ButtonLabel(index);
-    std::u16string caption = KeyButtonCaption(keyLabel, text);
-    if (!keyLabel.empty()) caption = FittedLabel(index, caption);
-    return keyGrid_.SetCaption(index, ToWide(caption), repaint);
+    if (keyLabel.empty()) return keyGrid_.SetCaption(index, ToWide(KeyButtonCaption(keyLabel, text)), repaint);
+    const KeyFaceLabel face = FittedLabel(index, keyLabel);
+    std::u16string caption;
+    for (const std::u16string& line : face.lines) caption += (caption.empty() ? u"" : u"\r\n") + line;
+    return keyGrid_.SetCaption(index, ToWide(caption), repaint, face.fontPx);
 }
 
 void CDlgTabKbd::RefreshKeyLabels(int index) {
