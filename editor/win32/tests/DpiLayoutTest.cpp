@@ -313,6 +313,30 @@ TEST_F(DpiLayout, KeyDefinitionDialogWithItsEditorKeepsOkAndCancelInSight) {
         const RECT frame = dialog.WindowRect();
         EXPECT_TRUE(frame.left >= work.left && frame.top >= work.top && frame.right <= work.right &&
                     frame.bottom <= work.bottom);
+        // The editor scrolls only where the work area is truly smaller than
+        // it: then the dialog fills the work area that way, and the editor
+        // the dialog down to OK and Cancel.
+        const HWND editor = dialog.Editor().Handle();
+        const UINT dpi = RequestedDpi();
+        if ((StyleOf(editor) & WS_HSCROLL) != 0) {
+            EXPECT_EQ(frame.right - frame.left, work.right - work.left);
+        }
+        if ((StyleOf(editor) & WS_VSCROLL) != 0) {
+            EXPECT_EQ(frame.bottom - frame.top, work.bottom - work.top);
+            EXPECT_LE(CWindow(dialog.Item(IDOK)).RectInParent().top - RectIn(editor, dialog).bottom,
+                      win::ScaleForDpi(8, dpi));
+        }
+        // The Label field shows both lines of 20 wide characters.
+        const HWND field = dialog.Item(IDC_KEY_LABEL);
+        const std::wstring line(20, L'W');
+        CWindow(field).SetText(line + L"\r\n" + line);
+        const SIZE needs = TextNeeds(field, line, 0, false, false);
+        RECT text{};
+        ::SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+        EXPECT_LE(needs.cx, text.right - text.left);
+        EXPECT_LE(2 * needs.cy, text.bottom - text.top);
+        EXPECT_EQ(::SendMessageW(field, EM_GETLINECOUNT, 0, 0), 2);
+        EXPECT_EQ(::SendMessageW(field, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
         return IDCANCEL;
     });
     EXPECT_TRUE(checked);
