@@ -134,6 +134,8 @@ private:
     // The command buttons, the F/W version line and the "all devices" box,
     // for the client width and the DPI.
     void ArrangeToolRow();
+    // The F/W version line and "All Devices" beside the tabs.
+    void ArrangeTabRow();
     void SetWindowIcons();
     // Moves to the monitor's suggested rectangle and lays out for `dpi`.
     void OnDpiChanged(UINT dpi, const RECT& suggested);

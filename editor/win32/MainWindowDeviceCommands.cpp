@@ -2,6 +2,8 @@
 // the hidden firmware export, and whether a keyboard is connected.
 #include "KorvelDlg.h"
 
+#include <cstdlib>
+
 #include "AppTexts.h"
 #include "CPOSDevice.h"
 #include "DeviceIOLogic.h"
@@ -124,15 +126,34 @@ void CKorvelDlg::PlaceDevicePresence() {
     const RECT write = win::CWindow(Item(IDC_WRITE)).RectInParent();
     const RECT info = win::CWindow(Item(IDC_INFO)).RectInParent();
     const int margin = ToolPx(kPresenceMargin);
-    // Its text shrinks with the tool row where the row is held back.
+    const int width = info.left - write.right - 2 * margin;
+    const int height = write.bottom - write.top - margin;
+    presence.Move(write.right + margin, write.top + margin, width, height);
+    // Its text shrinks with the tool row where the row is held back, and
+    // further until each of its texts keeps its own lines in the box.
     LOGFONTW font{};
     ::GetObjectW(Font(), sizeof(font), &font);
     font.lfHeight = ::MulDiv(font.lfHeight, static_cast<int>(toolDpi_), static_cast<int>(dpi_));
-    if (presenceFont_ != nullptr) ::DeleteObject(presenceFont_);
-    presenceFont_ = ::CreateFontIndirectW(&font);
+    const std::wstring texts[] = {win::LoadStringOrProgramText(IDS_SIMULATED_PRESENT),
+                                  win::LoadStringOrProgramText(IDS_SIMULATED_ABSENT),
+                                  win::LoadStringOrEmpty(IDS_DEVICE_PRESENT), win::LoadStringOrEmpty(IDS_DEVICE_ABSENT)};
+    HDC dc = ::GetDC(presence);
+    for (;;) {
+        if (presenceFont_ != nullptr) ::DeleteObject(presenceFont_);
+        presenceFont_ = ::CreateFontIndirectW(&font);
+        const HGDIOBJ previous = ::SelectObject(dc, presenceFont_);
+        bool fits = true;
+        for (const std::wstring& text : texts) {
+            RECT unwrapped{0, 0, 0, 0};
+            ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &unwrapped, DT_CALCRECT | DT_NOPREFIX);
+            fits = fits && unwrapped.right <= width && unwrapped.bottom <= height;
+        }
+        ::SelectObject(dc, previous);
+        if (fits || std::abs(font.lfHeight) <= 1) break;
+        font.lfHeight += font.lfHeight < 0 ? 1 : -1;
+    }
+    ::ReleaseDC(presence, dc);
     presence.SetFont(presenceFont_);
-    presence.Move(write.right + margin, write.top + margin, info.left - write.right - 2 * margin,
-                  write.bottom - write.top - margin);
     presence.Show(false);
     ::SetTimer(hwnd_, kDevicePresenceTimer, kDevicePresencePeriodMs, nullptr);
 }

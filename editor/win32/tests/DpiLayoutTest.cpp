@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "CPOSDevice.h"
 #include "Controls.h"
 #include "DevConfig.h"
 #include "DlgDeviceIO.h"
@@ -27,6 +28,7 @@
 #include "Messages.h"
 #include "ModelCatalogue.h"
 #include "QEMPManLibrary.h"
+#include "ResourceModule.h"
 #include "ScriptedPrompts.h"
 #include "Clock.h"
 #include "resource.h"
@@ -272,6 +274,41 @@ TEST_F(DpiLayout, MainWindowPagesFitAtTheDisplayScale) {
     EXPECT_GE(frame.top, work.top);
     EXPECT_LE(frame.right, work.right);
     EXPECT_LE(frame.bottom, work.bottom);
+}
+
+// The texts of the tab row and of the presence box keep their lines whole:
+// the simulator's full firmware version, "All Devices" above the line under
+// the tabs, and each presence text on its own lines.
+TEST_F(DpiLayout, TheTabRowAndThePresenceTextKeepTheirTextsWhole) {
+    ShowPage(PageKind::Keyboard);
+    std::u16string version = u"QEMP=KBD V2.14 2026-03-11 USB/PS2 112K MSR3 KL7";
+    ASSERT_TRUE(CPOSDevice::FormatFirmwareVersion(version));
+    const HWND firmware = window_->Item(IDC_FW_VERSION);
+    CWindow(firmware).SetText(std::wstring(version.begin(), version.end()));
+    RECT client{};
+    ::GetClientRect(firmware, &client);
+    EXPECT_LE(TextNeeds(firmware, CWindow(firmware).Text(), 0, false, false).cx, client.right)
+        << ::testing::PrintToString(CWindow(firmware).Text());
+
+    const HWND tab = window_->Item(IDC_TAB);
+    RECT display = CWindow(tab).RectInParent();
+    ::SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    for (int id : {IDC_FW_VERSION, IDC_ALL_DEVICES}) {
+        const RECT rect = CWindow(window_->Item(id)).RectInParent();
+        EXPECT_GE(rect.top, CWindow(tab).RectInParent().top) << id;
+        EXPECT_LT(rect.bottom, display.top - 1) << id << ": over the line under the tabs";
+        const SIZE text = TextNeeds(window_->Item(id), CWindow(window_->Item(id)).Text(), 0, false, false);
+        EXPECT_LE(text.cy, rect.bottom - rect.top) << id;
+    }
+
+    const HWND presence = window_->Item(IDC_DEVICE_PRESENCE);
+    ::GetClientRect(presence, &client);
+    for (UINT id : {IDS_SIMULATED_PRESENT, IDS_SIMULATED_ABSENT, IDS_DEVICE_PRESENT, IDS_DEVICE_ABSENT}) {
+        const std::wstring text = win::LoadStringOrProgramText(id);
+        const SIZE needs = TextNeeds(presence, text, 0, false, false);
+        EXPECT_LE(needs.cx, client.right) << ::testing::PrintToString(text);
+        EXPECT_LE(needs.cy, client.bottom) << ::testing::PrintToString(text);
+    }
 }
 
 TEST_F(DpiLayout, KeyButtonsAndTheirLabelsGrowWithTheScale) {
