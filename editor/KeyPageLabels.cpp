@@ -45,12 +45,14 @@ std::u16string KeyButtonCaption(std::string_view label, const std::u16string& fu
     return label.empty() ? KeyLabelText(function) : LabelDisplayText(label);
 }
 
-KeyFaceLabel FitLabelOnKey(std::string_view label, int widthPx, int heightPx, int fontPx,
-                           const std::function<TextExtent(const std::vector<std::u16string>& lines, int fontPx)>& measure) {
+namespace {
+
+KeyFaceLabel FitOnKey(std::u16string_view text, bool keepLines, int widthPx, int heightPx, int fontPx,
+                      const MeasureLines& measure) {
     legends::CapTextBox box{static_cast<double>(widthPx), static_cast<double>(heightPx),
                             static_cast<double>(std::max(fontPx, 1)), 1.0};
-    box.keepLines = true;
-    const legends::FittedCapText fitted = legends::FitCapText(LabelDisplayText(label), box);
+    box.keepLines = keepLines;
+    const legends::FittedCapText fitted = legends::FitCapText(text, box);
     KeyFaceLabel face;
     for (const legends::FittedLine& line : fitted.lines) face.lines.push_back(line.text);
     if (face.lines.empty()) return face;
@@ -63,6 +65,17 @@ KeyFaceLabel FitLabelOnKey(std::string_view label, int widthPx, int heightPx, in
         --face.fontPx;
     }
     return face;
+}
+
+}  // namespace
+
+KeyFaceLabel FitLabelOnKey(std::string_view label, int widthPx, int heightPx, int fontPx, const MeasureLines& measure) {
+    return FitOnKey(LabelDisplayText(label), true, widthPx, heightPx, fontPx, measure);
+}
+
+KeyFaceLabel FitFunctionOnKey(std::u16string_view caption, int widthPx, int heightPx, int fontPx,
+                              const MeasureLines& measure) {
+    return FitOnKey(caption, false, widthPx, heightPx, fontPx, measure);
 }
 
 namespace {

@@ -40,8 +40,12 @@ struct TextExtent {
     int width = 0;
     int height = 0;
 };
-KeyFaceLabel FitLabelOnKey(std::string_view label, int widthPx, int heightPx, int fontPx,
-                           const std::function<TextExtent(const std::vector<std::u16string>& lines, int fontPx)>& measure);
+using MeasureLines = std::function<TextExtent(const std::vector<std::u16string>& lines, int fontPx)>;
+KeyFaceLabel FitLabelOnKey(std::string_view label, int widthPx, int heightPx, int fontPx, const MeasureLines& measure);
+// A key's function (KeyLabelText) by the rule of the sheets for a function:
+// wrapped at blanks, and smaller where a word is wider than the key.
+KeyFaceLabel FitFunctionOnKey(std::u16string_view caption, int widthPx, int heightPx, int fontPx,
+                              const MeasureLines& measure);
 
 // The tooltip of a labelled key: the label, in quotes and its lines apart,
 // before the place and function of `tip`.

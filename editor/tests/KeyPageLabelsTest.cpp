@@ -107,6 +107,14 @@ TEST(KeyPageLabels, AKeyShowsBothLinesOfItsLabelSetSmallerUntilTheyFit) {
         }
     }
     EXPECT_EQ(FitLabelOnKey("TOTAL", 100, 40, 13, WideFont).fontPx, 13);
+
+    // A function breaks at blanks and gets smaller only where a word is
+    // wider than the key, never cut at its edges.
+    const KeyFaceLabel shift = FitFunctionOnKey(u"ShiftDn h ...", 40, 40, 13, WideFont);
+    EXPECT_EQ(shift.lines, (std::vector<std::u16string>{u"ShiftDn", u"h ..."}));
+    EXPECT_LE(WideFont(shift.lines, shift.fontPx).width, 40);
+    EXPECT_GT(WideFont(shift.lines, shift.fontPx + 1).width, 40);
+    EXPECT_EQ(FitFunctionOnKey(u"OPOS 37", 40, 40, 13, WideFont).fontPx, 13);
     EXPECT_TRUE(FitLabelOnKey("", 100, 40, 13, WideFont).lines.empty());
 }
 

@@ -246,11 +246,10 @@ void CDlgTabKbd::SetButtonLabel(int index, const std::string& label) {
     if (labels_ != nullptr) editor::SetButtonLabel(*labels_, mode_, GridModel(), currentLayer_, index, label);
 }
 
-KeyFaceLabel CDlgTabKbd::FittedLabel(int index, std::string_view label) const {
+KeyFaceLabel CDlgTabKbd::FittedCaption(int index, std::string_view label, const std::u16string& function) const {
     const SIZE room = keyGrid_.TextSize(index);
     HDC dc = ::GetDC(keyGrid_);
-    const KeyFaceLabel face =
-        FitLabelOnKey(label, room.cx, room.cy, keyGrid_.FontPx(dc), [&](const std::vector<std::u16string>& lines, int px) {
+    const MeasureLines measure = [&](const std::vector<std::u16string>& lines, int px) {
             const HGDIOBJ previous = ::SelectObject(dc, keyGrid_.FontAt(px));
             TEXTMETRICW metrics{};
             ::GetTextMetricsW(dc, &metrics);
@@ -263,17 +262,33 @@ KeyFaceLabel CDlgTabKbd::FittedLabel(int index, std::string_view label) const {
             }
             ::SelectObject(dc, previous);
             return extent;
-        });
-    const bool atGridSize = face.fontPx == keyGrid_.FontPx(dc);
+        };
+    const int fontPx = keyGrid_.FontPx(dc);
+    const std::u16string caption = KeyButtonCaption(label, function);
+    // A function the key can break at its blanks keeps its text and the
+    // grid's font; only one with a word wider than the key gets smaller.
+    if (label.empty()) {
+        const std::wstring wide = ToWide(caption);
+        const HGDIOBJ previous = ::SelectObject(dc, keyGrid_.FontAt(0));
+        RECT needed{0, 0, room.cx, 0};
+        ::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &needed,
+                    DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        ::SelectObject(dc, previous);
+        if (needed.right - needed.left <= room.cx && needed.bottom - needed.top <= room.cy) {
+            ::ReleaseDC(keyGrid_, dc);
+            return {{caption}, 0};
+        }
+    }
+    const KeyFaceLabel face = label.empty() ? FitFunctionOnKey(caption, room.cx, room.cy, fontPx, measure)
+                                            : FitLabelOnKey(label, room.cx, room.cy, fontPx, measure);
     ::ReleaseDC(keyGrid_, dc);
-    return atGridSize ? KeyFaceLabel{face.lines, 0} : face;
+    return face.fontPx == fontPx ? KeyFaceLabel{face.lines, 0} : face;
 }
 
 bool CDlgTabKbd::SetKeyLabel(int index, const std::u16string& text, bool repaint) {
     if (!keyGrid_.HasKey(index)) return false;
     const std::string& keyLabel = ButtonLabel(index);
-    if (keyLabel.empty()) return keyGrid_.SetCaption(index, ToWide(KeyButtonCaption(keyLabel, text)), repaint);
-    const KeyFaceLabel face = FittedLabel(index, keyLabel);
+    const KeyFaceLabel face = FittedCaption(index, keyLabel, text);
     std::u16string caption;
     for (const std::u16string& line : face.lines) caption += (caption.empty() ? u"" : u"\r\n") + line;
     return keyGrid_.SetCaption(index, ToWide(caption), repaint, face.fontPx);
