@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint8_t kFirstDigitCode = 30;  // key code of "1": keylock position 0
 constexpr int kOposDigits = 8;
+constexpr int kUsKeyNames = 0;  // key-name language id of the US names
 
 bool IsLayerCode(std::uint8_t code) { return code >= CODE_LAYER0 && code <= CODE_LAYER3; }
 
@@ -35,6 +36,17 @@ std::u16string PaddedNumber(unsigned value) {
     std::u16string text = Number(value);
     if (text.size() < 3) text.insert(0, 3 - text.size(), u' ');
     return text;
+}
+
+// The position a keylock-position record names, as a digit. The byte is the
+// key code of the digit, so its key name reads as the position only with
+// US names ("&" with French ones); a byte outside the positions keeps its US
+// name, which is what these texts always showed for it.
+std::u16string KeylockPositionName(std::uint8_t code) {
+    if (code >= kFirstDigitCode && code < kFirstDigitCode + kKeylockPositionCount) {
+        return Number(code - kFirstDigitCode + 1u);
+    }
+    return std::u16string(KeyName(code, kUsKeyNames));
 }
 
 }  // namespace
@@ -185,7 +197,7 @@ std::u16string KeyText(const KeyRecord& record, KeyTextForm form, int language) 
         return brief ? u"OPOS " + Number(number) : u"[ OPOS Key " + PaddedNumber(number) + u" ]";
     }
     if (first == CODE_KEYLOCK_POSITION) {
-        const std::u16string name(KeyName(record.codes[1], language));
+        const std::u16string name = KeylockPositionName(record.codes[1]);
         return brief ? u"OPOS " + name : u"[ OPOS Keylock #" + name + u" ]";
     }
     return SequenceNames(record, language);
@@ -200,7 +212,7 @@ std::u16string KeylockText(const KeyRecord& record, KeyTextForm form, int langua
         return brief ? u"[L " + layer + u"]" : words.layer + u" " + layer;
     }
     if (first == CODE_KEYBOARD_LOCK) return brief ? u"KBD\r\nLock" : words.keyboardLock;
-    if (first == CODE_KEYLOCK_POSITION) return u"OPOS " + std::u16string(KeyName(record.codes[1], language));
+    if (first == CODE_KEYLOCK_POSITION) return u"OPOS " + KeylockPositionName(record.codes[1]);
     return SequenceNames(record, language);
 }
 

@@ -74,4 +74,24 @@ bool WriteMayLeavePartialConfiguration(TransferOutcome outcome) {
     return false;
 }
 
+std::optional<TransferFailureLog> PlanTransferFailureLog(const TransferReport& report) {
+    TransferFailureLog log;
+    switch (report.outcome) {
+    case TransferOutcome::Succeeded:
+    case TransferOutcome::Declined:
+    case TransferOutcome::Cancelled: return std::nullopt;
+    case TransferOutcome::OpenFailed: log.result = report.open.lastResult; return log;
+    case TransferOutcome::NoFirmwareVersion: log.noFirmwareVersion = true; return log;
+    case TransferOutcome::VerifyFailed:
+        if (!report.differences.empty()) log.firstDifference = report.differences.front();
+        return log;
+    case TransferOutcome::PartFailed:
+    case TransferOutcome::ClosingFailed: break;
+    }
+    log.part = report.failedPart;
+    if (report.failedStep != TransferStep::Part) log.step = TransferStepText(report.failedStep);
+    log.result = report.deviceResult;
+    return log;
+}
+
 }  // namespace korvel::editor

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "DeviceTransfer.h"
 #include "MainWindowLogic.h"
@@ -60,5 +62,18 @@ int TransferPartMask(bool allDevices, PageKind page);
 // the image: it stopped (cancelled, failed) after the device was opened, or
 // the device refused a closing step or holds other bytes than were sent.
 bool WriteMayLeavePartialConfiguration(TransferOutcome outcome);
+
+// What the status log keeps of a transfer that failed, as it keeps each part
+// that went through: the part, the step the device refused and its answer.
+struct TransferFailureLog {
+    int part = -1;                     // the part under way; -1 when none was
+    std::string_view step;             // in words; empty for the part's own transfer
+    DeviceResult result = DR_SUCCESS;  // the device's answer; DR_SUCCESS when it gave none
+    bool noFirmwareVersion = false;    // the device opened but named no version
+    std::string firstDifference;       // a verify that found other bytes
+};
+// Nothing for a transfer that succeeded, and for one the user stopped or
+// turned down: the log has no failure to tell then.
+std::optional<TransferFailureLog> PlanTransferFailureLog(const TransferReport& report);
 
 }  // namespace korvel::editor

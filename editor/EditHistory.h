@@ -30,6 +30,7 @@ enum class EditKind {
     PasteKey,
     ClearKey,
     CopyLayer,
+    DeviceWrite,  // a write marks the keylock records it sent
 };
 
 // Where a step happened: undo shows that page and layer again.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "CapText.h"
 #include "DevConfig.h"
 #include "TextUtf16.h"
 
@@ -44,33 +45,37 @@ std::u16string KeyButtonCaption(std::string_view label, const std::u16string& fu
     return label.empty() ? KeyLabelText(function) : LabelDisplayText(label);
 }
 
-std::u16string FitCaptionWords(const std::u16string& caption,
-                               const std::function<bool(std::u16string_view word)>& fits) {
-    static constexpr char16_t kEllipsis = u'\u2026';
-    std::u16string fitted;
-    std::u16string word;
-    const auto putWord = [&] {
-        if (!word.empty() && !fits(word)) {
-            do {
-                word.pop_back();
-                // Never half of a character outside the basic plane.
-                if (!word.empty() && word.back() >= 0xD800 && word.back() <= 0xDBFF) word.pop_back();
-            } while (!word.empty() && !fits(word + kEllipsis));
-            word += kEllipsis;
-        }
-        fitted += word;
-        word.clear();
-    };
-    for (const char16_t c : caption) {
-        if (c == u' ' || c == u'\r' || c == u'\n') {
-            putWord();
-            fitted += c;
-        } else {
-            word += c;
-        }
+namespace {
+
+KeyFaceLabel FitOnKey(std::u16string_view text, bool keepLines, int widthPx, int heightPx, int fontPx,
+                      const MeasureLines& measure) {
+    legends::CapTextBox box{static_cast<double>(widthPx), static_cast<double>(heightPx),
+                            static_cast<double>(std::max(fontPx, 1)), 1.0};
+    box.keepLines = keepLines;
+    const legends::FittedCapText fitted = legends::FitCapText(text, box);
+    KeyFaceLabel face;
+    for (const legends::FittedLine& line : fitted.lines) face.lines.push_back(line.text);
+    if (face.lines.empty()) return face;
+    // The rule chose the lines; the size is the largest at which the font
+    // drawn in holds them.
+    face.fontPx = std::max(fontPx, 1);
+    while (face.fontPx > 1) {
+        const TextExtent extent = measure(face.lines, face.fontPx);
+        if (extent.width <= widthPx && extent.height <= heightPx) break;
+        --face.fontPx;
     }
-    putWord();
-    return fitted;
+    return face;
+}
+
+}  // namespace
+
+KeyFaceLabel FitLabelOnKey(std::string_view label, int widthPx, int heightPx, int fontPx, const MeasureLines& measure) {
+    return FitOnKey(LabelDisplayText(label), true, widthPx, heightPx, fontPx, measure);
+}
+
+KeyFaceLabel FitFunctionOnKey(std::u16string_view caption, int widthPx, int heightPx, int fontPx,
+                              const MeasureLines& measure) {
+    return FitOnKey(caption, false, widthPx, heightPx, fontPx, measure);
 }
 
 namespace {
@@ -86,7 +91,7 @@ std::u16string LabelOnOneLine(std::string_view label) {
 
 std::u16string KeyTipWithLabel(std::string_view label, const std::u16string& tip) {
     if (label.empty()) return tip;
-    return u"\"" + LabelOnOneLine(label) + u"\"   " + tip;
+    return u"\"" + LabelDisplayText(label) + u"\"   " + tip;
 }
 
 std::u16string KeyAccessibleName(const std::u16string& place, std::string_view label, const std::u16string& text) {

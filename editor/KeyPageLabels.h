@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "KeyLabels.h"
 #include "KeyPageGrid.h"
@@ -24,14 +25,29 @@ bool SetButtonLabel(KeyLabels& labels, KeyPageMode mode, const KeyGridModel& mod
 // the till. Other keys show their function cut short (KeyLabelText).
 std::u16string KeyButtonCaption(std::string_view label, const std::u16string& function);
 
-// A caption whose words each fit on a line of a button: a button breaks
-// lines at blanks but cuts a longer word at both ends, so such a word loses
-// characters from its end for an ellipsis until `fits` accepts it. The
-// tooltip shows the whole label.
-std::u16string FitCaptionWords(const std::u16string& caption,
-                               const std::function<bool(std::u16string_view word)>& fits);
+// How a labelled key shows its label: the rule of the legend sheets for a
+// label on a cap (its own lines kept, set smaller until they fit) applied to
+// the key's text area in pixels, from the key font's size `fontPx` down to
+// one pixel. Every label the tool accepts keeps both lines whole so.
+struct KeyFaceLabel {
+    std::vector<std::u16string> lines;
+    int fontPx = 0;
+};
+// `measure` gives the width and height the lines take in the key font at a
+// size: the sheets' widths are an estimate of another font, so the rule
+// picks the lines and the key font the size.
+struct TextExtent {
+    int width = 0;
+    int height = 0;
+};
+using MeasureLines = std::function<TextExtent(const std::vector<std::u16string>& lines, int fontPx)>;
+KeyFaceLabel FitLabelOnKey(std::string_view label, int widthPx, int heightPx, int fontPx, const MeasureLines& measure);
+// A key's function (KeyLabelText) by the rule of the sheets for a function:
+// wrapped at blanks, and smaller where a word is wider than the key.
+KeyFaceLabel FitFunctionOnKey(std::u16string_view caption, int widthPx, int heightPx, int fontPx,
+                              const MeasureLines& measure);
 
-// The tooltip of a labelled key: the label, its lines joined, in quotes
+// The tooltip of a labelled key: the label, in quotes and its lines apart,
 // before the place and function of `tip`.
 std::u16string KeyTipWithLabel(std::string_view label, const std::u16string& tip);
 

@@ -96,4 +96,12 @@ TransferPart TransferPartOf(int kind) {
     }
 }
 
+std::u16string FileDialogFolder(std::u16string_view file, std::u16string_view documents) {
+    const std::size_t separator = file.find_last_of(u"\\/");
+    if (separator == std::u16string_view::npos) return std::u16string(documents);
+    // "C:\name" keeps its separator: "C:" alone is the drive's current folder.
+    const std::u16string_view folder = file.substr(0, separator);
+    return std::u16string(folder.empty() || folder.back() == u':' ? file.substr(0, separator + 1) : folder);
+}
+
 }  // namespace korvel::editor

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "DevConfig.h"
@@ -85,6 +87,11 @@ struct TransferPart {
     long reloadParam = 0;  // what the page's reload is told
 };
 TransferPart TransferPartOf(int kind);
+
+// The folder a file dialog opens in: that of `file` (the open file, or the
+// name proposed from it), else `documents`, never the folder the program
+// happens to run in, where a standard user may not write.
+std::u16string FileDialogFolder(std::u16string_view file, std::u16string_view documents);
 
 // The flags of the key block around device transfers: while a transfer runs
 // every key is swallowed; afterwards keys stay swallowed until 500 ms pass

@@ -100,6 +100,9 @@
 #define IDS_PARTIAL_WRITE           321
 #define IDS_MODEL_MISMATCH_QUESTION 322
 #define IDS_UNLISTED_MODEL          323
+// A failed transfer in the status log.
+#define IDS_LOG_WRITE_FAILED        324
+#define IDS_LOG_READ_FAILED         325
 // Key labels (language libraries may lack them)
 #define IDS_LABEL_REFUSED           330
 // What an undone or redone step did, for the log.
@@ -112,6 +115,7 @@
 #define IDS_EDIT_PASTE_KEY          296
 #define IDS_EDIT_CLEAR_KEY          297
 #define IDS_EDIT_COPY_LAYER         298
+#define IDS_EDIT_DEVICE_WRITE       299
 
 // ---- Strings: list selection and sequence list -------------------------------
 #define IDS_LIST_LAYER_GROUP        300

@@ -107,9 +107,27 @@ bool CDialogBase::OnMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
 bool CDialogBase::PreTranslateMessage(MSG&) { return false; }
 
+namespace {
+
+// The combo box whose list is dropped down and that the key goes to: the
+// combo itself, or the edit field inside a drop-down combo.
+bool GoesToDroppedDownList(HWND target) {
+    for (int level = 0; level < 2 && target != nullptr; ++level, target = ::GetParent(target)) {
+        wchar_t className[16] = {};
+        if (::GetClassNameW(target, className, 16) > 0 && ::lstrcmpiW(className, L"ComboBox") == 0) {
+            return ::SendMessageW(target, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool CDialogBase::IsEnterOrEscape(const MSG& msg, bool keyUpToo) {
     const bool key = msg.message == WM_KEYDOWN || (keyUpToo && msg.message == WM_KEYUP);
-    return key && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE);
+    // An open list closes on either key, as everywhere else; only then can
+    // the key not end the page or dialog.
+    return key && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) && !GoesToDroppedDownList(msg.hwnd);
 }
 
 INT_PTR CALLBACK CDialogBase::DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

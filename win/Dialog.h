@@ -48,7 +48,8 @@ protected:
     // Last message the window sees while its object is still attached.
     virtual void OnDestroy() {}
 
-    // Swallows key-down (and, with `keyUpToo`, key-up) of Enter and Escape.
+    // Swallows key-down (and, with `keyUpToo`, key-up) of Enter and Escape,
+    // except those for a combo box whose list is dropped down.
     static bool IsEnterOrEscape(const MSG& msg, bool keyUpToo);
 
 private:

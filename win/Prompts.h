@@ -34,6 +34,8 @@ struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;
     std::wstring title;
     std::wstring initialName;
+    // Where the dialog opens when `initialName` names no folder; empty: the system's choice.
+    std::wstring initialFolder;
     // Pairs of display text and pattern, e.g. {"All Files (*.*)", "*.*"}.
     std::vector<std::pair<std::wstring, std::wstring>> filters;
     // Appended by the dialog to a name typed without extension (no dot); empty: none.

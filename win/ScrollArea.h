@@ -18,6 +18,8 @@ public:
     // Scrolls so that `child` is inside the window, as far as it can be.
     void ScrollIntoView(HWND child);
     POINT Offset() const { return offset_; }
+    // The room the children took when last measured, with the margin.
+    SIZE Content() const { return content_; }
 
 private:
     void Update();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KeyCodes.h"
 #include "KeyRecords.h"
 
 namespace korvel {
@@ -127,6 +128,24 @@ TEST(KeyFunction, TextsOfKeysAndKeylockPositions) {
     }
     EXPECT_EQ(KeylockText(RecordOf({223}), KeyTextForm::Long, 0, {u"Capa", u"Bloqueo"}), u"Bloqueo");
     EXPECT_EQ(KeyText(RecordOf({4}), KeyTextForm::Short, 7), u"q ");  // French key names
+}
+
+// A keylock position is a number, whatever the image's key names call the
+// digit key whose code stores it ("&" for 1 with French names).
+TEST(KeyFunction, KeylockPositionsReadAsDigitsInEveryKeyNameLanguage) {
+    for (int language = 0; language < kKeyNameLanguageCount; ++language) {
+        for (int position = 1; position <= kKeylockPositionCount; ++position) {
+            SCOPED_TRACE(testing::Message() << "language " << language << ", position " << position);
+            const KeyRecord record = RecordOf({105, static_cast<std::uint8_t>(29 + position)});
+            const std::u16string digit(1, static_cast<char16_t>(u'0' + position));
+            EXPECT_EQ(KeyText(record, KeyTextForm::Short, language), u"OPOS " + digit);
+            EXPECT_EQ(KeyText(record, KeyTextForm::Long, language), u"[ OPOS Keylock #" + digit + u" ]");
+            EXPECT_EQ(KeylockText(record, KeyTextForm::Short, language), u"OPOS " + digit);
+            EXPECT_EQ(KeylockText(record, KeyTextForm::Long, language), u"OPOS " + digit);
+        }
+    }
+    // A byte past the seven positions keeps the name it always had.
+    EXPECT_EQ(KeylockText(RecordOf({105, 37}), KeyTextForm::Long, 7), u"OPOS 8");
 }
 
 }  // namespace

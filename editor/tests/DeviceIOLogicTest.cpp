@@ -43,6 +43,52 @@ TEST(TransferDialogLogic, PartMaskOfTheCommands) {
     EXPECT_EQ(TransferPartMask(false, PageKind::None), 0);
 }
 
+TEST(TransferDialogLogic, EveryFailureButTheUsersOwnStopIsLogged) {
+    const auto report = [](TransferOutcome outcome) {
+        TransferReport r;
+        r.outcome = outcome;
+        return r;
+    };
+    for (const TransferOutcome outcome :
+         {TransferOutcome::Succeeded, TransferOutcome::Declined, TransferOutcome::Cancelled}) {
+        EXPECT_FALSE(PlanTransferFailureLog(report(outcome)).has_value()) << static_cast<int>(outcome);
+    }
+
+    TransferReport open = report(TransferOutcome::OpenFailed);
+    open.open.lastResult = DR_NOT_FOUND;
+    const auto openLog = PlanTransferFailureLog(open);
+    ASSERT_TRUE(openLog.has_value());
+    EXPECT_EQ(openLog->part, -1);
+    EXPECT_EQ(openLog->result, DR_NOT_FOUND);
+
+    EXPECT_TRUE(PlanTransferFailureLog(report(TransferOutcome::NoFirmwareVersion))->noFirmwareVersion);
+
+    // The part's own transfer gives no device code; a refused property does.
+    TransferReport part = report(TransferOutcome::PartFailed);
+    part.failedPart = 2;
+    part.failedStep = TransferStep::Part;
+    const auto partLog = PlanTransferFailureLog(part);
+    EXPECT_EQ(partLog->part, 2);
+    EXPECT_TRUE(partLog->step.empty());
+    EXPECT_EQ(partLog->result, DR_SUCCESS);
+    part.failedStep = TransferStep::TransferProperty;
+    part.deviceResult = DR_TIMEOUT;
+    const auto propertyLog = PlanTransferFailureLog(part);
+    EXPECT_EQ(propertyLog->step, "the transfer property");
+    EXPECT_EQ(propertyLog->result, DR_TIMEOUT);
+
+    TransferReport closing = report(TransferOutcome::ClosingFailed);
+    closing.failedStep = TransferStep::FinishWrite;
+    closing.deviceResult = DR_TIMEOUT;
+    const auto closingLog = PlanTransferFailureLog(closing);
+    EXPECT_EQ(closingLog->part, -1);
+    EXPECT_EQ(closingLog->step, "the post-write commands");
+
+    TransferReport verify = report(TransferOutcome::VerifyFailed);
+    verify.differences = {"key 3 of layer 1", "key 4 of layer 1"};
+    EXPECT_EQ(PlanTransferFailureLog(verify)->firstDifference, "key 3 of layer 1");
+}
+
 TEST(TransferDialogLogic, CancelRequestedChangesNoControl) {
     EXPECT_FALSE(PlanTransferControls(TransferState::CancelRequested, true, {}).has_value());
 }

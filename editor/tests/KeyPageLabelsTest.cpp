@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace korvel::editor {
 namespace {
@@ -61,32 +63,66 @@ TEST(KeyPageLabels, TheButtonShowsTheWholeLabelOrTheShortFunction) {
     EXPECT_EQ(KeyButtonCaption("A\tB", u"a"), u"A\\x09B");
 }
 
-// A word fits when it has at most four characters.
-struct FitCase {
-    std::u16string caption;
-    std::u16string shown;
-};
+// A font whose characters are each 0.6 of its size wide and whose lines are
+// 1.2 of it high: wider than the sheets' estimate of capitals.
+TextExtent WideFont(const std::vector<std::u16string>& lines, int fontPx) {
+    std::size_t longest = 0;
+    for (const std::u16string& line : lines) longest = std::max(longest, line.size());
+    return {static_cast<int>(longest * fontPx * 6 / 10), static_cast<int>(lines.size() * fontPx * 12 / 10)};
+}
 
-TEST(KeyPageLabels, AWordWiderThanTheButtonEndsInAnEllipsis) {
-    const auto fourAtMost = [](std::u16string_view word) { return word.size() <= 4; };
-    const FitCase cases[] = {
-        {u"TOTAL", u"TOT\u2026"},
-        {u"VOID", u"VOID"},
-        {u"No Sale", u"No Sale"},  // the button breaks it at the blank
-        {u"SUBTOTAL\r\nCASH", u"SUB\u2026\r\nCASH"},
-        {u"Dept\r\n12345 x", u"Dept\r\n123\u2026 x"},
-        {u"", u""},
-        {u"ab\U0001F600cd", u"ab\u2026"},  // the emoji's two halves go together
+// Every label the tool accepts shows whole on any key, set smaller until
+// the font it is drawn in fits; never an ellipsis in place of a line.
+TEST(KeyPageLabels, AKeyShowsBothLinesOfItsLabelSetSmallerUntilTheyFit) {
+    const std::string wide(20, 'W');
+    struct Case {
+        const char* name;
+        std::string label;
+        int width, height, fontPx;
+        std::vector<std::u16string> lines;
     };
-    for (const FitCase& c : cases) EXPECT_EQ(FitCaptionWords(c.caption, fourAtMost), c.shown);
-    EXPECT_EQ(FitCaptionWords(u"TOTAL", [](std::u16string_view) { return false; }), u"\u2026")
-        << "a button too narrow for anything shows the ellipsis alone";
+    const Case cases[] = {
+        {"fits at the key font", "TOTAL", 100, 40, 13, {u"TOTAL"}},
+        {"a keylock key", "Manager", 30, 20, 13, {u"Manager"}},
+        {"two lines of 20", "MANAGER OVERRIDE\n12345678901234567890", 40, 36, 13,
+         {u"MANAGER OVERRIDE", u"12345678901234567890"}},
+        {"20 wide characters twice", wide + "\n" + wide, 40, 36, 13,
+         {std::u16string(20, u'W'), std::u16string(20, u'W')}},
+        {"a large key at 192 DPI", "SUB\nTOTAL", 120, 110, 26, {u"SUB", u"TOTAL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KeyFaceLabel face = FitLabelOnKey(c.label, c.width, c.height, c.fontPx, WideFont);
+        EXPECT_EQ(face.lines, c.lines);
+        ASSERT_GE(face.fontPx, 1);
+        EXPECT_LE(face.fontPx, c.fontPx);
+        const TextExtent extent = WideFont(face.lines, face.fontPx);
+        if (face.fontPx > 1) {
+            EXPECT_LE(extent.width, c.width);
+            EXPECT_LE(extent.height, c.height);
+        }
+        if (face.fontPx < c.fontPx) {
+            const TextExtent larger = WideFont(face.lines, face.fontPx + 1);
+            EXPECT_TRUE(larger.width > c.width || larger.height > c.height) << "the largest size that fits";
+        }
+    }
+    EXPECT_EQ(FitLabelOnKey("TOTAL", 100, 40, 13, WideFont).fontPx, 13);
+
+    // A function breaks at blanks and gets smaller only where a word is
+    // wider than the key, never cut at its edges.
+    const KeyFaceLabel shift = FitFunctionOnKey(u"ShiftDn h ...", 40, 40, 13, WideFont);
+    EXPECT_EQ(shift.lines, (std::vector<std::u16string>{u"ShiftDn", u"h ..."}));
+    EXPECT_LE(WideFont(shift.lines, shift.fontPx).width, 40);
+    EXPECT_GT(WideFont(shift.lines, shift.fontPx + 1).width, 40);
+    EXPECT_EQ(FitFunctionOnKey(u"OPOS 37", 40, 40, 13, WideFont).fontPx, 13);
+    EXPECT_TRUE(FitLabelOnKey("", 100, 40, 13, WideFont).lines.empty());
 }
 
 TEST(KeyPageLabels, TheTipPutsTheLabelBeforePlaceAndFunction) {
     EXPECT_EQ(KeyTipWithLabel("", u"(3,5)   Enter"), u"(3,5)   Enter");
     EXPECT_EQ(KeyTipWithLabel("TOTAL", u"(3,5)   Enter"), u"\"TOTAL\"   (3,5)   Enter");
-    EXPECT_EQ(KeyTipWithLabel("SUB\nTOTAL", u"(3,5)   Enter"), u"\"SUB TOTAL\"   (3,5)   Enter");
+    // The tip keeps the label's lines apart, as the key shows them.
+    EXPECT_EQ(KeyTipWithLabel("SUB\nTOTAL", u"(3,5)   Enter"), u"\"SUB\r\nTOTAL\"   (3,5)   Enter");
 }
 
 TEST(KeyPageLabels, TheLabelFieldGivesTheLabelItsTextStandsFor) {

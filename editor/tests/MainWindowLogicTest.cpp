@@ -157,6 +157,25 @@ TEST(TransferPartOf, KnownPartsAndUnknown) {
     EXPECT_EQ(TransferPartOf(-1).nameId, 0);
 }
 
+TEST(FileDialogFolder, TheOpenFilesFolderElseDocuments) {
+    const std::u16string documents = u"C:\\Users\\till\\Documents";
+    const struct {
+        std::u16string file;
+        std::u16string folder;
+    } cases[] = {
+        {u"", documents},
+        {u"Rowan (USB)-20270102.kvc", documents},  // a proposed name has no folder of its own
+        {u"D:\\shop\\tills\\front.kvc", u"D:\\shop\\tills"},
+        {u"D:/shop/front.kvc", u"D:/shop"},
+        {u"D:\\front.kvc", u"D:\\"},
+        {u"\\\\server\\share\\front.kvc", u"\\\\server\\share"},
+        {u"\\front.kvc", u"\\"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileDialogFolder(c.file, documents), c.folder) << testing::PrintToString(c.file);
+    }
+}
+
 TEST(KeyBlock, KeysAreSwallowedDuringAndAfterATransferUntilTheQuietPeriod) {
     KeyBlock block;
     EXPECT_FALSE(block.OnKey().swallow);

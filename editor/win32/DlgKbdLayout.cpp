@@ -392,6 +392,13 @@ bool CDlgKbdLayout::OnTypedKey(const MSG& msg) {
     return true;
 }
 
+bool CDlgKbdLayout::OnNotify(NMHDR& header, LRESULT&) {
+    // Delete on the list removes the entry, as the delete button does.
+    if (header.idFrom != IDC_SEQUENCE_LIST || header.code != LVN_KEYDOWN) return false;
+    if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey != VK_DELETE) return false;
+    return OnCommand(IDC_DELETE_ITEM, BN_CLICKED, nullptr);
+}
+
 bool CDlgKbdLayout::PreTranslateMessage(MSG& msg) {
     if (OnTypedKey(msg)) return true;
     if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) toolTip_.RelayEvent(msg);

@@ -31,6 +31,8 @@ public:
     // An MSR prefix (side 0) or suffix (side 1) of track 0-2.
     void ShowMsrSequence(EditContext context, int track, int side, std::uint8_t* buffer, int bufferLength,
                          int language);
+    // The room its controls take at this scale, the picture included.
+    SIZE ContentSize() const { return scrollArea_.Content(); }
     // Writes the sequence into the buffer; false (after telling the user why)
     // when it cannot be stored, and the buffer is then unchanged.
     bool StoreSequence();
@@ -49,6 +51,7 @@ protected:
     BOOL OnInitDialog() override;
     bool OnCommand(int id, int code, HWND control) override;
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    bool OnNotify(NMHDR& header, LRESULT& result) override;
     bool PreTranslateMessage(MSG& msg) override;
     void OnDestroy() override;
     void OnOK() override {}

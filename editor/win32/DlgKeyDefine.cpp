@@ -57,7 +57,7 @@ BOOL CDlgKeyDefine::OnInitDialog() {
     radioValue_ = RadioForType(functionType_);
     ::CheckRadioButton(hwnd_, kRadioIds[0], kRadioIds[2], kRadioIds[radioValue_]);
 
-    PlaceControls();
+    CreatePanes();
     const EditContext context = static_cast<EditContext>(kind_);
     if (IsMsrKind(kind_)) {
         editor_.ShowMsrSequence(context, firstNumber_, secondNumber_, buffer_, bufferSize_, keyboardLanguage_);
@@ -65,6 +65,8 @@ BOOL CDlgKeyDefine::OnInitDialog() {
         const int second = IsKeylockKind(kind_) ? 1 : secondNumber_;
         editor_.ShowKeyRecord(context, second, firstNumber_, buffer_, bufferSize_, keyboardLanguage_, keyVolume_);
     }
+    // Laid out once the editor holds its picture, which sets the room it needs.
+    PlaceControls();
     ShowFunctionType(functionType_);
     if (label_) {
         win::CWindow(Item(IDC_KEY_LABEL)).SetText(ToWide(LabelDisplayText(*label_)));
@@ -85,18 +87,28 @@ void CDlgKeyDefine::NameTheKey() {
     SetText(Text() + L" - " + place);
 }
 
-void CDlgKeyDefine::PlaceControls() {
+void CDlgKeyDefine::CreatePanes() {
     list_.Create(hwnd_);
     list_.SetListMode(ListMode::Layers);
     list_.Post(UM_FILL_LIST, 0);
     editor_.Create(hwnd_);
+    // The panes come after the Label in the Tab order, OK and Cancel after them.
+    const UINT orderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    ::SetWindowPos(list_.Handle(), Item(IDC_KEY_LABEL), 0, 0, 0, 0, orderOnly);
+    ::SetWindowPos(editor_.Handle(), list_.Handle(), 0, 0, 0, 0, orderOnly);
+}
 
+void CDlgKeyDefine::PlaceControls() {
     const UINT dpi = win::WindowDpi(hwnd_);
     const auto px = [dpi](int pixels) { return win::ScaleForDpi(pixels, dpi); };
     const win::CWindow group(Item(IDC_FUNCTION_TYPE_GROUP));
     const RECT groupRect = group.RectInParent();
+    // The editor's children at this scale, not its template's size: its
+    // picture is drawn for the DPI and may need more.
     const RECT editorRect = editor_.WindowRect();
-    const SIZE editorSize{editorRect.right - editorRect.left, editorRect.bottom - editorRect.top};
+    const SIZE content = editor_.ContentSize();
+    const SIZE editorSize{std::max<LONG>(editorRect.right - editorRect.left, content.cx),
+                          std::max<LONG>(editorRect.bottom - editorRect.top, content.cy)};
     const win::CWindow ok(Item(IDOK));
     const win::CWindow cancel(Item(IDCANCEL));
     const RECT okRect = ok.RectInParent();
@@ -106,14 +118,25 @@ void CDlgKeyDefine::PlaceControls() {
     // Over its owner as before, but never smaller than its contents at this
     // scale, and never past the work area: there the editor scrolls, and OK
     // and Cancel stay in sight below it.
-    LONG headerRight = groupRect.right;
-    if (label_) headerRight = win::CWindow(Item(IDC_KEY_LABEL)).RectInParent().right;
-    RECT need{0, 0, std::max<LONG>(editorSize.cx, headerRight) + 2 * px(kButtonGap),
-              groupRect.bottom + editorSize.cy + buttonRow};
-    ::AdjustWindowRectEx(&need, static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
-                         static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+    // The Label field goes beside the function types where the work area
+    // is wide enough for both, else on a row of its own below them.
     const HWND owner = ::GetWindow(hwnd_, GW_OWNER);
     const RECT work = win::WorkAreaOf(owner != nullptr ? owner : hwnd_);
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+    RECT frameOnly{0, 0, 0, 0};
+    ::AdjustWindowRectEx(&frameOnly, style, FALSE, exStyle);
+    const LONG widestClient = (work.right - work.left) - (frameOnly.right - frameOnly.left);
+    const RECT fieldRect = win::CWindow(Item(IDC_KEY_LABEL)).RectInParent();
+    const SIZE labelRoom = label_ ? LabelFieldRoom() : SIZE{};
+    const bool labelBeside = !label_ || fieldRect.left - groupRect.left + labelRoom.cx + 2 * px(kButtonGap) <= widestClient;
+    const int fieldHeight = std::max<int>(fieldRect.bottom - fieldRect.top, labelRoom.cy);
+    const int labelRow = labelBeside ? 0 : fieldHeight + px(kButtonGap);
+    LONG headerRight = groupRect.right;
+    if (label_ && labelBeside) headerRight = std::max<LONG>(fieldRect.right, fieldRect.left + labelRoom.cx);
+    RECT need{0, 0, std::max<LONG>(editorSize.cx, headerRight) + 2 * px(kButtonGap),
+              groupRect.bottom + labelRow + editorSize.cy + buttonRow};
+    ::AdjustWindowRectEx(&need, style, FALSE, exStyle);
     RECT area{0, 0, px(kStandaloneWidth), px(kStandaloneHeight)};
     if (owner != nullptr) area = win::CWindow(owner).WindowRect();
     const SIZE size{std::min(std::max(area.right - area.left, need.right - need.left), work.right - work.left),
@@ -129,7 +152,13 @@ void CDlgKeyDefine::PlaceControls() {
 
     const RECT client = ClientRect();
     const int x = std::max<int>(0, (client.right - editorSize.cx) / 2);
-    const int shift = x + px(kButtonGap) - groupRect.left;
+    // The function types line up with the editor, as far as the Label
+    // field keeps its room beside them.
+    int shift = x + px(kButtonGap) - groupRect.left;
+    if (label_ && labelBeside) {
+        shift = std::min<int>(shift, client.right - px(kButtonGap) - labelRoom.cx - fieldRect.left);
+        shift = std::max<int>(shift, px(kButtonGap) - groupRect.left);
+    }
     group.Move(groupRect.left + shift, groupRect.top, groupRect.right - groupRect.left,
                groupRect.bottom - groupRect.top);
     for (int bit = 0; bit < 3; ++bit) {
@@ -137,9 +166,20 @@ void CDlgKeyDefine::PlaceControls() {
         const RECT rect = radio.RectInParent();
         radio.Move(rect.left + shift, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     }
-    PlaceLabelField(shift, client.right - px(kButtonGap));
+    const RECT captionRect = win::CWindow(Item(IDC_KEY_LABEL_CAPTION)).RectInParent();
+    if (labelBeside) {
+        PlaceLabelField({captionRect.left + shift, captionRect.top}, fieldRect.left + shift, client.right - px(kButtonGap));
+    } else {
+        const int top = groupRect.bottom + px(kButtonGap) / 2;
+        const int captionLeft = groupRect.left + shift;
+        PlaceLabelField({captionLeft, top + (captionRect.top - fieldRect.top)},
+                        captionLeft + (fieldRect.left - captionRect.left),
+                        std::min<int>(client.right - px(kButtonGap),
+                                      captionLeft + (fieldRect.left - captionRect.left) + labelRoom.cx),
+                        top);
+    }
 
-    const int paneTop = groupRect.bottom;
+    const int paneTop = groupRect.bottom + labelRow;
     const int paneHeight = std::min<int>(editorSize.cy, client.bottom - buttonRow - paneTop);
     const RECT listRect = list_.WindowRect();
     list_.Move(x, paneTop, listRect.right - listRect.left, std::min<int>(listRect.bottom - listRect.top, paneHeight));
@@ -150,17 +190,37 @@ void CDlgKeyDefine::PlaceControls() {
     cancel.Move(client.right / 2 + px(kButtonGap), y, buttonSize.cx, buttonSize.cy);
 }
 
-void CDlgKeyDefine::PlaceLabelField(int shift, int right) {
-    // Beside the function types, up to the dialog's edge: the panes below
-    // keep their places.
-    const win::CWindow caption(Item(IDC_KEY_LABEL_CAPTION));
+SIZE CDlgKeyDefine::LabelFieldRoom() const {
+    // The widest label the tool accepts: two lines of 20 wide characters,
+    // within the field's margins and frame.
     const win::CWindow field(Item(IDC_KEY_LABEL));
-    const RECT captionRect = caption.RectInParent();
+    HDC dc = ::GetDC(field);
+    const HGDIOBJ previous = ::SelectObject(dc, field.Font());
+    const std::wstring line(static_cast<size_t>(kLabelMaxLineCharacters), L'W');
+    SIZE text{};
+    ::GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &text);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(field, dc);
+    const auto margins = static_cast<DWORD>(field.Send(EM_GETMARGINS));
+    const RECT window = field.WindowRect();
+    const RECT client = field.ClientRect();
+    const int frameX = (window.right - window.left) - (client.right - client.left);
+    const int frameY = (window.bottom - window.top) - (client.bottom - client.top);
+    // One average character more: the caret and the edit's own rounding.
+    return {text.cx + LOWORD(margins) + HIWORD(margins) + frameX + metrics.tmAveCharWidth,
+            2 * metrics.tmHeight + frameY + 2};
+}
+
+void CDlgKeyDefine::PlaceLabelField(POINT caption, int left, int right, std::optional<int> top) {
+    const win::CWindow captionWindow(Item(IDC_KEY_LABEL_CAPTION));
+    const win::CWindow field(Item(IDC_KEY_LABEL));
+    const RECT captionRect = captionWindow.RectInParent();
     const RECT fieldRect = field.RectInParent();
-    caption.Move(captionRect.left + shift, captionRect.top, captionRect.right - captionRect.left,
-                 captionRect.bottom - captionRect.top);
-    const int left = fieldRect.left + shift;
-    field.Move(left, fieldRect.top, std::max(right - left, 0), fieldRect.bottom - fieldRect.top);
+    captionWindow.Move(caption.x, caption.y, captionRect.right - captionRect.left, captionRect.bottom - captionRect.top);
+    const int height = std::max<int>(fieldRect.bottom - fieldRect.top, LabelFieldRoom().cy);
+    field.Move(left, top.value_or(fieldRect.top), std::max(right - left, 0), height);
 }
 
 void CDlgKeyDefine::ShowFunctionType(FunctionType type) {

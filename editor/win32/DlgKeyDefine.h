@@ -56,10 +56,15 @@ protected:
 private:
     static constexpr int kRecordSize = 32;
     void NameTheKey();
-    void PlaceLabelField(int shift, int right);
+    // The Label caption at `caption`, its field from `left` to `right`, at
+    // `top` or where the template has it.
+    void PlaceLabelField(POINT caption, int left, int right, std::optional<int> top = std::nullopt);
+    // The size the Label field needs for any label the tool accepts.
+    SIZE LabelFieldRoom() const;
     bool StoreLabel();
 
     bool HoldsKeyRecord() const;
+    void CreatePanes();
     void PlaceControls();
     void ShowFunctionType(FunctionType type);
     void RestoreOriginal();

@@ -27,6 +27,7 @@ constexpr int kInterfacePs2 = 1;
 constexpr int kInterfaceUsb = 2;
 constexpr int kAllTypes = 255;
 constexpr int kRecordSize = static_cast<int>(sizeof(KeyRecord));
+constexpr int kTipWidth = 400;  // pixels at 96 DPI
 
 HICON VolumeIcon(int level) {
     const UINT id = level < 0 ? IDI_VOLUME_MIXED : IDI_VOLUME_MUTE + static_cast<UINT>(level);
@@ -114,6 +115,8 @@ BOOL CDlgTabKbd::OnInitDialog() {
     toolTip_.SetDelayTime(TTDT_AUTOPOP, 30000);
     toolTip_.SetDelayTime(TTDT_INITIAL, 10);
     toolTip_.SetDelayTime(TTDT_RESHOW, 10);
+    // A tip breaks lines only with a width to break at: a label's two lines stay apart.
+    toolTip_.Send(TTM_SETMAXTIPWIDTH, 0, win::ScaleForDpi(kTipWidth, win::WindowDpi(hwnd_)));
     toolTip_.AddTool(Item(IDC_VOLUME_BUTTON), win::LoadStringOrEmpty(IDS_TIP_GLOBAL_VOLUME));
     // Above the key frame, and after the page's other controls in the order
     // of the Tab key, as it is read.
@@ -243,29 +246,52 @@ void CDlgTabKbd::SetButtonLabel(int index, const std::string& label) {
     if (labels_ != nullptr) editor::SetButtonLabel(*labels_, mode_, GridModel(), currentLayer_, index, label);
 }
 
-// A label whose words each fit the key: its caption breaks lines at blanks
-// only, so a longer word would be cut at both ends.
-std::u16string CDlgTabKbd::FittedLabel(int index, const std::u16string& caption) const {
-    const int room = keyGrid_.TextWidth(index);
+KeyFaceLabel CDlgTabKbd::FittedCaption(int index, std::string_view label, const std::u16string& function) const {
+    const SIZE room = keyGrid_.TextSize(index);
     HDC dc = ::GetDC(keyGrid_);
-    const HGDIOBJ previous = ::SelectObject(dc, keyFont_);
-    const std::u16string fitted = FitCaptionWords(caption, [&](std::u16string_view word) {
-        const std::wstring wide = ToWide(std::u16string(word));
-        SIZE size{};
-        ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-        return size.cx <= room;
-    });
-    ::SelectObject(dc, previous);
+    const MeasureLines measure = [&](const std::vector<std::u16string>& lines, int px) {
+            const HGDIOBJ previous = ::SelectObject(dc, keyGrid_.FontAt(px));
+            TEXTMETRICW metrics{};
+            ::GetTextMetricsW(dc, &metrics);
+            TextExtent extent{0, static_cast<int>(lines.size()) * metrics.tmHeight};
+            for (const std::u16string& line : lines) {
+                const std::wstring wide = ToWide(line);
+                SIZE size{};
+                ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+                extent.width = std::max<int>(extent.width, size.cx);
+            }
+            ::SelectObject(dc, previous);
+            return extent;
+        };
+    const int fontPx = keyGrid_.FontPx(dc);
+    const std::u16string caption = KeyButtonCaption(label, function);
+    // A function the key can break at its blanks keeps its text and the
+    // grid's font; only one with a word wider than the key gets smaller.
+    if (label.empty()) {
+        const std::wstring wide = ToWide(caption);
+        const HGDIOBJ previous = ::SelectObject(dc, keyGrid_.FontAt(0));
+        RECT needed{0, 0, room.cx, 0};
+        ::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &needed,
+                    DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        ::SelectObject(dc, previous);
+        if (needed.right - needed.left <= room.cx && needed.bottom - needed.top <= room.cy) {
+            ::ReleaseDC(keyGrid_, dc);
+            return {{caption}, 0};
+        }
+    }
+    const KeyFaceLabel face = label.empty() ? FitFunctionOnKey(caption, room.cx, room.cy, fontPx, measure)
+                                            : FitLabelOnKey(label, room.cx, room.cy, fontPx, measure);
     ::ReleaseDC(keyGrid_, dc);
-    return fitted;
+    return face.fontPx == fontPx ? KeyFaceLabel{face.lines, 0} : face;
 }
 
 bool CDlgTabKbd::SetKeyLabel(int index, const std::u16string& text, bool repaint) {
     if (!keyGrid_.HasKey(index)) return false;
     const std::string& keyLabel = ButtonLabel(index);
-    std::u16string caption = KeyButtonCaption(keyLabel, text);
-    if (!keyLabel.empty()) caption = FittedLabel(index, caption);
-    return keyGrid_.SetCaption(index, ToWide(caption), repaint);
+    const KeyFaceLabel face = FittedCaption(index, keyLabel, text);
+    std::u16string caption;
+    for (const std::u16string& line : face.lines) caption += (caption.empty() ? u"" : u"\r\n") + line;
+    return keyGrid_.SetCaption(index, ToWide(caption), repaint, face.fontPx);
 }
 
 void CDlgTabKbd::RefreshKeyLabels(int index) {
@@ -429,6 +455,9 @@ void CDlgTabKbd::StorePageOptions() {
     KeyRecord* settings = image_->GetKeylockRecord(kKeylockSettingsPosition, nullptr, 0);
     if (settings == nullptr) return;
     KeyRecord stored{};
+    // The options byte stays: a write marks it (bit 7), and an option the
+    // user left as it was is no change to record.
+    stored.options = settings->options;
     // Byte 3 of the record: notify the keylock position on keyboard reset.
     if (notifyKeylockOnReset_ != 0) stored.codes[1] = 1;
     if (CopyRecord(stored, *settings)) image_->modified = true;

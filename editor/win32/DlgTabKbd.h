@@ -16,6 +16,7 @@
 #include "KeyGrid.h"
 #include "KeyLabels.h"
 #include "KeyPageGrid.h"
+#include "KeyPageLabels.h"
 
 namespace korvel {
 class CDevConfig;
@@ -107,7 +108,9 @@ private:
     // False when the grid has no such key or it already shows the text;
     // `repaint` as for the grid's captions.
     bool SetKeyLabel(int index, const std::u16string& text, bool repaint);
-    std::u16string FittedLabel(int index, const std::u16string& caption) const;
+    // Key `index`'s label, both lines, or else its function, in the
+    // largest size of the key font that holds them on the key.
+    KeyFaceLabel FittedCaption(int index, std::string_view label, const std::u16string& function) const;
     // The record a button edits in the current layer (keylock set), or null.
     KeyRecord* ButtonRecord(int index, int layer) const;
     std::u16string ButtonText(int index, bool longForm) const;

@@ -23,6 +23,7 @@ UINT EditKindTextId(EditKind kind) {
     case EditKind::PasteKey: return IDS_EDIT_PASTE_KEY;
     case EditKind::ClearKey: return IDS_EDIT_CLEAR_KEY;
     case EditKind::CopyLayer: return IDS_EDIT_COPY_LAYER;
+    case EditKind::DeviceWrite: return IDS_EDIT_DEVICE_WRITE;
     case EditKind::Other: break;
     }
     return IDS_EDIT_OTHER;

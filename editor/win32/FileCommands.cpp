@@ -17,6 +17,7 @@
 #include "Prompts.h"
 #include "ResourceModule.h"
 #include "TextUtf16.h"
+#include "UserFolders.h"
 #include "WideText.h"
 #include "resource.h"
 
@@ -65,6 +66,7 @@ std::wstring CKorvelDlg::ShowFileDialog(FileDialogKind kind, const std::wstring&
     request.kind = kind == FileDialogKind::Open ? win::FileDialogKind::Open : win::FileDialogKind::Save;
     request.title = ApplicationTitle() + L" - " + win::LoadStringOrEmpty(TitleIdOf(kind));
     request.initialName = initialName;
+    request.initialFolder = ToWide(FileDialogFolder(ToU16(initialName), ToU16(win::DocumentsFolder())));
     request.filters = FiltersOf(filter);
     // A name typed without extension gets the one of the save before the
     // dialog asks whether to replace an existing file.

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "GlobalMemory.h"
+#include "PictureFit.h"
 
 namespace korvel::editor {
 
@@ -59,12 +60,15 @@ bool CImageFrame::AddPicture(int id, HMODULE module) {
 bool CImageFrame::PaintCurrentPicture(HDC dc) const {
     if (!HasCurrentPicture()) return false;
     Gdiplus::Image& image = pictures_[static_cast<size_t>(current_)]->Image();
-    const INT width = static_cast<INT>(image.GetWidth());
-    const INT height = static_cast<INT>(image.GetHeight());
+    RECT frame{};
+    ::GetClientRect(hwnd_, &frame);
+    const PictureRect place = FitPicture(static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()),
+                                         frame.right, frame.bottom);
     Gdiplus::Graphics graphics(dc);
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     Gdiplus::SolidBrush backdrop{Gdiplus::Color(kPictureBackdrop)};
-    graphics.FillRectangle(&backdrop, 0, 0, width, height);
-    graphics.DrawImage(&image, 0, 0, width, height);
+    graphics.FillRectangle(&backdrop, place.x, place.y, place.width, place.height);
+    graphics.DrawImage(&image, place.x, place.y, place.width, place.height);
     return true;
 }
 

@@ -98,12 +98,18 @@ const CKeyGrid::Key* CKeyGrid::Find(int index) const {
     return found != keys_.end() ? &*found : nullptr;
 }
 
-bool CKeyGrid::SetCaption(int index, const std::wstring& caption, bool repaint) {
+bool CKeyGrid::SetCaption(int index, const std::wstring& caption, bool repaint, int fontPx) {
     Key* key = Find(index);
-    if (key == nullptr || key->caption == caption) return false;
+    if (key == nullptr || (key->caption == caption && key->fontPx == fontPx)) return false;
     key->caption = caption;
+    key->fontPx = fontPx;
     if (repaint) InvalidateKey(index);
     return true;
+}
+
+int CKeyGrid::CaptionFontPx(int index) const {
+    const Key* key = Find(index);
+    return key != nullptr ? key->fontPx : 0;
 }
 
 std::wstring CKeyGrid::Caption(int index) const {
@@ -128,11 +134,11 @@ RECT CKeyGrid::TextArea(const RECT& keyRect) const {
     return area;
 }
 
-int CKeyGrid::TextWidth(int index) const {
+SIZE CKeyGrid::TextSize(int index) const {
     const Key* key = Find(index);
-    if (key == nullptr) return 0;
+    if (key == nullptr) return {};
     const RECT area = TextArea(key->rect);
-    return area.right - area.left;
+    return {area.right - area.left, area.bottom - area.top};
 }
 
 int CKeyGrid::KeyAt(POINT client) const {
@@ -265,6 +271,7 @@ void CKeyGrid::PaintCaption(HDC dc, const Key& key, ButtonFaceState state) const
     constexpr UINT kFormat = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
     const int width = content.right - content.left;
     const int height = content.bottom - content.top;
+    const HGDIOBJ previousFont = key.fontPx != 0 ? ::SelectObject(dc, fonts_.At(key.fontPx)) : nullptr;
     RECT needed{0, 0, width, 0};
     ::DrawTextW(dc, key.caption.c_str(), static_cast<int>(key.caption.size()), &needed, kFormat | DT_CALCRECT);
     RECT text = content;
@@ -279,6 +286,7 @@ void CKeyGrid::PaintCaption(HDC dc, const Key& key, ButtonFaceState state) const
     if (saved != 0) ::IntersectClipRect(dc, key.rect.left, key.rect.top, key.rect.right, key.rect.bottom);
     ::DrawTextW(dc, key.caption.c_str(), static_cast<int>(key.caption.size()), &text, kFormat);
     if (saved != 0) ::RestoreDC(dc, saved);
+    if (previousFont != nullptr) ::SelectObject(dc, previousFont);
 }
 
 void CKeyGrid::Paint(HDC dc, const RECT& dirty) {
@@ -385,6 +393,7 @@ LRESULT CKeyGrid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
         case WM_SETFONT:
             font_ = reinterpret_cast<HFONT>(wp);
+            fonts_.SetBase(font_);
             if (LOWORD(lp) != 0) Invalidate();
             return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);

@@ -14,6 +14,7 @@
 
 #include "ButtonFace.h"
 #include "Controls.h"
+#include "SizedFonts.h"
 #include "Window.h"
 
 namespace korvel::editor {
@@ -37,6 +38,7 @@ public:
         int index = -1;  // -1: a caption key, drawn disabled, that edits nothing
         RECT rect{};     // given in the parent's client coordinates, kept in the grid's
         std::wstring caption;
+        int fontPx = 0;  // the caption's character height; 0: the grid's font
     };
 
     CKeyGrid() = default;
@@ -56,7 +58,8 @@ public:
     // is no such key or it already shows `caption`. Without `repaint` the
     // caller repaints the grid: one request instead of one per key (each a
     // round trip to Wine's server).
-    bool SetCaption(int index, const std::wstring& caption, bool repaint = true);
+    // `fontPx` sets it in the grid's font at that character height (0: as it is).
+    bool SetCaption(int index, const std::wstring& caption, bool repaint = true, int fontPx = 0);
 
     bool HasKey(int index) const { return Find(index) != nullptr; }
     std::wstring Caption(int index) const;
@@ -64,8 +67,13 @@ public:
     RECT KeyRectInParent(int index) const;
     // In the grid's client coordinates.
     RECT KeyRect(int index) const;
-    // The width a caption of key `index` has on one line; 0 for no key.
-    int TextWidth(int index) const;
+    // The room a caption of key `index` has; empty for no key.
+    SIZE TextSize(int index) const;
+    // The grid's font at a character height, and that height of the font itself.
+    HFONT FontAt(int fontPx) const { return fonts_.At(fontPx); }
+    // The character height key `index`'s caption is set at; 0: the grid's font.
+    int CaptionFontPx(int index) const;
+    int FontPx(HDC dc) const { return fonts_.BaseEmPx(dc); }
     // The key under a point of the grid's client area, or -1.
     int KeyAt(POINT client) const;
     // The captions of the caption keys, in reading order.
@@ -127,6 +135,7 @@ private:
     Owner* owner_ = nullptr;
     const win::CToolTip* toolTip_ = nullptr;
     HFONT font_ = nullptr;
+    mutable SizedFonts fonts_;
     ButtonTheme theme_;  // opened with the window
     int textMargin_ = 0;  // pixels at the window's DPI, set with the keys
     POINT origin_{};  // the window's place in its parent

@@ -9,6 +9,7 @@
 #include "Prompts.h"
 #include "ResourceModule.h"
 #include "TextUtf16.h"
+#include "UserFolders.h"
 #include "WideText.h"
 #include "resource.h"
 
@@ -85,6 +86,7 @@ void SaveKeyLegends(CKorvelDlg& window) {
     request.kind = win::FileDialogKind::Save;
     request.title = ApplicationTitle() + L" - " + CommandName();
     request.initialName = ProposedName(window.CurrentFileName(), *image);
+    request.initialFolder = ToWide(FileDialogFolder(ToU16(request.initialName), ToU16(win::DocumentsFolder())));
     request.filters = {{L"Key legend sheet (*.svg)", L"*.svg"}, {L"All Files (*.*)", L"*.*"}};
     std::wstring chosen = Trimmed(win::ShowFileDialog(request));
     if (chosen.empty()) return;

@@ -240,16 +240,39 @@ void CKorvelDlg::ArrangeToolRow() {
         const int x = button.x >= 0 ? ToolPx(button.x) : width + ToolPx(button.x);
         win::CWindow(Item(button.id)).Move(x, ToolPx(5), ToolPx(kCommandButtonSize), ToolPx(kCommandButtonSize));
     }
-    // The F/W version line runs from under Open to the "all devices" box,
-    // which ends at the window's right edge.
+    ArrangeTabRow();
+}
+
+void CKorvelDlg::ArrangeTabRow() {
+    // The F/W version line runs from the last tab to the "all devices" box,
+    // which ends at the window's right edge; both stay inside the tab row,
+    // above the line under the tabs, however tall the row is at this scale.
+    const RECT tabRect = tab_.RectInParent();
+    RECT display = tabRect;
+    tab_.Send(TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    const int rowHeight = display.top - tabRect.top - Px(3);
+    HDC dc = ::GetDC(hwnd_);
+    const HGDIOBJ previous = ::SelectObject(dc, Font());
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(hwnd_, dc);
+    const int height = static_cast<int>(metrics.tmHeight) + Px(2);
+    const auto placeInRow = [&](const win::CWindow& control, int x, int width) {
+        control.Move(x, tabRect.top + std::max(0, (rowHeight - height) / 2), width, height);
+    };
     win::CWindow allDevices(Item(IDC_ALL_DEVICES));
     const RECT allDevicesRect = allDevices.RectInParent();
     const int allDevicesWidth = allDevicesRect.right - allDevicesRect.left;
-    const int allDevicesX = width - Px(kControlGap) - allDevicesWidth;
-    allDevices.Move(allDevicesX, Px(52), allDevicesWidth, allDevicesRect.bottom - allDevicesRect.top);
-    win::CWindow firmware(Item(IDC_FW_VERSION));
-    const RECT firmwareRect = firmware.RectInParent();
-    firmware.Move(Px(310), Px(53), allDevicesX - Px(kControlGap) - Px(310), firmwareRect.bottom - firmwareRect.top);
+    const int allDevicesX = ClientRect().right - Px(kControlGap) - allDevicesWidth;
+    placeInRow(allDevices, allDevicesX, allDevicesWidth);
+    int firmwareX = Px(310);
+    if (const int tabs = tab_.GetItemCount(); tabs > 0) {
+        RECT last{};
+        tab_.Send(TCM_GETITEMRECT, static_cast<WPARAM>(tabs - 1), reinterpret_cast<LPARAM>(&last));
+        firmwareX = std::min(firmwareX, static_cast<int>(tabRect.left + last.right) + Px(kControlGap));
+    }
+    placeInRow(win::CWindow(Item(IDC_FW_VERSION)), firmwareX, allDevicesX - Px(kControlGap) - firmwareX);
 }
 
 void CKorvelDlg::CreatePages() {
@@ -614,6 +637,7 @@ void CKorvelDlg::RebuildPages() {
         ++index;
     }
     if (pageTable_[0] != nullptr) SelectPage(0);
+    ArrangeTabRow();
 }
 
 void CKorvelDlg::SelectPage(int index) {

@@ -33,6 +33,8 @@ class DeviceLibrary;
 
 namespace korvel::editor {
 
+struct TransferFailureLog;
+
 class CKorvelDlg : public win::CDialogBase {
 public:
     // `models` is the catalogue of the running edition and `library` the device
@@ -132,6 +134,8 @@ private:
     // The command buttons, the F/W version line and the "all devices" box,
     // for the client width and the DPI.
     void ArrangeToolRow();
+    // The F/W version line and "All Devices" beside the tabs.
+    void ArrangeTabRow();
     void SetWindowIcons();
     // Moves to the monitor's suggested rectangle and lays out for `dpi`.
     void OnDpiChanged(UINT dpi, const RECT& suggested);
@@ -187,6 +191,7 @@ private:
     void OnReadFromDevice();
     void OnWriteToDevice();
     void TransferWithDevice(bool isRead);
+    void LogTransferFailure(const TransferFailureLog& failure, bool isRead);
     void OnInfo();
     void OnSaveAsBinary();
     void PlaceDevicePresence();

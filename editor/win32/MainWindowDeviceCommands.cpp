@@ -2,14 +2,19 @@
 // the hidden firmware export, and whether a keyboard is connected.
 #include "KorvelDlg.h"
 
+#include <cstdlib>
+
+#include "AppTexts.h"
 #include "CPOSDevice.h"
-#include "DevicePresence.h"
 #include "DeviceIOLogic.h"
+#include "DeviceMessages.h"
+#include "DevicePresence.h"
 #include "DlgDeviceIO.h"
 #include "DlgSaveBin.h"
 #include "Localize.h"
 #include "Prompts.h"
 #include "ResourceModule.h"
+#include "TextUtf16.h"
 #include "WideText.h"
 #include "resource.h"
 
@@ -39,9 +44,13 @@ void CKorvelDlg::TransferWithDevice(bool isRead) {
         dialog.DoModal(hwnd_);
         transferRunning_ = false;
         if (dialog.Report().verified) LogMessageById(IDS_CONFIG_VERIFIED);
+        if (const auto failure = PlanTransferFailureLog(dialog.Report())) LogTransferFailure(*failure, isRead);
         if (!isRead && WriteMayLeavePartialConfiguration(dialog.Report().outcome)) {
             AddLogLine(win::LoadStringOrProgramText(IDS_PARTIAL_WRITE));
         }
+        // The write marked the keylock records it sent: a step of its own,
+        // so that no later step of the user's carries them.
+        if (!isRead) RecordEdit({EditKind::DeviceWrite, {PageKind::Keylock, -1}});
         // Parts that arrived from the device start a new history.
         if (isRead && deferredReloads_ != 0) StartHistory();
         for (int kind = 0; kind < 3; ++kind) {
@@ -50,6 +59,24 @@ void CKorvelDlg::TransferWithDevice(bool isRead) {
         deferredReloads_ = 0;
     });
     UpdateDevicePresence();
+}
+
+// "Writing to the device failed (Keylock): the transfer property: <the device's answer>"
+void CKorvelDlg::LogTransferFailure(const TransferFailureLog& failure, bool isRead) {
+    std::u16string line = ToU16(win::LoadStringOrProgramText(isRead ? IDS_LOG_READ_FAILED : IDS_LOG_WRITE_FAILED));
+    const TransferPart part = TransferPartOf(failure.part);
+    if (failure.part >= 0 && part.nameId != 0) {
+        line = WithNameInParentheses(line, ToU16(win::LoadStringOrEmpty(static_cast<UINT>(part.nameId))));
+    }
+    std::wstring detail;
+    if (!failure.step.empty()) detail = ToWide(FromUtf8(failure.step));
+    const auto addDetail = [&](const std::wstring& text) { detail += (detail.empty() ? L"" : L": ") + text; };
+    if (failure.result != DR_SUCCESS) {
+        addDetail(MessageTextOrNotFound(static_cast<UINT>(ResultMessageId(failure.result))));
+    }
+    if (failure.noFirmwareVersion) addDetail(L"(Failure on reading device version.)");
+    if (!failure.firstDifference.empty()) addDetail(ToWide(FromUtf8(failure.firstDifference)));
+    AddLogLine(ToWide(line) + (detail.empty() ? L"" : L": " + detail));
 }
 
 void CKorvelDlg::OnInfo() {
@@ -99,15 +126,34 @@ void CKorvelDlg::PlaceDevicePresence() {
     const RECT write = win::CWindow(Item(IDC_WRITE)).RectInParent();
     const RECT info = win::CWindow(Item(IDC_INFO)).RectInParent();
     const int margin = ToolPx(kPresenceMargin);
-    // Its text shrinks with the tool row where the row is held back.
+    const int width = info.left - write.right - 2 * margin;
+    const int height = write.bottom - write.top - margin;
+    presence.Move(write.right + margin, write.top + margin, width, height);
+    // Its text shrinks with the tool row where the row is held back, and
+    // further until each of its texts keeps its own lines in the box.
     LOGFONTW font{};
     ::GetObjectW(Font(), sizeof(font), &font);
     font.lfHeight = ::MulDiv(font.lfHeight, static_cast<int>(toolDpi_), static_cast<int>(dpi_));
-    if (presenceFont_ != nullptr) ::DeleteObject(presenceFont_);
-    presenceFont_ = ::CreateFontIndirectW(&font);
+    const std::wstring texts[] = {win::LoadStringOrProgramText(IDS_SIMULATED_PRESENT),
+                                  win::LoadStringOrProgramText(IDS_SIMULATED_ABSENT),
+                                  win::LoadStringOrEmpty(IDS_DEVICE_PRESENT), win::LoadStringOrEmpty(IDS_DEVICE_ABSENT)};
+    HDC dc = ::GetDC(presence);
+    for (;;) {
+        if (presenceFont_ != nullptr) ::DeleteObject(presenceFont_);
+        presenceFont_ = ::CreateFontIndirectW(&font);
+        const HGDIOBJ previous = ::SelectObject(dc, presenceFont_);
+        bool fits = true;
+        for (const std::wstring& text : texts) {
+            RECT unwrapped{0, 0, 0, 0};
+            ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &unwrapped, DT_CALCRECT | DT_NOPREFIX);
+            fits = fits && unwrapped.right <= width && unwrapped.bottom <= height;
+        }
+        ::SelectObject(dc, previous);
+        if (fits || std::abs(font.lfHeight) <= 1) break;
+        font.lfHeight += font.lfHeight < 0 ? 1 : -1;
+    }
+    ::ReleaseDC(presence, dc);
     presence.SetFont(presenceFont_);
-    presence.Move(write.right + margin, write.top + margin, info.left - write.right - 2 * margin,
-                  write.bottom - write.top - margin);
     presence.Show(false);
     ::SetTimer(hwnd_, kDevicePresenceTimer, kDevicePresencePeriodMs, nullptr);
 }

@@ -20,6 +20,7 @@ public:
     explicit TestDialog(UINT id, bool swallowKeys = false) : CDialogBase(id), swallowKeys_(swallowKeys) {}
     bool initialised = false;
     int keysSeen = 0;
+    bool comboDroppedAtEnd = false;
     TestDialog* childPage = nullptr;
 
 protected:
@@ -34,6 +35,7 @@ protected:
     }
     bool OnMessage(UINT msg, WPARAM, LPARAM, LRESULT&) override {
         if (msg != kEndWith42) return false;
+        comboDroppedAtEnd = ::SendMessageW(Item(IDC_TEST_COMBO), CB_GETDROPPEDSTATE, 0, 0) != FALSE;
         EndDialog(42);
         return true;
     }
@@ -82,6 +84,30 @@ TEST_P(DialogKeys, EnterAndEscapeCloseOnlyWhenNotSwallowed) {
 INSTANTIATE_TEST_SUITE_P(Keys, DialogKeys,
                          ::testing::Values(KeyCase{VK_RETURN, false, IDOK}, KeyCase{VK_ESCAPE, false, IDCANCEL},
                                            KeyCase{VK_RETURN, true, 42}, KeyCase{VK_ESCAPE, true, 42}));
+
+// The filter keeps Enter and Escape from ending the dialog, but a dropped-down
+// list still closes on them, and the dialog stays.
+TEST(Dialog, AnOpenListClosesOnEnterAndEscapeAndTheDialogStays) {
+    for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key);
+        TestDialog dialog(IDD_TEST_MODAL, true);
+        bool droppedBefore = false;
+        testing::ScopedModalRunHook hook([&](CDialogBase& d) {
+            HWND combo = d.Item(IDC_TEST_COMBO);
+            for (const wchar_t* item : {L"one", L"two"})
+                ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+            ::SetFocus(combo);
+            ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+            droppedBefore = ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+            ::PostMessageW(combo, WM_KEYDOWN, key, 1);
+            ::PostMessageW(combo, WM_KEYUP, key, 0xC0000001);
+            ::PostMessageW(d.Handle(), kEndWith42, 0, 0);
+        });
+        EXPECT_EQ(dialog.DoModal(nullptr), 42);
+        EXPECT_TRUE(droppedBefore);
+        EXPECT_FALSE(dialog.comboDroppedAtEnd);
+    }
+}
 
 TEST(Dialog, ChildPagesSeeMessagesForTheirControlsFirst) {
     TestDialog page(IDD_TEST_PAGE, true);

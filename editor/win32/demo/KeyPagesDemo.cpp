@@ -1,10 +1,10 @@
 // Shows the key pages and the key definition dialog with a sample image, for
 // a person to look at (scripts/run with KORVEL_DEMO):
-//   key_pages_demo keyboard|msr|keylock|keydefine|editor|keymenu|copylayer [key-name language id]
+//   key_pages_demo keyboard|msr|keylock|keydefine|editor|keymenu|copylayer|selectmodel [key-name language id]
 //   key_pages_demo shop <configuration text file> [button]   (the keyboard page of that configuration, with
 //   its labels; with a button index, that key's definition dialog open)
 // keymenu and copylayer leave the right-click menu of a key or the menu of
-// Copy Layer To... open.
+// Copy Layer To... open; selectmodel the Select Model dialog.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -107,6 +107,10 @@ int main(int argc, char** argv) {
             ::MapWindowPoints(grid, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
             window.KeyboardPage().Post(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid.Handle()),
                                        MAKELPARAM(rect.left + 10, rect.top + 10));
+        }
+        if (screen == "selectmodel") {
+            const HWND button = window.Item(IDC_SELECT_MODEL);
+            window.Post(WM_COMMAND, MAKEWPARAM(IDC_SELECT_MODEL, BN_CLICKED), reinterpret_cast<LPARAM>(button));
         }
         if (screen == "copylayer") {
             const HWND button = window.KeyboardPage().Item(IDC_COPY_LAYER);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "CPOSDevice.h"
 #include "Controls.h"
 #include "DevConfig.h"
 #include "DlgDeviceIO.h"
@@ -27,6 +28,7 @@
 #include "Messages.h"
 #include "ModelCatalogue.h"
 #include "QEMPManLibrary.h"
+#include "ResourceModule.h"
 #include "ScriptedPrompts.h"
 #include "Clock.h"
 #include "resource.h"
@@ -274,6 +276,41 @@ TEST_F(DpiLayout, MainWindowPagesFitAtTheDisplayScale) {
     EXPECT_LE(frame.bottom, work.bottom);
 }
 
+// The texts of the tab row and of the presence box keep their lines whole:
+// the simulator's full firmware version, "All Devices" above the line under
+// the tabs, and each presence text on its own lines.
+TEST_F(DpiLayout, TheTabRowAndThePresenceTextKeepTheirTextsWhole) {
+    ShowPage(PageKind::Keyboard);
+    std::u16string version = u"QEMP=KBD V2.14 2026-03-11 USB/PS2 112K MSR3 KL7";
+    ASSERT_TRUE(CPOSDevice::FormatFirmwareVersion(version));
+    const HWND firmware = window_->Item(IDC_FW_VERSION);
+    CWindow(firmware).SetText(std::wstring(version.begin(), version.end()));
+    RECT client{};
+    ::GetClientRect(firmware, &client);
+    EXPECT_LE(TextNeeds(firmware, CWindow(firmware).Text(), 0, false, false).cx, client.right)
+        << ::testing::PrintToString(CWindow(firmware).Text());
+
+    const HWND tab = window_->Item(IDC_TAB);
+    RECT display = CWindow(tab).RectInParent();
+    ::SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    for (int id : {IDC_FW_VERSION, IDC_ALL_DEVICES}) {
+        const RECT rect = CWindow(window_->Item(id)).RectInParent();
+        EXPECT_GE(rect.top, CWindow(tab).RectInParent().top) << id;
+        EXPECT_LT(rect.bottom, display.top - 1) << id << ": over the line under the tabs";
+        const SIZE text = TextNeeds(window_->Item(id), CWindow(window_->Item(id)).Text(), 0, false, false);
+        EXPECT_LE(text.cy, rect.bottom - rect.top) << id;
+    }
+
+    const HWND presence = window_->Item(IDC_DEVICE_PRESENCE);
+    ::GetClientRect(presence, &client);
+    for (UINT id : {IDS_SIMULATED_PRESENT, IDS_SIMULATED_ABSENT, IDS_DEVICE_PRESENT, IDS_DEVICE_ABSENT}) {
+        const std::wstring text = win::LoadStringOrProgramText(id);
+        const SIZE needs = TextNeeds(presence, text, 0, false, false);
+        EXPECT_LE(needs.cx, client.right) << ::testing::PrintToString(text);
+        EXPECT_LE(needs.cy, client.bottom) << ::testing::PrintToString(text);
+    }
+}
+
 TEST_F(DpiLayout, KeyButtonsAndTheirLabelsGrowWithTheScale) {
     ShowPage(PageKind::Keyboard);
     const UINT dpi = RequestedDpi();
@@ -313,6 +350,30 @@ TEST_F(DpiLayout, KeyDefinitionDialogWithItsEditorKeepsOkAndCancelInSight) {
         const RECT frame = dialog.WindowRect();
         EXPECT_TRUE(frame.left >= work.left && frame.top >= work.top && frame.right <= work.right &&
                     frame.bottom <= work.bottom);
+        // The editor scrolls only where the work area is truly smaller than
+        // it: then the dialog fills the work area that way, and the editor
+        // the dialog down to OK and Cancel.
+        const HWND editor = dialog.Editor().Handle();
+        const UINT dpi = RequestedDpi();
+        if ((StyleOf(editor) & WS_HSCROLL) != 0) {
+            EXPECT_EQ(frame.right - frame.left, work.right - work.left);
+        }
+        if ((StyleOf(editor) & WS_VSCROLL) != 0) {
+            EXPECT_EQ(frame.bottom - frame.top, work.bottom - work.top);
+            EXPECT_LE(CWindow(dialog.Item(IDOK)).RectInParent().top - RectIn(editor, dialog).bottom,
+                      win::ScaleForDpi(8, dpi));
+        }
+        // The Label field shows both lines of 20 wide characters.
+        const HWND field = dialog.Item(IDC_KEY_LABEL);
+        const std::wstring line(20, L'W');
+        CWindow(field).SetText(line + L"\r\n" + line);
+        const SIZE needs = TextNeeds(field, line, 0, false, false);
+        RECT text{};
+        ::SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+        EXPECT_LE(needs.cx, text.right - text.left);
+        EXPECT_LE(2 * needs.cy, text.bottom - text.top);
+        EXPECT_EQ(::SendMessageW(field, EM_GETLINECOUNT, 0, 0), 2);
+        EXPECT_EQ(::SendMessageW(field, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
         return IDCANCEL;
     });
     EXPECT_TRUE(checked);

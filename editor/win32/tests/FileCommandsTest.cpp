@@ -13,6 +13,7 @@
 #include "KorvelWindowFixture.h"
 #include "OldFormatImport.h"
 #include "RunKorvelctl.h"
+#include "UserFolders.h"
 
 namespace korvel::editor {
 namespace {
@@ -237,6 +238,9 @@ TEST_F(FileCommands, DialogsCarryTitlesFiltersAndTheProposedName) {
     EXPECT_TRUE(std::regex_match(save.initialName, std::wregex(LR"(Alder \(USB\)_20\d{6}-\d{6}\.qkbd)")))
         << save.initialName;
     EXPECT_EQ(Dialog().CurrentFileName(), save.initialName) << "the proposed name stays after a cancel";
+    // Not the folder Korvel runs in, where a standard user may not write.
+    ASSERT_FALSE(win::DocumentsFolder().empty());
+    EXPECT_EQ(save.initialFolder, win::DocumentsFolder());
     EXPECT_TRUE(folder_.Names().empty());
 
     files_.Answer(L"");
@@ -263,6 +267,10 @@ TEST_F(FileCommands, DialogsCarryTitlesFiltersAndTheProposedName) {
     Save(folder_ / "any.qmsr");
     EXPECT_TRUE(fs::exists(folder_ / "any.qmsr"));
     EXPECT_FALSE(fs::exists(folder_ / "any.qmsr.qkbd"));
+    // Once saved, the dialogs start in the file's own folder.
+    files_.Answer(L"");
+    ClickCommand(IDC_SAVE);
+    EXPECT_EQ(fs::path(files_.Shown().back().initialFolder), (folder_ / "any.qmsr").parent_path());
 }
 
 TEST_F(FileCommands, ANameThatGetsItsExtensionAsksBeforeReplacingThatFile) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -376,6 +377,37 @@ TEST(VirtualInputEditor, RowCommandsAndSpecialKeys) {
         return IDOK;
     });
     EXPECT_EQ(buffer, Record({177}, 0x41));
+}
+
+// Delete on the list removes the selected entry; in the Tab order the panes
+// come between the Label and OK, Cancel.
+TEST(VirtualInputEditor, DeleteRemovesTheSelectedEntryAndTheTabOrderEndsWithOkAndCancel) {
+    Buffer buffer = Record({4, 5, 6});
+    CDlgKeyDefine dialog(nullptr, kKeyKind, 1, 1, buffer.data(), 32, 0, -1, kAllTypes);
+    ScopedModalRunHook hook([&](CDialogBase&) {
+        PumpMessages();
+        const HWND list = dialog.Editor().Item(IDC_SEQUENCE_LIST);
+        SelectRow(dialog.Editor(), 1);
+        ::SetFocus(list);
+        ::PostMessageW(list, WM_KEYDOWN, VK_DELETE, 1 | (LPARAM{0x53} << 16) | (LPARAM{1} << 24));
+        ::PostMessageW(list, WM_KEYUP, VK_DELETE, 1 | (LPARAM{0x53} << 16) | (LPARAM{1} << 24) | (LPARAM{3} << 30));
+        dialog.Post(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer.begin() + 2, buffer.begin() + 5), (std::vector<std::uint8_t>{4, 6, 0}));
+
+    RunDialog(dialog, [](CDlgKeyDefine& d) {
+        std::vector<HWND> order;
+        for (HWND child = ::GetWindow(d.Handle(), GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            order.push_back(child);
+        }
+        const auto at = [&](HWND window) { return std::find(order.begin(), order.end(), window) - order.begin(); };
+        EXPECT_LT(at(d.Item(IDC_KEY_LABEL)), at(d.ListPane().Handle()));
+        EXPECT_LT(at(d.ListPane().Handle()), at(d.Item(IDOK)));
+        EXPECT_LT(at(d.Editor().Handle()), at(d.Item(IDOK)));
+        EXPECT_LT(at(d.Item(IDOK)), at(d.Item(IDCANCEL)));
+        return IDCANCEL;
+    });
 }
 
 TEST(VirtualInputEditor, ListStopsAtItsLimitWithMessage210) {

@@ -294,6 +294,54 @@ TEST_F(KeyPages, AKeySaysItsPlaceAndWhatItDoesToAScreenReader) {
     EXPECT_EQ(Label(Keyboard(), 15), L"SUB\r\nTOTAL");
 }
 
+// Any label the tool accepts shows whole on its key, both lines and nothing
+// cut, in a font small enough that each line fits the key; the tip keeps the
+// lines apart. Asked of the key grid, which draws what it was given.
+TEST_F(KeyPages, AKeyShowsBothLinesOfAnyLabelInAFontThatFits) {
+    CDevConfig blank(*catalogue_.FindById(17));
+    const std::string wide(20, 'W');
+    const struct {
+        RecordKind kind;
+        int index;
+        std::string label;
+        std::wstring caption;
+    } cases[] = {
+        {RecordKind::Key, 15, "MANAGER OVERRIDE\n12345678901234567890", L"MANAGER OVERRIDE\r\n12345678901234567890"},
+        {RecordKind::Key, 16, wide + "\n" + wide, std::wstring(20, L'W') + L"\r\n" + std::wstring(20, L'W')},
+        {RecordKind::Keylock, 1, "Manager", L"Manager"},
+    };
+    KeyLabels labels;
+    for (const auto& c : cases) {
+        for (int set = 0; set < (c.kind == RecordKind::Keylock ? kKeylockSetCount : 1); ++set) {
+            labels.Set({c.kind, set, c.index}, c.label);
+        }
+    }
+    ASSERT_TRUE(window_->CreateConfiguration(blank.Data(), labels));
+    window_->Post(UM_RELOAD_CONFIG, 0, -1);
+    PumpMessages();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CDlgTabKbd& page = c.kind == RecordKind::Key ? Keyboard() : Keylock();
+        const CKeyGrid& grid = page.KeyGrid();
+        EXPECT_EQ(Label(page, c.index), c.caption);
+        const SIZE room = grid.TextSize(c.index);
+        HDC dc = ::GetDC(grid.Handle());
+        const HGDIOBJ previous = ::SelectObject(dc, grid.FontAt(grid.CaptionFontPx(c.index)));
+        RECT needed{0, 0, room.cx, 0};
+        ::DrawTextW(dc, c.caption.c_str(), static_cast<int>(c.caption.size()), &needed,
+                    DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(dc, &metrics);
+        ::SelectObject(dc, previous);
+        ::ReleaseDC(grid.Handle(), dc);
+        EXPECT_LE(needed.right - needed.left, room.cx);
+        EXPECT_LE(needed.bottom - needed.top, room.cy);
+        const int lines = c.caption.find(L'\n') == std::wstring::npos ? 1 : 2;
+        EXPECT_EQ(needed.bottom - needed.top, lines * metrics.tmHeight) << "no line broken again on the key";
+    }
+    EXPECT_EQ(Tip(Keyboard(), 15).rfind(L"\"MANAGER OVERRIDE\r\n12345678901234567890\"", 0), 0u) << Tip(Keyboard(), 15);
+}
+
 TEST_F(KeyPages, CtrlTabSwitchesThePages) {
     ChooseModel(17);
     const HWND key = Keyboard().KeyGrid().Handle();

@@ -15,6 +15,7 @@
 
 #include "DeviceIOLogic.h"
 #include "DeviceLibraryCheck.h"
+#include "DeviceMessages.h"
 #include "DeviceProtocol.h"
 #include "DeviceWindowMessages.h"
 #include "DlgDeviceIO.h"
@@ -31,6 +32,7 @@
 #include "ScriptedPrompts.h"
 #include "TempFolder.h"
 #include "TestImages.h"
+#include "WideText.h"
 #include "resource.h"
 
 namespace korvel::editor {
@@ -145,6 +147,21 @@ public:
         ForwardingLibrary::Unload(type, code);
         return 1;
     }
+};
+
+// The real library, except that the device turns down the transfer property
+// of the `refusedPart`-th part of a session (counted from 1).
+class RefusingPartLibrary : public ForwardingLibrary {
+public:
+    explicit RefusingPartLibrary(int refusedPart) : ForwardingLibrary(TheQEMPManLibrary()), refusedPart_(refusedPart) {}
+    int PropertySet(int property, int value) override {
+        if (value == 1 && ++partsStarted_ == refusedPart_) return DR_BUSY;
+        return ForwardingLibrary::PropertySet(property, value);
+    }
+
+private:
+    int refusedPart_;
+    int partsStarted_ = 0;
 };
 
 class DeviceCommands : public ::testing::Test {
@@ -455,6 +472,57 @@ TEST_F(DeviceCommands, VerifyAfterWritingNamesWhatTheDeviceLost) {
     EXPECT_EQ(LogCount(Text(IDS_CONFIG_VERIFIED)), 0);
     EXPECT_EQ(LogCount(Text(IDS_PARTIAL_WRITE)), 1) << "a write that went through adds no warning";
     Window().SetDeviceClock(clock_);
+}
+
+// A failed write is in the log as a part that went through is: which part
+// and what the device answered.
+TEST_F(DeviceCommands, AFailedWriteLeavesALineWithThePartAndTheDevicesAnswer) {
+    const std::wstring failed = Text(IDS_LOG_WRITE_FAILED);
+    NewImage(MODEL_ROWAN_USB);
+    {
+        ScopedVariable absent(L"QEMPMAN_CONNECTED", L"0");
+        boxes_.Answer(IDOK);
+        RunCommand(IDC_WRITE);
+    }
+    EXPECT_EQ(LogCount(failed + L": " + Text(IDS_DEVICE_NOT_FOUND)), 1);
+
+    RefusingPartLibrary refusingKeylock(3);  // keyboard, MSR, then the keylock
+    MakeWindow(refusingKeylock);
+    NewImage(MODEL_ROWAN_USB);
+    RunCommand(IDC_WRITE);
+    EXPECT_EQ(LogCount(failed + L" (" + Text(IDS_KEYLOCK) + L"): the transfer property: " +
+                       Text(static_cast<UINT>(ResultMessageId(DR_BUSY)))),
+              1)
+        << ::testing::PrintToString(LogLines());
+    EXPECT_EQ(LogCount(Text(IDS_CONFIG_STORED_TO_DEVICE) + L" (" + Text(IDS_KEYBOARD) + L")"), 1);
+
+    RefusingCloseLibrary refusingClose;
+    MakeWindow(refusingClose);
+    NewImage(MODEL_ROWAN_USB);
+    RunCommand(IDC_WRITE);
+    EXPECT_EQ(LogCount(failed + L": closing the device: " + Text(IDS_OPERATION_FAILED)), 1);
+    EXPECT_EQ(LogCount(Text(IDS_LOG_READ_FAILED)), 0);
+}
+
+// The write marks every keylock record it sent: that is the write's own step
+// in the history, and a dialog cancelled later adds none.
+TEST_F(DeviceCommands, AWriteIsAStepOfItsOwnAndACancelledVolumeDialogAddsNone) {
+    NewImage(MODEL_ROWAN_USB);
+    ASSERT_FALSE(Window().History().CanUndo());
+    RunCommand(IDC_WRITE);
+    ASSERT_NE(Image().GetKeylockRecord(0, nullptr, 0)->options & protocol::KEYLOCK_RECORD_MARK, 0);
+    EXPECT_TRUE(Image().modified);
+    EXPECT_EQ(Window().History().UndoCount(), 1u);
+    {
+        ScopedModalRunHook hook([](CDialogBase& volume) { CButton(volume.Item(IDCANCEL)).Click(); });
+        CButton(Window().KeylockPage().Item(IDC_VOLUME_BUTTON)).Click();
+        PumpMessages();
+    }
+    EXPECT_EQ(Window().History().UndoCount(), 1u);
+    Window().Undo();
+    const std::wstring undone = ToWide(FormatWithText(ToU16(Text(IDS_UNDONE)), ToU16(Text(IDS_EDIT_DEVICE_WRITE))));
+    EXPECT_EQ(LogCount(undone), 1) << ::testing::PrintToString(LogLines());
+    EXPECT_EQ(Window().History().UndoCount(), 0u);
 }
 
 TEST_F(DeviceCommands, AbsentDeviceIsTriedThreeTimesAndNothingChanges) {

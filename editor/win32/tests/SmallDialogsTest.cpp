@@ -467,18 +467,21 @@ protected:
     }
 
     ScopedWindow parent{GreenParentClass(), WS_OVERLAPPEDWINDOW, 0, 0, 400, 300};
-    ScopedWindow control{WC_STATICW, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 10, 40, 320, 240, parent, IDC_MODEL_PICTURE};
+    // Wider than the 40 x 30 picture's shape: it fills the height, 320 x 240
+    // from x 40, as a model picture fills its frame at any display scale.
+    ScopedWindow control{WC_STATICW, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 10, 40, 400, 240, parent, IDC_MODEL_PICTURE};
     CImageFrame frame;
 };
 
-TEST_F(ImageFramePainting, NarrowPictureGetsTheBackdropOnlyUnderItself) {
+TEST_F(ImageFramePainting, APictureFillsItsFrameCentredWithTheBackdropOnlyUnderItself) {
     frame.SetCurrentIndex(0);
     const BackgroundSnapshot snapshot(control);
     EXPECT_TRUE(snapshot.Erased());
-    EXPECT_EQ(snapshot.At(5, 5), 0xC81E1Eu);                 // opaque picture pixel
-    EXPECT_EQ(snapshot.At(30, 5), 0xE6E6E6u);                // transparent picture pixel over the backdrop
-    EXPECT_EQ(snapshot.At(100, 5), Rgb(kParentBackground));  // beside the picture
-    EXPECT_EQ(snapshot.At(5, 100), Rgb(kParentBackground));  // below it
+    EXPECT_EQ(snapshot.At(44, 4), 0xC81E1Eu);                 // opaque picture pixel (0, 0), eight times as large
+    EXPECT_EQ(snapshot.At(40 + 8 * 30 + 4, 4), 0xE6E6E6u);   // transparent pixel (30, 0) over the backdrop
+    EXPECT_EQ(snapshot.At(40 + 8 * 39 + 4, 8 * 29 + 4), 0xE6E6E6u);  // its last pixel: the picture is 320 x 240
+    EXPECT_EQ(snapshot.At(20, 100), Rgb(kParentBackground));  // left of the picture
+    EXPECT_EQ(snapshot.At(380, 100), Rgb(kParentBackground)); // right of it
 }
 
 TEST_F(ImageFramePainting, IndexOutsideTheListShowsOnlyTheBackground) {

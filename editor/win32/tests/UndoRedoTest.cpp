@@ -434,7 +434,7 @@ TEST_F(UndoRedo, LabelsGoWithPasteCopyLayerClearAndUndo) {
     EXPECT_EQ(Dialog().History().UndoCount(), 1u);
     EXPECT_TRUE(Image().modified);
     EXPECT_EQ(Label(Keyboard(), 7), L"SUB\r\nTOTAL");
-    EXPECT_NE(Keyboard().KeyTipText(7).find(L"\"SUB TOTAL\""), std::wstring::npos)
+    EXPECT_NE(Keyboard().KeyTipText(7).find(L"\"SUB\r\nTOTAL\""), std::wstring::npos)
         << Keyboard().KeyTipText(7);
 
     // Copied from the button, the label travels on the clipboard.
