@@ -206,7 +206,10 @@ bool WriteTemporary(Temporary& temporary, std::span<const std::uint8_t> bytes, s
 }
 
 bool ReplaceWithTemporary(Temporary& temporary, std::error_code& error) {
-    const bool exists = temporary.attributes != INVALID_FILE_ATTRIBUTES;
+    // Asked now, not when the temporary was made: the target may have been
+    // moved aside since (a labels file kept as .old), and ReplaceFileW
+    // needs one that is there.
+    const bool exists = GetFileAttributesW(temporary.target.c_str()) != INVALID_FILE_ATTRIBUTES;
     const BOOL replaced = exists ? ReplaceFileW(temporary.target.c_str(),
                                                 temporary.path.c_str(),
                                                 nullptr,
@@ -221,7 +224,8 @@ bool ReplaceWithTemporary(Temporary& temporary, std::error_code& error) {
     temporary.removeAtEnd = false;
     // ReplaceFileW keeps the attributes on Windows; Wine's does not, so a
     // changed set is put back. The content is in place either way.
-    if (exists && GetFileAttributesW(temporary.target.c_str()) != temporary.attributes) {
+    if (exists && temporary.attributes != INVALID_FILE_ATTRIBUTES &&
+        GetFileAttributesW(temporary.target.c_str()) != temporary.attributes) {
         SetFileAttributesW(temporary.target.c_str(), temporary.attributes & KEPT_ATTRIBUTES);
     }
     return true;

@@ -108,8 +108,9 @@ TEST_F(LabelCommandsTest, ADamagedOrForeignLabelsFileIsANoteNotAFailure) {
 TEST_F(LabelCommandsTest, LabelsSavedWithAnotherConfigurationAreANote) {
     ASSERT_EQ(Set({"--slot", "0", "--keys", "a", "--label", "TOTAL"}).code, 0);
     ASSERT_EQ(Korvelctl({"set", Path("till.qkbd"), "--slot", "0", "--keys", "b", "-o", Path("other.qkbd")}).code, 0);
-    std::filesystem::copy_file(folder / "other.qkbd", folder / "till.qkbd",
-                               std::filesystem::copy_options::overwrite_existing);
+    // Removed first: mingw's copy_file refuses to overwrite under Wine.
+    std::filesystem::remove(folder / "till.qkbd");
+    std::filesystem::copy_file(folder / "other.qkbd", folder / "till.qkbd");
     const Outcome show = Korvelctl({"show", Path("till.qkbd")});
     EXPECT_EQ(show.code, 0);
     EXPECT_NE(show.err.find(Path("till.qkbd.labels.json") + ": it was saved with another version of the configuration"),
