@@ -65,9 +65,10 @@ protected:
 TEST_F(KeyLegends, SystemMenuOffersTheEntryRightAfterAbout) {
     HMENU menu = ::GetSystemMenu(*dialog_, FALSE);
     const int count = ::GetMenuItemCount(menu);
-    ASSERT_GE(count, 2);
-    EXPECT_EQ(::GetMenuItemID(menu, count - 2), static_cast<UINT>(IDM_ABOUTBOX));
-    EXPECT_EQ(::GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_SAVE_KEY_LEGENDS));
+    ASSERT_GE(count, 4);
+    // Printing and its preview follow (KeyLegendsPrintTest).
+    EXPECT_EQ(::GetMenuItemID(menu, count - 4), static_cast<UINT>(IDM_ABOUTBOX));
+    EXPECT_EQ(::GetMenuItemID(menu, count - 3), static_cast<UINT>(IDM_SAVE_KEY_LEGENDS));
     wchar_t text[64] = {};
     ::GetMenuStringW(menu, IDM_SAVE_KEY_LEGENDS, text, 64, MF_BYCOMMAND);
     EXPECT_STREQ(text, L"Save key legends...");
