@@ -1,5 +1,9 @@
 #include "KeyLegendsPrinting.h"
 
+#include <windows.h>
+#include <winspool.h>
+
+#include <cwchar>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +33,28 @@ legends::PrinterPage PrinterPageOf(HDC dc) {
 }
 
 bool Landscape(double width, double height) { return width > height; }
+
+void UsePrinterPaper(const legends::PrinterPage& page, legends::LegendOptions& options) {
+    options.paperWidthMm = legends::PaperWidthMm(page);
+    options.paperHeightMm = legends::PaperHeightMm(page);
+}
+
+// The sheet on the default printer's paper, so that the page count in the
+// Print dialog and the preview are what printing gives; the locale's paper
+// where there is no printer.
+legends::LegendOptions PrintOptions(CKorvelDlg& window) {
+    legends::LegendOptions options = KeyLegendOptions(window);
+    DWORD size = 0;
+    ::GetDefaultPrinterW(nullptr, &size);
+    std::wstring name(size, L'\0');
+    if (size == 0 || !::GetDefaultPrinterW(name.data(), &size)) return options;
+    name.resize(wcsnlen(name.c_str(), name.size()));
+    const win::UniqueDeviceContext printer(::CreateDCW(L"WINSPOOL", name.c_str(), nullptr, nullptr));
+    if (!printer) return options;
+    const legends::PrinterPage page = PrinterPageOf(printer.get());
+    if (legends::PlausiblePrinterPage(page)) UsePrinterPaper(page, options);
+    return options;
+}
 
 // The sheet picks the orientation that suits the keys; the printer is told
 // to turn its paper to it. False when the driver will not.
@@ -123,9 +149,8 @@ std::wstring PreviewKeyLegendsMenuText() { return win::LoadStringOrProgramText(I
 
 void PrintKeyLegends(CKorvelDlg& window) {
     if (window.Image() == nullptr) return;
-    // The sheet on the locale's paper tells the dialog how many pages there are;
-    // what cannot be printed is said before a printer is asked for.
-    legends::LegendOptions options = KeyLegendOptions(window);
+    // What cannot be printed is said before a printer is asked for.
+    legends::LegendOptions options = PrintOptions(window);
     legends::LegendSheet sheet;
     if (!BuildKeyLegends(window, options, sheet)) return;
 
@@ -146,9 +171,8 @@ void PrintKeyLegends(CKorvelDlg& window) {
         return;
     }
 
-    // Again on the printer's own paper, which may be neither A4 nor Letter.
-    options.paperWidthMm = legends::PaperWidthMm(page);
-    options.paperHeightMm = legends::PaperHeightMm(page);
+    // Again on the chosen printer's paper, which may be neither A4 nor Letter.
+    UsePrinterPaper(page, options);
     if (!BuildKeyLegends(window, options, sheet)) return;
     const bool landscape = Landscape(sheet.width, sheet.height);
     if (Landscape(options.paperWidthMm, options.paperHeightMm) != landscape &&
@@ -169,7 +193,7 @@ void PrintKeyLegends(CKorvelDlg& window) {
 void PreviewKeyLegends(CKorvelDlg& window) {
     if (window.Image() == nullptr) return;
     legends::LegendSheet sheet;
-    if (!BuildKeyLegends(window, KeyLegendOptions(window), sheet)) return;
+    if (!BuildKeyLegends(window, PrintOptions(window), sheet)) return;
     CDlgLegendPreview preview(sheet);
     if (preview.DoModal(window) == IDC_LEGEND_PRINT) PrintKeyLegends(window);
 }

@@ -5,11 +5,13 @@
 // scripts/tests/printed-legends-test.sh, which measures it on paper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "DlgLegendPreview.h"
+#include "Dpi.h"
 #include "EditorTestEnvironment.h"
 #include "KeyFunction.h"
 #include "KorvelDlg.h"
@@ -246,6 +248,9 @@ TEST_F(PrintKeyLegends, PreviewShowsThePagesOneByOneAndPrintsOnRequest) {
         look();
         dialog.Send(WM_COMMAND, MAKEWPARAM(IDC_LEGEND_PREVIOUS, BN_CLICKED), 0);
         look();
+        // The default printer's A4, not the locale's Letter of Wine's English.
+        const auto& preview = dynamic_cast<const CDlgLegendPreview&>(dialog);
+        EXPECT_NEAR(std::max(preview.Sheet().width, preview.Sheet().height), 297, 0.1);
         const POINT origin = LegendPageOrigin(dialog.Item(IDC_LEGEND_PAGE));
         EXPECT_GT(origin.x, 0);
         EXPECT_GT(origin.y, 0);
@@ -258,6 +263,40 @@ TEST_F(PrintKeyLegends, PreviewShowsThePagesOneByOneAndPrintsOnRequest) {
     EXPECT_EQ(nextEnabled, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(prints_.Shown().size(), 1u);  // "Print..." goes on to the Print dialog
     EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// A page at screen scale is larger than the screen at 192 DPI (ctest runs this
+// binary at 96 and at 192): the dialog keeps to the work area, and its buttons
+// and page line stay inside it, also when the user makes it smaller.
+TEST_F(PrintKeyLegends, PreviewKeepsToTheWorkAreaWithEveryControlInside) {
+    std::vector<std::string> problems;
+    const ScopedModalRunHook hook([&](win::CDialogBase& dialog) {
+        if (dialog.TemplateId() != IDD_LEGEND_PREVIEW) return;
+        const auto check = [&](const char* when) {
+            const RECT work = win::WorkAreaOf(dialog);
+            const RECT window = dialog.WindowRect();
+            if (window.left < work.left || window.top < work.top || window.right > work.right ||
+                window.bottom > work.bottom) {
+                problems.push_back(std::string(when) + ": the dialog leaves the work area");
+            }
+            const RECT client = dialog.ClientRect();
+            const RECT page = win::CWindow(dialog.Item(IDC_LEGEND_PAGE)).RectInParent();
+            for (const int id : {IDC_LEGEND_PAGE_TEXT, IDC_LEGEND_PREVIOUS, IDC_LEGEND_NEXT, IDC_LEGEND_PRINT, IDCANCEL}) {
+                const RECT control = win::CWindow(dialog.Item(id)).RectInParent();
+                if (control.left < 0 || control.right > client.right || control.bottom > client.bottom ||
+                    control.top < page.bottom) {
+                    problems.push_back(std::string(when) + ": control " + std::to_string(id) + " is cut or overlaps");
+                }
+            }
+        };
+        check("shown");
+        const RECT window = dialog.WindowRect();
+        dialog.Move(window.left, window.top, (window.right - window.left) * 3 / 4, (window.bottom - window.top) * 3 / 4);
+        check("made smaller");
+        dialog.EndDialog(IDCANCEL);
+    });
+    Command(IDM_PREVIEW_KEY_LEGENDS);
+    EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ std::wstring InstallTestPrinter() {
     } else if (::GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
         return SystemError(L"AddPrinter");
     }
+    if (!::SetDefaultPrinterW(kTestPrinterName)) return SystemError(L"SetDefaultPrinter");
     HDC probe = ::CreateDCW(L"WINSPOOL", kTestPrinterName, nullptr, nullptr);
     if (probe == nullptr) return SystemError(L"CreateDC of the test printer");
     ::DeleteDC(probe);

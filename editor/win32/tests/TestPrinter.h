@@ -15,8 +15,8 @@ namespace korvel::editor::testing {
 
 inline constexpr const wchar_t* kTestPrinterName = L"Korvel Test PostScript";
 
-// Installs the printer (again: an existing one is kept); an empty text on
-// success, else what failed.
+// Installs the printer (again: an existing one is kept) as the default
+// printer; an empty text on success, else what failed.
 std::wstring InstallTestPrinter();
 
 // A Print dialog answer for the test printer as a user would give it: every
