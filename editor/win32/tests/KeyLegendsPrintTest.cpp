@@ -13,56 +13,32 @@
 #include "DlgLegendPreview.h"
 #include "Dpi.h"
 #include "EditorTestEnvironment.h"
-#include "KeyFunction.h"
-#include "KorvelDlg.h"
+#include "KeyLegendsFixture.h"
 #include "LegendPageView.h"
-#include "ModelCatalogue.h"
-#include "ResourceModule.h"
 #include "ScriptedPrintDialogs.h"
-#include "ScriptedPrompts.h"
-#include "TempFolder.h"
 #include "TestPrinter.h"
 #include "WrittenFiles.h"
-#include "resource.h"
 
 namespace korvel::editor {
 namespace {
 
 using korvel::testing::CountOccurrences;
 using korvel::testing::ReadTextFile;
-using korvel::testing::TempFolder;
 using testing::InstallTestPrinter;
 using testing::TestPrinterAnswer;
-using win::CListBox;
 using win::testing::PumpMessages;
 using win::testing::ScopedModalRunHook;
-using win::testing::ScriptedMessageBoxes;
 using win::testing::ScriptedPrintDialogs;
 
-class PrintKeyLegends : public ::testing::Test {
+class PrintKeyLegends : public testing::KeyLegendsWindowTest {
 protected:
     static void SetUpTestSuite() { printerProblem_ = InstallTestPrinter(); }
 
     void SetUp() override {
         // Without the printer nothing here could be checked: that fails, loudly.
         ASSERT_EQ(printerProblem_, L"") << "the test printer cannot be installed";
-        dialog_ = std::make_unique<CKorvelDlg>(catalogue_.Models());
-        ASSERT_TRUE(dialog_->Create(nullptr));
-        dialog_->Show(true);
-        ASSERT_TRUE(dialog_->CreateConfiguration(18));
-        PumpMessages();
-        CDevConfig& image = *dialog_->Image();
-        image.Data().keyNameLanguage = 7;  // code 30 is "&" and code 100 "<" in this language
-        ASSERT_EQ(EncodeKeyFunction(KeyFunction::Keys({30, 100}), RecordKind::Key, *image.GetKeyRecord(0, 0)),
-                  KeyFunctionError::None);
-    }
-    void TearDown() override {
-        dialog_.reset();
-        PumpMessages();
-    }
-    void Command(UINT id) {
-        dialog_->Send(WM_SYSCOMMAND, id, 0);
-        PumpMessages();
+        KeyLegendsWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(CreateImage());
     }
     // Prints with the test printer's answer changed by `change`; the job's PostScript.
     template <typename Change>
@@ -73,32 +49,17 @@ protected:
         Command(IDM_PRINT_KEY_LEGENDS);
         return ReadTextFile(output);
     }
-    std::wstring TopLogLine() {
-        const CListBox log(dialog_->Item(IDC_STATUS_LIST));
-        return log.GetCount() > 0 ? log.GetText(0) : L"";
-    }
     static int Pages(const std::string& postScript) { return CountOccurrences(postScript, "\n%%Page: "); }
 
     static inline std::wstring printerProblem_;
-    CModelCatalogue catalogue_{kDefaultEditionName};
-    ScriptedMessageBoxes boxes_;
     ScriptedPrintDialogs prints_;
-    TempFolder folder_;
-    std::unique_ptr<CKorvelDlg> dialog_;
 };
 
 TEST_F(PrintKeyLegends, SystemMenuOffersPrintAndPreviewAfterSave) {
-    HMENU menu = ::GetSystemMenu(*dialog_, FALSE);
-    const int count = ::GetMenuItemCount(menu);
-    ASSERT_GE(count, 4);
-    EXPECT_EQ(::GetMenuItemID(menu, count - 3), static_cast<UINT>(IDM_SAVE_KEY_LEGENDS));
-    EXPECT_EQ(::GetMenuItemID(menu, count - 2), static_cast<UINT>(IDM_PRINT_KEY_LEGENDS));
-    EXPECT_EQ(::GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_PREVIEW_KEY_LEGENDS));
-    wchar_t text[64] = {};
-    ::GetMenuStringW(menu, IDM_PRINT_KEY_LEGENDS, text, 64, MF_BYCOMMAND);
-    EXPECT_STREQ(text, L"Print key legends...");
-    ::GetMenuStringW(menu, IDM_PREVIEW_KEY_LEGENDS, text, 64, MF_BYCOMMAND);
-    EXPECT_STREQ(text, L"Preview key legends...");
+    EXPECT_EQ(SystemMenuTail(3),
+              (std::vector<UINT>{IDM_SAVE_KEY_LEGENDS, IDM_PRINT_KEY_LEGENDS, IDM_PREVIEW_KEY_LEGENDS}));
+    EXPECT_EQ(MenuText(IDM_PRINT_KEY_LEGENDS), L"Print key legends...");
+    EXPECT_EQ(MenuText(IDM_PREVIEW_KEY_LEGENDS), L"Preview key legends...");
 }
 
 // The sheet of all four layers at true size: the page is set up in the
