@@ -159,6 +159,14 @@ TEST_F(PrintKeyLegends, CancelPrintsNothingAndAFailureSaysWhatFailed) {
              answer.pages = {{9, 12}};
          },
          L"the chosen pages are not on the sheet of 8 pages"},
+        {"a device that is no printer",
+         [](win::PrintDialogAnswer& answer) { answer.dc.reset(::CreateCompatibleDC(nullptr)); },
+         L"GetDeviceCaps"},
+        // The sheet is landscape, the printer's default portrait: turning
+        // the paper needs the printer's settings.
+        {"no settings to turn the paper with",
+         [](win::PrintDialogAnswer& answer) { answer.devMode.clear(); },
+         L"DMORIENT_LANDSCAPE"},
         {"a file the spooler cannot write",
          [](win::PrintDialogAnswer& answer) { answer.output = L"Z:\\no such folder\\sheet.ps"; },
          L"Doc"},
