@@ -42,16 +42,16 @@ PrintOrder PagesToPrint(const LegendSheet& sheet, const PrintChoice& choice) {
     }
     const std::vector<std::size_t> chosen = ChosenPages(sheet, choice);
     if (chosen.empty()) {
-        order.error = choice.pages == PageChoice::Layer ? "the sheet has no page of layer " +
-                                                              std::to_string(choice.layer + 1)
-                                                        : "the chosen pages are not on the sheet of " +
-                                                              std::to_string(sheet.pages.size()) + " pages";
+        order.error = choice.pages == PageChoice::Layer
+                          ? "the sheet has no page of layer " + std::to_string(choice.layer + 1)
+                          : "the chosen pages are not on the sheet of " + std::to_string(sheet.pages.size()) + " pages";
         return order;
     }
     const auto copies = static_cast<std::size_t>(choice.copies);
     order.pages.reserve(chosen.size() * copies);
     if (choice.collate) {
-        for (std::size_t copy = 0; copy < copies; ++copy) order.pages.insert(order.pages.end(), chosen.begin(), chosen.end());
+        for (std::size_t copy = 0; copy < copies; ++copy)
+            order.pages.insert(order.pages.end(), chosen.begin(), chosen.end());
     } else {
         for (const std::size_t page : chosen) order.pages.insert(order.pages.end(), copies, page);
     }

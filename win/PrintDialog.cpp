@@ -93,8 +93,7 @@ PrintDialogAnswer RunPrintDialog(const PrintDialogRequest& request) {
     if (dialog.Flags & PD_PAGENUMS) {
         answer.range = PrintRange::Pages;
         for (DWORD n = 0; n < dialog.nPageRanges; ++n) {
-            answer.pages.push_back(
-                {static_cast<int>(ranges[n].nFromPage), static_cast<int>(ranges[n].nToPage)});
+            answer.pages.push_back({static_cast<int>(ranges[n].nFromPage), static_cast<int>(ranges[n].nToPage)});
         }
     } else if (dialog.Flags & PD_SELECTION) {
         answer.range = PrintRange::Selection;

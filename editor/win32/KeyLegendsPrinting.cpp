@@ -181,7 +181,8 @@ void PrintKeyLegends(CKorvelDlg& window) {
         return;
     }
 
-    const legends::PrintOrder order = legends::PagesToPrint(sheet, ChoiceOf(answer, window.KeyboardPage().CurrentLayer()));
+    const legends::PrintOrder order =
+        legends::PagesToPrint(sheet, ChoiceOf(answer, window.KeyboardPage().CurrentLayer()));
     if (!order.error.empty()) {
         failure.Say(ToWide(FromUtf8(order.error)));
         return;

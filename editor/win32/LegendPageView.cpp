@@ -81,9 +81,7 @@ LONG ScrollPosition(HWND hwnd, int bar, WORD request, LONG now) {
     }
 }
 
-POINT Origin(HWND hwnd, const PageView& view) {
-    return {Gap(hwnd) - view.scroll.x, Gap(hwnd) - view.scroll.y};
-}
+POINT Origin(HWND hwnd, const PageView& view) { return {Gap(hwnd) - view.scroll.x, Gap(hwnd) - view.scroll.y}; }
 
 // Drawn off screen first, so that scrolling does not flicker.
 void Paint(HWND hwnd, const PageView& view) {
@@ -92,7 +90,8 @@ void Paint(HWND hwnd, const PageView& view) {
     RECT client{};
     ::GetClientRect(hwnd, &client);
     HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
+    HBITMAP bitmap =
+        ::CreateCompatibleBitmap(screen, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
     HGDIOBJ previous = ::SelectObject(dc, bitmap);
     ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_APPWORKSPACE));
     if (view.sheet != nullptr && view.page < view.sheet->pages.size()) {
@@ -103,9 +102,10 @@ void Paint(HWND hwnd, const PageView& view) {
                          origin.x + static_cast<LONG>(view.sheet->width * dots),
                          origin.y + static_cast<LONG>(view.sheet->height * dots)};
         ::FillRect(dc, &paper, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        DrawLegendPage(dc,
-                       view.sheet->pages[view.page],
-                       legends::DeviceMapping{dots, dots, static_cast<double>(origin.x), static_cast<double>(origin.y)});
+        DrawLegendPage(
+            dc,
+            view.sheet->pages[view.page],
+            legends::DeviceMapping{dots, dots, static_cast<double>(origin.x), static_cast<double>(origin.y)});
     }
     ::BitBlt(screen, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
     ::SelectObject(dc, previous);

@@ -67,7 +67,8 @@ TEST_F(PrintKeyLegends, SystemMenuOffersPrintAndPreviewAfterSave) {
 // printable area, and an insert is 14 mm = 330.7 dots wide.
 TEST_F(PrintKeyLegends, PrintsEveryPageOfTheSheetInThePrintersDotsAtTrueSize) {
     const char* keep = std::getenv("KORVEL_LEGEND_PRINT_FILE");
-    const std::filesystem::path output = keep != nullptr && *keep != '\0' ? std::filesystem::path(keep) : folder_ / "sheet.ps";
+    const std::filesystem::path output =
+        keep != nullptr && *keep != '\0' ? std::filesystem::path(keep) : folder_ / "sheet.ps";
     std::filesystem::remove(output);
     const std::string job = Print(output, [](win::PrintDialogAnswer&) {});
 
@@ -124,9 +125,8 @@ TEST_F(PrintKeyLegends, PrintsTheChosenPagesTheShownLayerAndTheCopies) {
 
 TEST_F(PrintKeyLegends, TheShownLayerPrintsItsOwnPages) {
     dialog_->KeyboardPage().ShowLayer(2);
-    const std::string job = Print(folder_ / "layer3.ps", [](win::PrintDialogAnswer& answer) {
-        answer.range = win::PrintRange::Selection;
-    });
+    const std::string job =
+        Print(folder_ / "layer3.ps", [](win::PrintDialogAnswer& answer) { answer.range = win::PrintRange::Selection; });
     EXPECT_EQ(Pages(job), 2);
 }
 
@@ -226,8 +226,8 @@ TEST_F(PrintKeyLegends, PreviewShowsThePagesOneByOneAndPrintsOnRequest) {
         dialog.Send(WM_COMMAND, MAKEWPARAM(IDC_LEGEND_PRINT, BN_CLICKED), 0);
     });
     Command(IDM_PREVIEW_KEY_LEGENDS);
-    EXPECT_EQ(texts, (std::vector<std::wstring>{
-                         L"Page 1 of 8, layer 1", L"Page 8 of 8, layer 4", L"Page 7 of 8, layer 4"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::wstring>{L"Page 1 of 8, layer 1", L"Page 8 of 8, layer 4", L"Page 7 of 8, layer 4"}));
     EXPECT_EQ(previousEnabled, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(nextEnabled, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(prints_.Shown().size(), 1u);  // "Print..." goes on to the Print dialog
@@ -250,7 +250,8 @@ TEST_F(PrintKeyLegends, PreviewKeepsToTheWorkAreaWithEveryControlInside) {
             }
             const RECT client = dialog.ClientRect();
             const RECT page = win::CWindow(dialog.Item(IDC_LEGEND_PAGE)).RectInParent();
-            for (const int id : {IDC_LEGEND_PAGE_TEXT, IDC_LEGEND_PREVIOUS, IDC_LEGEND_NEXT, IDC_LEGEND_PRINT, IDCANCEL}) {
+            for (const int id :
+                 {IDC_LEGEND_PAGE_TEXT, IDC_LEGEND_PREVIOUS, IDC_LEGEND_NEXT, IDC_LEGEND_PRINT, IDCANCEL}) {
                 const RECT control = win::CWindow(dialog.Item(id)).RectInParent();
                 if (control.left < 0 || control.right > client.right || control.bottom > client.bottom ||
                     control.top < page.bottom) {
@@ -260,7 +261,8 @@ TEST_F(PrintKeyLegends, PreviewKeepsToTheWorkAreaWithEveryControlInside) {
         };
         check("shown");
         const RECT window = dialog.WindowRect();
-        dialog.Move(window.left, window.top, (window.right - window.left) * 3 / 4, (window.bottom - window.top) * 3 / 4);
+        dialog.Move(
+            window.left, window.top, (window.right - window.left) * 3 / 4, (window.bottom - window.top) * 3 / 4);
         check("made smaller");
         dialog.EndDialog(IDCANCEL);
     });
