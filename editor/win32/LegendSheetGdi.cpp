@@ -86,7 +86,7 @@ int TextWidth(HDC dc, const std::wstring& text) {
 
 // The text in the sheet's size, and narrower where the printer's face runs
 // wider than the width the sheet fitted it to, so that it stays on its insert.
-void DrawText(HDC dc, Fonts& fonts, const legends::SheetText& text, const legends::DeviceMapping& mapping) {
+void DrawSheetText(HDC dc, Fonts& fonts, const legends::SheetText& text, const legends::DeviceMapping& mapping) {
     const std::wstring line = ToWide(text.text);
     const int height = std::max(1, Round(mapping.Height(text.size)));
     ::SelectObject(dc, fonts.Get(height, 0, text.bold));
@@ -132,9 +132,9 @@ void DrawLegendPage(HDC dc, const legends::SheetPage& page, const legends::Devic
     for (const legends::SheetCap& cap : page.caps) DrawCapOutline(dc, cap, mapping);
 
     Fonts fonts;
-    for (const legends::SheetText& text : page.texts) DrawText(dc, fonts, text, mapping);
+    for (const legends::SheetText& text : page.texts) DrawSheetText(dc, fonts, text, mapping);
     for (const legends::SheetCap& cap : page.caps) {
-        for (const legends::SheetText& line : cap.lines) DrawText(dc, fonts, line, mapping);
+        for (const legends::SheetText& line : cap.lines) DrawSheetText(dc, fonts, line, mapping);
     }
     // Gives the pens and fonts back before they are deleted.
     ::RestoreDC(dc, saved);
