@@ -21,10 +21,13 @@
 #define IDD_DEVICE_IO               169
 #define IDD_SAVE_BIN                190
 #define IDD_SELECT_MODEL            193
+#define IDD_LEGEND_PREVIEW          196
 
 // ---- System menu -------------------------------------------------------------
 #define IDM_ABOUTBOX                16
 #define IDM_SAVE_KEY_LEGENDS        32
+#define IDM_PRINT_KEY_LEGENDS       48
+#define IDM_PREVIEW_KEY_LEGENDS     64
 
 // ---- Edit menus of the key pages (right click) and the main window's edit commands
 #define IDM_UNDO                    33
@@ -380,3 +383,15 @@
 #define IDP_PICTURE_SPRUCE          215
 #define IDP_PICTURE_WILLOW          216
 #define IDP_PICTURE_STORK           218
+
+// ---- Printing the key legends and their preview (196) -------------------------
+#define IDS_PRINT_KEY_LEGENDS       1260
+#define IDS_PREVIEW_KEY_LEGENDS     1261
+#define IDS_KEY_LEGENDS_PRINTED     1262
+#define IDS_KEY_LEGENDS_NOT_PRINTED 1263
+#define IDS_LEGEND_PREVIEW_PAGE     1264
+#define IDC_LEGEND_PAGE             1270
+#define IDC_LEGEND_PAGE_TEXT        1271
+#define IDC_LEGEND_PRINT            1272
+#define IDC_LEGEND_PREVIOUS         1273
+#define IDC_LEGEND_NEXT             1274

@@ -42,13 +42,20 @@ constexpr double kFunctionUnderLabelLargestSize = 2.1;
 constexpr double kFunctionUnderLabelSmallestSize = 1.4;
 constexpr double kFunctionShareUnderLabel = 0.34;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kLargestPaperMm = 2000;  // roll paper; anything larger is a driver's nonsense
 
 struct PaperSize {
     double width;
     double height;
 };
 
-PaperSize PortraitSize(Paper paper) { return paper == Paper::Letter ? PaperSize{215.9, 279.4} : PaperSize{210, 297}; }
+PaperSize PortraitSize(const LegendOptions& options) {
+    if (options.paperWidthMm != 0 || options.paperHeightMm != 0) {
+        return {std::min(options.paperWidthMm, options.paperHeightMm),
+                std::max(options.paperWidthMm, options.paperHeightMm)};
+    }
+    return options.paper == Paper::Letter ? PaperSize{215.9, 279.4} : PaperSize{210, 297};
+}
 
 std::u16string Number(double value) { return FromUtf8(DecimalText(value, 2)); }
 
@@ -131,7 +138,7 @@ public:
 
     // Picks the orientation that keeps the spacing closest to the pitch.
     bool ChooseGeometry() {
-        const PaperSize portrait = PortraitSize(options_.paper);
+        const PaperSize portrait = PortraitSize(options_);
         const PaperSize orientations[] = {portrait, {portrait.height, portrait.width}};
         double best = -kInfinity;
         for (const PaperSize& paper : orientations) {
@@ -403,6 +410,11 @@ LegendResult CheckOptions(const LegendOptions& options) {
     if (!(options.pitchMm >= options.insertMm + kSmallestCutGap && options.pitchMm <= 3 * kLargestInsertMm)) {
         return Failure(LegendStatus::BadOptions,
                        "the key pitch must be at least 1 mm more than the insert size and at most 120 mm");
+    }
+    const bool customPaper = options.paperWidthMm != 0 || options.paperHeightMm != 0;
+    const auto paperSide = [](double side) { return side > 0 && side <= kLargestPaperMm; };
+    if (customPaper && !(paperSide(options.paperWidthMm) && paperSide(options.paperHeightMm))) {
+        return Failure(LegendStatus::BadOptions, "the paper must be more than 0 and at most 2000 mm on each side");
     }
     if (options.layers.empty()) return Failure(LegendStatus::BadOptions, "no layer to print");
     for (const int layer : options.layers) {

@@ -24,6 +24,10 @@ inline constexpr double kLargestInsertMm = 40.0;
 
 struct LegendOptions {
     Paper paper = Paper::A4;
+    // A printer's paper in millimetres, in place of `paper` when set; the
+    // sheet still picks the orientation that suits the keys.
+    double paperWidthMm = 0;
+    double paperHeightMm = 0;
     double pitchMm = kDefaultPitchMm;
     double insertMm = kDefaultInsertMm;
     std::vector<int> layers{0, 1, 2, 3};  // 0-based, one page (or more) each, in this order
@@ -93,7 +97,7 @@ enum class LegendStatus {
     Ok,
     NothingToPrint,   // the model has neither keys nor a keylock
     InvalidKeyCount,  // the image's key or keylock counts cannot be arranged
-    BadOptions,       // pitch, insert size or layers out of range
+    BadOptions,       // pitch, insert size, paper or layers out of range
     DoesNotFit,       // the keys do not fit on the paper even with inserts edge to edge
 };
 

@@ -60,11 +60,7 @@ std::wstring Trimmed(const std::wstring& text) { return ToWide(TrimWhiteSpace(To
 
 std::wstring SaveKeyLegendsMenuText() { return win::LoadStringOrProgramText(IDS_SAVE_KEY_LEGENDS); }
 
-void SaveKeyLegends(CKorvelDlg& window) {
-    const CDevConfig* image = window.Image();
-    if (image == nullptr) return;
-
-    // The sheet first: what cannot be printed is said before a file is asked for.
+legends::LegendOptions KeyLegendOptions(CKorvelDlg& window) {
     legends::LegendOptions options;
     options.paper = LocalePaper();
     options.words = LocalizedWords();
@@ -73,13 +69,23 @@ void SaveKeyLegends(CKorvelDlg& window) {
     }
     options.date = legends::TodayForHeader();
     options.labels = window.Labels();
+    return options;
+}
+
+bool BuildKeyLegends(CKorvelDlg& window, const legends::LegendOptions& options, legends::LegendSheet& sheet) {
+    const legends::LegendResult built = legends::BuildLegendSheet(*window.Image(), options, sheet);
+    if (built.status == legends::LegendStatus::Ok) return true;
+    window.ShowMessage(ToWide(FromUtf8(built.message)).c_str(), IDS_INVALID_DATA, nullptr, MB_ICONERROR | MB_OK, -1);
+    return false;
+}
+
+void SaveKeyLegends(CKorvelDlg& window) {
+    const CDevConfig* image = window.Image();
+    if (image == nullptr) return;
+
+    // The sheet first: what cannot be printed is said before a file is asked for.
     legends::LegendSheet sheet;
-    const legends::LegendResult built = legends::BuildLegendSheet(*image, options, sheet);
-    if (built.status != legends::LegendStatus::Ok) {
-        window.ShowMessage(
-            ToWide(FromUtf8(built.message)).c_str(), IDS_INVALID_DATA, nullptr, MB_ICONERROR | MB_OK, -1);
-        return;
-    }
+    if (!BuildKeyLegends(window, KeyLegendOptions(window), sheet)) return;
 
     win::FileDialogRequest request;
     request.owner = window;

@@ -15,6 +15,7 @@
 #include "Dpi.h"
 #include "KeyCaptureLibrary.h"
 #include "KeyLegendsCommand.h"
+#include "KeyLegendsPrinting.h"
 #include "LanguageResources.h"
 #include "LibraryVersion.h"
 #include "LocalTime.h"
@@ -156,6 +157,8 @@ void CKorvelDlg::AddSystemMenuItem() {
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());
     ::AppendMenuW(menu, MF_STRING, IDM_SAVE_KEY_LEGENDS, SaveKeyLegendsMenuText().c_str());
+    ::AppendMenuW(menu, MF_STRING, IDM_PRINT_KEY_LEGENDS, PrintKeyLegendsMenuText().c_str());
+    ::AppendMenuW(menu, MF_STRING, IDM_PREVIEW_KEY_LEGENDS, PreviewKeyLegendsMenuText().c_str());
 }
 
 int CKorvelDlg::Px(int pixels) const { return win::ScaleForDpi(pixels, dpi_); }
@@ -443,6 +446,14 @@ bool CKorvelDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case WM_SYSCOMMAND:
         if ((wp & 0xFFF0) == IDM_SAVE_KEY_LEGENDS) {
             SaveKeyLegends(*this);
+            return true;
+        }
+        if ((wp & 0xFFF0) == IDM_PRINT_KEY_LEGENDS) {
+            PrintKeyLegends(*this);
+            return true;
+        }
+        if ((wp & 0xFFF0) == IDM_PREVIEW_KEY_LEGENDS) {
+            PreviewKeyLegends(*this);
             return true;
         }
         if ((wp & 0xFFF0) != IDM_ABOUTBOX) return false;

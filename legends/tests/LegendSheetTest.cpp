@@ -402,6 +402,34 @@ TEST(LegendSheet, LetterPaperNarrowsTheSpacingButKeepsTheInsertsTrueSize) {
     EXPECT_NE(rendered.Texts(0)[2].find("spacing 18.88 mm (key pitch 19.05 mm)"), std::string::npos);
 }
 
+// A printer reports its paper as it is oriented; the sheet turns it as the
+// keys need, and a larger paper gives the keys their full pitch.
+TEST(LegendSheet, APrintersPaperStandsInForTheChosenPaperInEitherOrientation) {
+    const auto image = ImageOf(18);
+    LegendSheet a4;
+    ASSERT_EQ(BuildLegendSheet(*image, Options(), a4).status, LegendStatus::Ok);
+    for (const auto& [width, height] : {std::pair{210.0, 297.0}, std::pair{297.0, 210.0}}) {
+        SCOPED_TRACE(width);
+        LegendOptions options = Options();
+        options.paper = Paper::Letter;  // the printer's paper wins
+        options.paperWidthMm = width;
+        options.paperHeightMm = height;
+        LegendSheet sheet;
+        ASSERT_EQ(BuildLegendSheet(*image, options, sheet).status, LegendStatus::Ok);
+        EXPECT_EQ(sheet.width, a4.width);
+        EXPECT_EQ(sheet.height, a4.height);
+        EXPECT_EQ(sheet.spacing, a4.spacing);
+        EXPECT_EQ(sheet.pages.size(), a4.pages.size());
+    }
+    LegendOptions a3 = Options();
+    a3.paperWidthMm = 297;
+    a3.paperHeightMm = 420;
+    LegendSheet sheet;
+    ASSERT_EQ(BuildLegendSheet(*image, a3, sheet).status, LegendStatus::Ok);
+    EXPECT_EQ(sheet.spacing, kDefaultPitchMm);
+    EXPECT_EQ(std::max(sheet.width, sheet.height), 420);
+}
+
 TEST(LegendSheet, RefusesWhatItCannotPrintWithAReason) {
     struct Case {
         const char* name;
@@ -450,6 +478,35 @@ TEST(LegendSheet, RefusesWhatItCannotPrintWithAReason) {
          },
          LegendStatus::DoesNotFit,
          "the keys do not fit on the paper at this insert size; choose a smaller insert or larger paper"},
+        {"a receipt printer's paper",
+         18,
+         [](CDevConfig&, LegendOptions& options) {
+             options.paperWidthMm = 58;
+             options.paperHeightMm = 200;
+         },
+         LegendStatus::DoesNotFit,
+         "the keys do not fit on the paper at this insert size; choose a smaller insert or larger paper"},
+        {"printer paper with one side",
+         18,
+         [](CDevConfig&, LegendOptions& options) { options.paperWidthMm = 210; },
+         LegendStatus::BadOptions,
+         "the paper must be more than 0 and at most 2000 mm on each side"},
+        {"printer paper not a number",
+         18,
+         [](CDevConfig&, LegendOptions& options) {
+             options.paperWidthMm = 0.0 / 0.0;
+             options.paperHeightMm = 297;
+         },
+         LegendStatus::BadOptions,
+         "the paper must be more than 0 and at most 2000 mm on each side"},
+        {"printer paper of a confused driver",
+         18,
+         [](CDevConfig&, LegendOptions& options) {
+             options.paperWidthMm = 210;
+             options.paperHeightMm = 1e12;
+         },
+         LegendStatus::BadOptions,
+         "the paper must be more than 0 and at most 2000 mm on each side"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,72 +5,32 @@
 #include <memory>
 
 #include "EditorTestEnvironment.h"
-#include "KeyFunction.h"
-#include "KorvelDlg.h"
-#include "ModelCatalogue.h"
+#include "KeyLegendsFixture.h"
 #include "ResourceModule.h"
-#include "ScriptedPrompts.h"
-#include "TempFolder.h"
 #include "WrittenFiles.h"
-#include "resource.h"
 
 namespace korvel::editor {
 namespace {
 
 using korvel::testing::CountOccurrences;
 using korvel::testing::ReadTextFile;
-using korvel::testing::TempFolder;
-using win::CListBox;
 using win::testing::PumpMessages;
 using win::testing::ScriptedFileDialogs;
-using win::testing::ScriptedMessageBoxes;
 
-class KeyLegends : public ::testing::Test {
+class KeyLegends : public testing::KeyLegendsWindowTest {
 protected:
-    void SetUp() override {
-        dialog_ = std::make_unique<CKorvelDlg>(catalogue_.Models());
-        ASSERT_TRUE(dialog_->Create(nullptr));
-        dialog_->Show(true);
-    }
-    void TearDown() override {
-        dialog_.reset();
-        PumpMessages();
-    }
-    void CreateImage() {
-        ASSERT_TRUE(dialog_->CreateConfiguration(18));
-        PumpMessages();
-        CDevConfig& image = *dialog_->Image();
-        image.Data().keyNameLanguage = 7;  // code 30 is "&" and code 100 "<" in this language
-        ASSERT_EQ(EncodeKeyFunction(KeyFunction::Keys({30, 100}), RecordKind::Key, *image.GetKeyRecord(0, 0)),
-                  KeyFunctionError::None);
-        ASSERT_EQ(EncodeKeyFunction(KeyFunction::Lock(), RecordKind::Keylock, *image.GetKeylockRecord(0, nullptr, 3)),
-                  KeyFunctionError::None);
-    }
-    void SaveKeyLegends() {
-        dialog_->Send(WM_SYSCOMMAND, IDM_SAVE_KEY_LEGENDS, 0);
-        PumpMessages();
-    }
-    std::wstring TopLogLine() {
-        const CListBox log(dialog_->Item(IDC_STATUS_LIST));
-        return log.GetCount() > 0 ? log.GetText(0) : L"";
-    }
+    void SaveKeyLegends() { Command(IDM_SAVE_KEY_LEGENDS); }
 
-    CModelCatalogue catalogue_{kDefaultEditionName};
-    ScriptedMessageBoxes boxes_;
     ScriptedFileDialogs files_;
-    TempFolder folder_;
-    std::unique_ptr<CKorvelDlg> dialog_;
 };
 
 TEST_F(KeyLegends, SystemMenuOffersTheEntryRightAfterAbout) {
-    HMENU menu = ::GetSystemMenu(*dialog_, FALSE);
-    const int count = ::GetMenuItemCount(menu);
-    ASSERT_GE(count, 2);
-    EXPECT_EQ(::GetMenuItemID(menu, count - 2), static_cast<UINT>(IDM_ABOUTBOX));
-    EXPECT_EQ(::GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_SAVE_KEY_LEGENDS));
-    wchar_t text[64] = {};
-    ::GetMenuStringW(menu, IDM_SAVE_KEY_LEGENDS, text, 64, MF_BYCOMMAND);
-    EXPECT_STREQ(text, L"Save key legends...");
+    // Printing and its preview follow (KeyLegendsPrintTest).
+    const std::vector<UINT> tail = SystemMenuTail(4);
+    ASSERT_EQ(tail.size(), 4u);
+    EXPECT_EQ(tail[0], static_cast<UINT>(IDM_ABOUTBOX));
+    EXPECT_EQ(tail[1], static_cast<UINT>(IDM_SAVE_KEY_LEGENDS));
+    EXPECT_EQ(MenuText(IDM_SAVE_KEY_LEGENDS), L"Save key legends...");
 }
 
 TEST_F(KeyLegends, SavesTheSheetOfAllFourLayersWhereTheDialogSays) {
