@@ -19,6 +19,10 @@ cleanup() {
 }
 source "$scripts/lib/virtual-display.sh"
 trap cleanup EXIT
+# A display of its own even where the caller has one: the tests tell the
+# programs they start by their windows' titles, and other tests' Korvel
+# windows on a shared display have the same titles.
+unset DISPLAY
 start_virtual_display
 
 export WINEPREFIX=$work/prefix HOME=$work/home
