@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# A QEMPCN test binary killed while a server of its own runs leaves neither
+# that server nor its own output behind: the server ends with it, and the
+# test's output pipe closes at once. A server that outlived its test kept the
+# machine's port (and answered the next run's clients), and under Wine it
+# kept the test's output open, so ctest waited until the time limit.
+# Runs on a display of the caller's (or one of its own) shared with the
+# session, as in the suite, where wine-run does not end the session.
+# Usage: killed-test-leaves-no-server.sh <bin folder>
+set -euo pipefail
+
+bin=$(cd "$1" && pwd)
+scripts=$(cd "$(dirname "$0")/../../../scripts" && pwd)
+source "$scripts/lib/virtual-display.sh"
+export WINEPREFIX=${WINEPREFIX:-$(dirname "$bin")/wineprefix}
+work=$(mktemp -d)
+runner=""
+cleanup() {
+  [[ -z $runner ]] || kill "$runner" 2>/dev/null || true
+  local pid
+  for pid in $(prefix_wine_pids 'QEMPCN\.exe'); do kill -9 "$pid" 2>/dev/null || true; done
+  stop_virtual_display
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_virtual_display
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wait_for() {  # <seconds> <command...>
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
+# Wine processes of this prefix whose command line matches: other build trees
+# and the other architecture run the same programs beside this one.
+prefix_wine_pids() {
+  local pid
+  for pid in $(pgrep -f "$1"); do
+    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == /usr/lib/wine/* ]] || continue
+    grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
+  done
+  return 0
+}
+servers_running() { [[ -n $(prefix_wine_pids 'QEMPCN\.exe') ]]; }
+no_servers_running() { ! servers_running; }
+
+# The whole binary, its output through a pipe as under ctest.
+("$scripts/wine-run" "$bin/dcnserver_win_tests.exe" 2>&1 | cat >"$work/output"; touch "$work/output-closed") &
+runner=$!
+wait_for 60 servers_running || fail "the test binary started no server: $(cat "$work/output")"
+test_pid=$(prefix_wine_pids 'dcnserver_win_tests\.exe' | head -1)
+[[ -n $test_pid ]] || fail "no test binary to kill"
+kill -9 "$test_pid"
+
+wait_for 15 no_servers_running || fail "a server outlives its killed test binary"
+wait_for 15 test -e "$work/output-closed" || fail "the output of the killed test binary stays open"
+echo "ok: a killed test binary leaves no server and no open output"
