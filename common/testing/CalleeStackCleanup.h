@@ -12,6 +12,12 @@
 
 namespace korvel::testing {
 
+// A pointer (to data or to a function) as the 32-bit argument it is on x86.
+template <class T>
+std::int32_t AsArgument(T* address) {
+    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(address));
+}
+
 // Pushes `arguments` as a caller does (the last first), calls `function` and
 // returns how many bytes of them the function took off the stack: 4 per
 // argument for stdcall, 0 for cdecl. The stack is the caller's again after.

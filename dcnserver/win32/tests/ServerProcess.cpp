@@ -92,10 +92,20 @@ bool ServerProcess::Start() {
     // it would otherwise hold the test's own output (ctest's pipe) open for as
     // long as it lives.
     startup.dwFlags = STARTF_USESTDHANDLES;
-    if (!ServerJob() || !CreateProcessW(path.c_str(), path.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                                        nullptr, &startup, &process_))
+    const HANDLE job = ServerJob();
+    if (!job) return false;
+    if (!CreateProcessW(path.c_str(),
+                        path.data(),
+                        nullptr,
+                        nullptr,
+                        FALSE,
+                        CREATE_SUSPENDED,
+                        nullptr,
+                        nullptr,
+                        &startup,
+                        &process_))
         return false;
-    if (!AssignProcessToJobObject(ServerJob(), process_.hProcess)) {
+    if (!AssignProcessToJobObject(job, process_.hProcess)) {
         TerminateProcess(process_.hProcess, 1);
         return false;
     }

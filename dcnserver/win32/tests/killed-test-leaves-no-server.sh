@@ -47,13 +47,26 @@ servers_running() { [[ -n $(prefix_wine_pids 'QEMPCN\.exe') ]]; }
 no_servers_running() { ! servers_running; }
 
 # The whole binary, its output through a pipe as under ctest.
-("$scripts/wine-run" "$bin/dcnserver_win_tests.exe" 2>&1 | cat >"$work/output"; touch "$work/output-closed") &
+# (It fails, being killed: the pipeline's status is not the point.)
+( ("$scripts/wine-run" "$bin/dcnserver_win_tests.exe" 2>&1 | cat >"$work/output") || true
+  touch "$work/output-closed") &
 runner=$!
 wait_for 60 servers_running || fail "the test binary started no server: $(cat "$work/output")"
 test_pid=$(prefix_wine_pids 'dcnserver_win_tests\.exe' | head -1)
 [[ -n $test_pid ]] || fail "no test binary to kill"
+output_pipe=$(readlink "/proc/$test_pid/fd/1")
 kill -9 "$test_pid"
 
 wait_for 15 no_servers_running || fail "a server outlives its killed test binary"
-wait_for 15 test -e "$work/output-closed" || fail "the output of the killed test binary stays open"
+# Who still writes to the test's output, for the failure's line.
+pipe_holders() {
+  local pid
+  for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+    if ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF -- "-> $output_pipe"; then
+      echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null);"
+    fi
+  done
+}
+wait_for 15 test -e "$work/output-closed" ||
+  fail "the output of the killed test binary stays open, held by: $(pipe_holders)"
 echo "ok: a killed test binary leaves no server and no open output"

@@ -127,11 +127,7 @@ TEST_F(Win32DeviceTest, DeviceKeyEventsReachTheEditorWindowThroughTheLibrary) {
 }
 
 #if defined(__i386__)
-// A pointer as the 32-bit argument it is on x86.
-template <class T>
-std::int32_t AsArgument(T* address) {
-    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(address));
-}
+using korvel::testing::AsArgument;
 
 // The binding calls the seven calls as stdcall functions, so a 32-bit library
 // must take back the bytes of the arguments the binding pushes: 4 for each.
@@ -147,7 +143,8 @@ TEST_F(Win32DeviceTest, TheSevenCallsOfThe32BitLibraryTakeBackTheirArguments) {
         std::vector<std::int32_t> arguments;
     } calls[] = {
         {"QEMPMan_Init", {DEVICE_TYPE_NONE, 0}},
-        {"QEMPMan_WriteEx", {DEVICE_TYPE_NONE, AsArgument(command), 1, AsArgument(answer), AsArgument(&answerLength), 0}},
+        {"QEMPMan_WriteEx",
+         {DEVICE_TYPE_NONE, AsArgument(command), 1, AsArgument(answer), AsArgument(&answerLength), 0}},
         {"QEMPMan_Property_Set", {-1, 0}},
         {"QEMPMan_GetVersion", {AsArgument(version)}},
         {"QEMPMan_Handler_Set_Keyboard", {AsArgument(&KeyEventCallback), 1, AsArgument(window)}},

@@ -100,13 +100,8 @@ TEST(KelvaneDll, ExportsAnswerWithoutAnOpenDevice) {
 // export takes off the stack itself. A 32-bit client calls the export with
 // that promise, so a cdecl function behind the name would shift its stack.
 
-// A pointer (to data or to a function) as the 32-bit argument it is on x86.
-template <class T>
-std::int32_t AsArgument(T* address) {
-    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(address));
-}
-
 TEST(KelvaneDll, EveryExportTakesBackTheArgumentBytesItsNameGives) {
+    using testing::AsArgument;
     Library kelvane(L"Kelvane.dll");
     ASSERT_NE(kelvane.get(), nullptr);
     const Bytes data{0x01, 0x02, 0x03};
@@ -138,6 +133,7 @@ TEST(KelvaneDll, EveryExportTakesBackTheArgumentBytesItsNameGives) {
 // The library calls its clients' callbacks as stdcall functions: ours take
 // their arguments back, as the driver's callers expect.
 TEST(KelvaneDll, TheCallbacksItCallsTakeBackTheirArguments) {
+    using testing::AsArgument;
     Bytes block(kKbdExtendedReplySize, 0);
     const std::int32_t input[] = {0x41, 0};
     const std::int32_t extended[] = {AsArgument(block.data()), 0};
