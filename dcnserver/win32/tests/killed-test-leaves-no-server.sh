@@ -12,38 +12,21 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 scripts=$(cd "$(dirname "$0")/../../../scripts" && pwd)
 source "$scripts/lib/virtual-display.sh"
+source "$scripts/lib/wine-test.sh"
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$bin")/wineprefix}
 work=$(mktemp -d)
 runner=""
 cleanup() {
   [[ -z $runner ]] || kill "$runner" 2>/dev/null || true
   local pid
-  for pid in $(prefix_wine_pids 'QEMPCN\.exe'); do kill -9 "$pid" 2>/dev/null || true; done
+  for pid in $(prefix_pids 'QEMPCN\.exe'); do kill -9 "$pid" 2>/dev/null || true; done
   stop_virtual_display
   rm -rf "$work"
 }
 trap cleanup EXIT
 start_virtual_display
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {  # <seconds> <command...>
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
-# Wine processes of this prefix whose command line matches: other build trees
-# and the other architecture run the same programs beside this one.
-prefix_wine_pids() {
-  local pid
-  for pid in $(pgrep -f "$1"); do
-    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == /usr/lib/wine/* ]] || continue
-    grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
-  done
-  return 0
-}
-servers_running() { [[ -n $(prefix_wine_pids 'QEMPCN\.exe') ]]; }
+servers_running() { [[ -n $(prefix_pids 'QEMPCN\.exe') ]]; }
 no_servers_running() { ! servers_running; }
 
 # The whole binary, its output through a pipe as under ctest.
@@ -52,7 +35,7 @@ no_servers_running() { ! servers_running; }
   touch "$work/output-closed") &
 runner=$!
 wait_for 60 servers_running || fail "the test binary started no server: $(cat "$work/output")"
-test_pid=$(prefix_wine_pids 'dcnserver_win_tests\.exe' | head -1)
+test_pid=$(prefix_pids 'dcnserver_win_tests\.exe' | head -1)
 [[ -n $test_pid ]] || fail "no test binary to kill"
 output_pipe=$(readlink "/proc/$test_pid/fd/1")
 kill -9 "$test_pid"
