@@ -4,26 +4,31 @@
 # test's output pipe closes at once. A server that outlived its test kept the
 # machine's port (and answered the next run's clients), and under Wine it
 # kept the test's output open, so ctest waited until the time limit.
-# Runs on a display of the caller's (or one of its own) shared with the
-# session, as in the suite, where wine-run does not end the session.
+# Runs in a prefix and on a display of its own, so that the kill touches no
+# other test's session; wine-run does not end that session (the display is
+# not its own), as in the suite. KORVEL_WINE_RUN_LOCK (the port's lock) is
+# held for the whole test, as its servers use the port.
 # Usage: killed-test-leaves-no-server.sh <bin folder>
 set -euo pipefail
 
+if [[ -n ${KORVEL_WINE_RUN_LOCK:-} && -z ${KORVEL_WINE_RUN_LOCKED:-} ]]; then
+  KORVEL_WINE_RUN_LOCKED=1 exec flock -o "$KORVEL_WINE_RUN_LOCK" bash "$0" "$@"
+fi
 bin=$(cd "$1" && pwd)
 scripts=$(cd "$(dirname "$0")/../../../scripts" && pwd)
 source "$scripts/lib/virtual-display.sh"
 source "$scripts/lib/wine-test.sh"
-export WINEPREFIX=${WINEPREFIX:-$(dirname "$bin")/wineprefix}
 work=$(mktemp -d)
+export WINEPREFIX=$work/prefix KORVEL_WINE_SESSION_LINGER=3
 runner=""
 cleanup() {
   [[ -z $runner ]] || kill "$runner" 2>/dev/null || true
-  local pid
-  for pid in $(prefix_pids 'QEMPCN\.exe'); do kill -9 "$pid" 2>/dev/null || true; done
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
   stop_virtual_display
   rm -rf "$work"
 }
 trap cleanup EXIT
+unset DISPLAY
 start_virtual_display
 
 servers_running() { [[ -n $(prefix_pids 'QEMPCN\.exe') ]]; }
@@ -34,7 +39,7 @@ no_servers_running() { ! servers_running; }
 ( ("$scripts/wine-run" "$bin/dcnserver_win_tests.exe" 2>&1 | cat >"$work/output") || true
   touch "$work/output-closed") &
 runner=$!
-wait_for 60 servers_running || fail "the test binary started no server: $(cat "$work/output")"
+wait_for 200 servers_running || fail "the test binary started no server: $(cat "$work/output")"
 test_pid=$(prefix_pids 'dcnserver_win_tests\.exe' | head -1)
 [[ -n $test_pid ]] || fail "no test binary to kill"
 output_pipe=$(readlink "/proc/$test_pid/fd/1")
