@@ -105,6 +105,8 @@ bool ServerProcess::Start() {
                         &startup,
                         &process_))
         return false;
+    // Until it is in the job it stays suspended: a test killed just now leaves
+    // a server that never ran, holding neither the port nor any output.
     if (!AssignProcessToJobObject(job, process_.hProcess)) {
         TerminateProcess(process_.hProcess, 1);
         return false;

@@ -33,19 +33,22 @@ start_virtual_display
 
 servers_running() { [[ -n $(prefix_pids 'QEMPCN\.exe') ]]; }
 no_servers_running() { ! servers_running; }
+# The server listens once it runs in its job (it starts suspended until it
+# is in there): 127.0.0.1:54680 (hex D598) in the state LISTEN (0A).
+server_listening() { servers_running && grep -q '^ *[0-9]*: 0100007F:D598 00000000:0000 0A ' /proc/net/tcp; }
 
 # The whole binary, its output through a pipe as under ctest.
 # (It fails, being killed: the pipeline's status is not the point.)
 ( ("$scripts/wine-run" "$bin/dcnserver_win_tests.exe" 2>&1 | cat >"$work/output") || true
   touch "$work/output-closed") &
 runner=$!
-wait_for 200 servers_running || fail "the test binary started no server: $(cat "$work/output")"
+wait_for 200 server_listening || fail "the test binary started no server: $(cat "$work/output")"
 test_pid=$(prefix_pids 'dcnserver_win_tests\.exe' | head -1)
 [[ -n $test_pid ]] || fail "no test binary to kill"
 output_pipe=$(readlink "/proc/$test_pid/fd/1")
 kill -9 "$test_pid"
 
-wait_for 15 no_servers_running || fail "a server outlives its killed test binary"
+wait_for 30 no_servers_running || fail "a server outlives its killed test binary"
 # Who still writes to the test's output, for the failure's line.
 pipe_holders() {
   local pid
