@@ -1,8 +1,8 @@
 # GoogleTest for every preset, and one helper that registers a test binary.
 #
 # Natively GoogleTest comes from the system. For Windows it is compiled from
-# Debian's sources with the cross compiler; the x64 tests then run through the
-# CMAKE_CROSSCOMPILING_EMULATOR (scripts/wine-run), the x86 ones are only built.
+# Debian's sources with the cross compiler; the tests of both architectures
+# then run through the CMAKE_CROSSCOMPILING_EMULATOR (scripts/wine-run).
 
 include(GoogleTest)
 

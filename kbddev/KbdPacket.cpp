@@ -5,11 +5,11 @@
 namespace korvel {
 
 std::vector<std::uint8_t> BuildKbdPacket(KbdCommand command, std::span<const std::uint8_t> data) {
-    std::vector<std::uint8_t> packet(kKbdPacketHeaderSize + data.size(), 0);
-    packet[0] = 0xFF;
-    packet[1] = 0xFF;
-    packet[2] = command;
-    std::copy(data.begin(), data.end(), packet.begin() + kKbdPacketHeaderSize);
+    std::vector<std::uint8_t> packet(offsetof(KbdControlRequest, data) + data.size(), 0);
+    packet[offsetof(KbdControlRequest, unitId)] = 0xFF;
+    packet[offsetof(KbdControlRequest, unitId) + 1] = 0xFF;
+    packet[offsetof(KbdControlRequest, command)] = command;
+    std::copy(data.begin(), data.end(), packet.begin() + offsetof(KbdControlRequest, data));
     return packet;
 }
 

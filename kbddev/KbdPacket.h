@@ -26,6 +26,20 @@ inline constexpr std::size_t kKbdPacketSize = 400;
 inline constexpr std::size_t kKbdMaxDataBytes = kKbdPacketSize - kKbdPacketHeaderSize;
 inline constexpr std::size_t kKbdExtendedReplySize = 616;
 
+// A control request as the driver reads it, byte for byte on either
+// architecture: only bytes, so no alignment can move a field.
+struct KbdControlRequest {
+    std::uint8_t unitId[2];  // 0xFF 0xFF
+    std::uint8_t command;    // a KbdCommand
+    std::uint8_t reserved;   // 0
+    std::uint8_t data[kKbdMaxDataBytes];
+};
+static_assert(sizeof(KbdControlRequest) == kKbdPacketSize);
+static_assert(offsetof(KbdControlRequest, unitId) == 0);
+static_assert(offsetof(KbdControlRequest, command) == 2);
+static_assert(offsetof(KbdControlRequest, reserved) == 3);
+static_assert(offsetof(KbdControlRequest, data) == kKbdPacketHeaderSize);
+
 // The header followed by `data`; the caller keeps `data` within kKbdMaxDataBytes.
 std::vector<std::uint8_t> BuildKbdPacket(KbdCommand command, std::span<const std::uint8_t> data = {});
 

@@ -16,27 +16,12 @@ cleanup() {
   rm -rf "$work"
 }
 source "$scripts/lib/virtual-display.sh"
+source "$scripts/lib/wine-test.sh"
 trap cleanup EXIT
 unset DISPLAY
 start_virtual_display
 export WINEPREFIX=$work/prefix KORVEL_WINE_SESSION_LINGER=3
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {  # <seconds> <command...>
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
-# Processes of this prefix only: other tests may run Wine beside this one.
-prefix_pids() {
-  local pid
-  for pid in $(pgrep -f "$1"); do
-    grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
-  done
-  return 0
-}
 running() { [[ -n $(prefix_pids "$1") ]]; }
 desktop_running() { running 'explorer\.exe /desktop'; }
 

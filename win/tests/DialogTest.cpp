@@ -125,14 +125,17 @@ TEST(Dialog, ChildPagesSeeMessagesForTheirControlsFirst) {
 }
 
 // A dialog of someone else's keeps its own data in the user slot; the
-// message loop asks every window it passes for its dialog object.
+// message loop asks every window it passes for its dialog object. (A
+// procedure, not a lambda: a lambda converts to a cdecl function only, and
+// on x86 the system calls a dialog procedure as stdcall.)
+INT_PTR CALLBACK ForeignDialogProc(HWND hwnd, UINT msg, WPARAM, LPARAM lp) {
+    if (msg == WM_INITDIALOG) ::SetWindowLongPtrW(hwnd, DWLP_USER, lp);
+    return msg == WM_INITDIALOG;
+}
+
 TEST(Dialog, ADialogOfAnotherProcedureIsNoneOfOurs) {
-    const DLGPROC foreign = [](HWND hwnd, UINT msg, WPARAM, LPARAM lp) -> INT_PTR {
-        if (msg == WM_INITDIALOG) ::SetWindowLongPtrW(hwnd, DWLP_USER, lp);
-        return msg == WM_INITDIALOG;
-    };
-    HWND other = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TEST_MODAL), nullptr, foreign,
-                                      0x1234);
+    HWND other = ::CreateDialogParamW(
+        ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TEST_MODAL), nullptr, ForeignDialogProc, 0x1234);
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(::GetWindowLongPtrW(other, DWLP_USER), 0x1234);
     EXPECT_EQ(CDialogBase::FromHandle(other), nullptr);

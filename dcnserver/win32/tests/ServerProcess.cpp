@@ -63,12 +63,55 @@ ServerProcess::~ServerProcess() {
     CloseHandle(process_.hProcess);
 }
 
+namespace {
+
+// The job of every server the tests start: it ends them when the test
+// program ends, however it ends (a crash, a kill), as a server left running
+// keeps the machine's port and serves the next run's clients.
+HANDLE ServerJob() {
+    static const HANDLE job = [] {
+        const HANDLE created = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (created && !SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+            CloseHandle(created);
+            return HANDLE{};
+        }
+        return created;
+    }();
+    return job;
+}
+
+}  // namespace
+
 bool ServerProcess::Start() {
     std::wstring path = ServerPath();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    return CreateProcessW(path.c_str(), path.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process_) != 0;
+    // No standard handles: the server writes nothing to them, and under Wine
+    // it would otherwise hold the test's own output (ctest's pipe) open for as
+    // long as it lives.
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    const HANDLE job = ServerJob();
+    if (!job) return false;
+    if (!CreateProcessW(path.c_str(),
+                        path.data(),
+                        nullptr,
+                        nullptr,
+                        FALSE,
+                        CREATE_SUSPENDED,
+                        nullptr,
+                        nullptr,
+                        &startup,
+                        &process_))
+        return false;
+    // Until it is in the job it stays suspended: a test killed just now leaves
+    // a server that never ran, holding neither the port nor any output.
+    if (!AssignProcessToJobObject(job, process_.hProcess)) {
+        TerminateProcess(process_.hProcess, 1);
+        return false;
+    }
+    return ResumeThread(process_.hThread) != static_cast<DWORD>(-1);
 }
 
 HWND ServerProcess::FindTopLevelWindow(const wchar_t* caption) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CalleeStackCleanup.h"
 #include "DeviceWindowMessages.h"
 #include "FileIO.h"
 #include "KeyEventCallback.h"
@@ -124,6 +125,51 @@ TEST_F(Win32DeviceTest, DeviceKeyEventsReachTheEditorWindowThroughTheLibrary) {
     EXPECT_EQ(PlaySimulatedKeyEvents("1E"), 0);
     EXPECT_EQ(PostedKeys(), (std::vector<LPARAM>{0x1E, 0x1E | 1 << 16, 0x48 | 1 << 24}));
 }
+
+#if defined(__i386__)
+using korvel::testing::AsArgument;
+
+// The binding calls the seven calls as stdcall functions, so a 32-bit library
+// must take back the bytes of the arguments the binding pushes: 4 for each.
+TEST_F(Win32DeviceTest, TheSevenCallsOfThe32BitLibraryTakeBackTheirArguments) {
+    const HMODULE module = ::GetModuleHandleW(TheQEMPManLibrary().Binding().fileName.c_str());
+    ASSERT_NE(module, nullptr);
+    std::uint8_t command[1] = {0};
+    std::uint8_t answer[8] = {};
+    int answerLength = sizeof answer;
+    std::uint8_t version[4] = {};
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> arguments;
+    } calls[] = {
+        {"QEMPMan_Init", {DEVICE_TYPE_NONE, 0}},
+        {"QEMPMan_WriteEx",
+         {DEVICE_TYPE_NONE, AsArgument(command), 1, AsArgument(answer), AsArgument(&answerLength), 0}},
+        {"QEMPMan_Property_Set", {-1, 0}},
+        {"QEMPMan_GetVersion", {AsArgument(version)}},
+        {"QEMPMan_Handler_Set_Keyboard", {AsArgument(&KeyEventCallback), 1, AsArgument(window)}},
+        {"QEMPMan_Handler_Remove_Keyboard", {}},
+        {"QEMPMan_Unload", {DEVICE_TYPE_NONE, 0}},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.name);
+        const auto function = reinterpret_cast<const void*>(::GetProcAddress(module, call.name));
+        ASSERT_NE(function, nullptr);
+        EXPECT_EQ(korvel::testing::ArgumentBytesTakenByCallee(function, call.arguments),
+                  static_cast<int>(4 * call.arguments.size()));
+    }
+}
+
+// The library calls the key-event handler with six 32-bit arguments as a
+// stdcall function (the convention of its other calls); ours takes them back.
+TEST_F(Win32DeviceTest, TheKeyEventHandlerTakesBackItsSixArguments) {
+    captureEnabled = true;
+    const std::int32_t arguments[] = {0x48, 0x02, 1, 1, 77, AsArgument(window)};
+    EXPECT_EQ(korvel::testing::ArgumentBytesTakenByCallee(reinterpret_cast<const void*>(&KeyEventCallback), arguments),
+              24);
+    EXPECT_EQ(PostedKeys(), std::vector<LPARAM>{0x48 | 0x02 << 8 | 1 << 16 | 1 << 24});
+}
+#endif
 
 TEST_F(Win32DeviceTest, LibraryHonoursTheEnvironmentOfTheProgram) {
     SetEnvironmentVariableW(L"QEMPMAN_CONNECTED", L"0");

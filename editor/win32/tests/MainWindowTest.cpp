@@ -407,20 +407,22 @@ TEST_F(MainWindow, CaptionShowsFileNameElseModelName) {
     EXPECT_TRUE(Dialog().CurrentFileName().empty());
 }
 
+// Collects the visible windows whose text starts with "F/W Version" into the
+// vector that `list` points to. (A function, not a lambda: a lambda converts
+// to a cdecl function only, and on x86 the system calls it as stdcall.)
+BOOL CALLBACK CollectShownVersionText(HWND child, LPARAM list) {
+    if (::IsWindowVisible(child) && win::CWindow(child).Text().rfind(L"F/W Version", 0) == 0) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    }
+    return TRUE;
+}
+
 // The main window names the firmware version; a page shows one only when it
 // was given one, so that "F/W Version:" never stands twice on the screen.
 TEST_F(MainWindow, OneFirmwareVersionTextShowsOnEveryPage) {
     const auto shownVersionTexts = [this] {
         std::vector<HWND> found;
-        ::EnumChildWindows(
-            Dialog(),
-            [](HWND child, LPARAM list) {
-                if (::IsWindowVisible(child) && win::CWindow(child).Text().rfind(L"F/W Version", 0) == 0) {
-                    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
+        ::EnumChildWindows(Dialog(), CollectShownVersionText, reinterpret_cast<LPARAM>(&found));
         return found;
     };
     ChooseModel(17);

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "CalleeStackCleanup.h"
 #include "CallbackLog.h"
 #include "Eventually.h"
 #include "KbdPacket.h"
@@ -92,6 +94,54 @@ TEST(KelvaneDll, ExportsAnswerWithoutAnOpenDevice) {
     EXPECT_EQ(api.sendDataBytes(data.data(), 3), 0);
     EXPECT_EQ(api.sendDataBytes(data.data(), static_cast<std::int32_t>(data.size())), 0);
 }
+
+#if defined(__i386__)
+// The decorations promise stdcall: "@n" is the bytes of arguments that the
+// export takes off the stack itself. A 32-bit client calls the export with
+// that promise, so a cdecl function behind the name would shift its stack.
+
+TEST(KelvaneDll, EveryExportTakesBackTheArgumentBytesItsNameGives) {
+    using testing::AsArgument;
+    Library kelvane(L"Kelvane.dll");
+    ASSERT_NE(kelvane.get(), nullptr);
+    const Bytes data{0x01, 0x02, 0x03};
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> arguments;
+    } calls[] = {
+        {"_PrintDebugMsg@4", {7}},
+        {"_BlockKBDInput@4", {1}},
+        {"_MonitorKBDInput@4", {0}},
+        {"_SendDataBytes@8", {AsArgument(data.data()), 3}},
+        {"_ResetDevice@0", {}},
+        {"_LoadDriverEx@8", {AsArgument(&RecordInput<0>), AsArgument(&RecordEx)}},
+        {"_LoadDriver@4", {AsArgument(&RecordInput<0>)}},
+        {"_UnloadDriver@0", {}},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.name);
+        const std::string name = call.name;
+        const int promised = std::stoi(name.substr(name.find('@') + 1));
+        ASSERT_EQ(promised, static_cast<int>(4 * call.arguments.size()));
+        const auto function = reinterpret_cast<const void*>(GetProcAddress(kelvane.get(), call.name));
+        ASSERT_NE(function, nullptr);
+        EXPECT_EQ(testing::ArgumentBytesTakenByCallee(function, call.arguments), promised);
+    }
+    ClearCallbackLogs();
+}
+
+// The library calls its clients' callbacks as stdcall functions: ours take
+// their arguments back, as the driver's callers expect.
+TEST(KelvaneDll, TheCallbacksItCallsTakeBackTheirArguments) {
+    using testing::AsArgument;
+    Bytes block(kKbdExtendedReplySize, 0);
+    const std::int32_t input[] = {0x41, 0};
+    const std::int32_t extended[] = {AsArgument(block.data()), 0};
+    EXPECT_EQ(testing::ArgumentBytesTakenByCallee(reinterpret_cast<const void*>(&RecordInput<0>), input), 8);
+    EXPECT_EQ(testing::ArgumentBytesTakenByCallee(reinterpret_cast<const void*>(&RecordEx), extended), 8);
+    ClearCallbackLogs();
+}
+#endif
 
 int PresentKeyboardInterfaces() {
     static constexpr GUID kKeyboardInterfaceClass = {
