@@ -27,7 +27,10 @@ public:
     // environment reaches the next session.
     using SettingsSource = std::function<SimulatorSettings()>;
 
-    SimulatedDeviceLibrary(SettingsSource settings, Clock& clock, std::uint32_t faultSeed = 1);
+    // A lossy line loses other packets in every process: with one seed for
+    // all, a retried transfer lost the same packet again and never got
+    // through. Tests that need the same losses give a seed.
+    SimulatedDeviceLibrary(SettingsSource settings, Clock& clock, std::uint32_t faultSeed = std::random_device{}());
     ~SimulatedDeviceLibrary() override;
 
     int Init(int deviceType, int deviceCode) override;
