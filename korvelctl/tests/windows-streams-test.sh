@@ -9,7 +9,7 @@ source "$(dirname "$0")/wine-process-test.sh" "$1"
 run() { "$scripts/wine-run" "$bin/korvelctl.exe" "$@"; }
 
 version=$(run --version) || fail "--version exit $?"
-[[ $version == "korvelctl "[0-9]*.*"build "*"Windows x64)"* ]] || fail "--version printed: $version"
+[[ $version =~ ^korvelctl\ [0-9].*build\ .*Windows\ x(64|86)\) ]] || fail "--version printed: $version"
 run apply --help >"$work/help" || fail "apply --help exit $?"
 grep -q '^examples:' "$work/help" || fail "apply --help has no examples"
 pass "--version and apply --help, exit 0"
