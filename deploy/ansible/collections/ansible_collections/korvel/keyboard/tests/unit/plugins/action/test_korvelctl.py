@@ -22,9 +22,9 @@ from ansible.plugins.shell.powershell import ShellModule as PowerShell
 from ansible.plugins.shell.sh import ShellModule as PosixShell
 
 PLUGIN = os.path.join(os.path.dirname(__file__), "..", "..", "..", "..", "plugins", "action", "korvelctl.py")
-spec = importlib.util.spec_from_file_location("korvelctl_action", PLUGIN)
-korvelctl_action = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(korvelctl_action)
+loader_spec = importlib.util.spec_from_file_location("korvelctl_action", PLUGIN)
+korvelctl_action = importlib.util.module_from_spec(loader_spec)
+loader_spec.loader.exec_module(korvelctl_action)
 
 UNCHANGED = {"changed": False, "failed": False, "verified": False, "firmware": "V2", "partsWritten": [],
              "differences": [], "changes": []}
@@ -418,10 +418,10 @@ class DocumentationTest(unittest.TestCase):
             exec(compile(f.read(), path, "exec"), namespace)
         options = yaml.safe_load(namespace["DOCUMENTATION"])["options"]
         self.assertEqual(set(options), set(korvelctl_action.ARGUMENT_SPEC))
-        for name, spec in korvelctl_action.ARGUMENT_SPEC.items():
+        for name, declared in korvelctl_action.ARGUMENT_SPEC.items():
             with self.subTest(name):
                 for key in ("type", "required", "default", "choices"):
-                    self.assertEqual(options[name].get(key), spec.get(key), key)
+                    self.assertEqual(options[name].get(key), declared.get(key), key)
 
 
 if __name__ == "__main__":
