@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the package tests: a Wine prefix, a home and a virtual display of
 # their own, so nothing of the user's is touched, all gone at the end; the
-# helpers wine, fail and pass; and where a package of $arch (x64 or x86)
+# helpers wine, fail (scripts/lib/wine-test.sh) and pass; and where a package of $arch (x64 or x86)
 # installs in a 64-bit (WoW64) prefix: $program_files and the 32-bit or
 # 64-bit view's $uninstall_root. Needs $scripts (the project's scripts/).
 wineserver=/usr/lib/wine/wineserver
@@ -18,6 +18,8 @@ cleanup() {
   rm -rf "$work"
 }
 source "$scripts/lib/virtual-display.sh"
+# fail, wait_for and prefix_pids, as the other shell tests of Wine programs.
+source "$scripts/lib/wine-test.sh"
 trap cleanup EXIT
 # A display of its own even where the caller has one: the tests tell the
 # programs they start by their windows' titles, and other tests' Korvel
@@ -28,7 +30,6 @@ start_virtual_display
 export WINEPREFIX=$work/prefix HOME=$work/home
 mkdir -p "$HOME"
 wine() { "$scripts/wine-run" "$@"; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 
 # Windows paths of the prefix as Linux paths.
