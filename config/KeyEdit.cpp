@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "KeyArrangement.h"
+
 namespace korvel {
 
 namespace {
@@ -67,6 +69,43 @@ void NoteStore(CDevConfig& image, bool byteChanged, bool* changed) {
 }
 
 bool IsLayerIndex(int layer) { return layer >= 0 && layer < kLayerCount; }
+
+bool IsSoundLevel(int level) { return level >= 0 && level <= OPT_SOUND_MASK; }
+
+// Copies `source` into `target`; true when a byte changed.
+bool CopyRecord(const KeyRecord& source, KeyRecord& target) {
+    const bool changed = std::memcmp(&source, &target, sizeof target) != 0;
+    target = source;
+    return changed;
+}
+
+bool IsLayerShiftOrLock(const KeyRecord& record) {
+    const KeyFunctionType type = DecodeKeyFunction(record).type;
+    return type == KeyFunctionType::LayerShift || type == KeyFunctionType::KeyboardLock;
+}
+
+// Sets the level on each record and says whether a byte changed.
+bool SetSoundLevelOf(const std::vector<KeyRecord*>& records, int level) {
+    bool changed = false;
+    for (KeyRecord* record : records) {
+        const auto options = static_cast<std::uint8_t>((record->options & ~OPT_SOUND_MASK) | level);
+        changed = changed || options != record->options;
+        record->options = options;
+    }
+    return changed;
+}
+
+// The records of `indices` as `find` gives them; none when one is missing.
+template <typename Find>
+std::vector<KeyRecord*> AllRecords(std::span<const int> indices, Find find) {
+    std::vector<KeyRecord*> records;
+    for (const int index : indices) {
+        KeyRecord* record = find(index);
+        if (!record) return {};
+        records.push_back(record);
+    }
+    return records;
+}
 
 }  // namespace
 
@@ -142,13 +181,60 @@ bool CopyKeyLayer(CDevConfig& image, int from, int to) {
     if (!IsLayerIndex(from) || !IsLayerIndex(to) || from == to) return false;
     bool byteChanged = false;
     for (int slot = 0; slot < kSlotsPerLayer; ++slot) {
-        const KeyRecord& source = *image.GetKeyRecord(from, slot);
-        KeyRecord& target = *image.GetKeyRecord(to, slot);
-        byteChanged = byteChanged || std::memcmp(&source, &target, sizeof source) != 0;
-        target = source;
+        byteChanged = CopyRecord(*image.GetKeyRecord(from, slot), *image.GetKeyRecord(to, slot)) || byteChanged;
     }
     NoteStore(image, byteChanged, nullptr);
     return true;
+}
+
+bool ClearKeyLayer(CDevConfig& image, int layer, std::vector<int>* cleared) {
+    if (cleared) cleared->clear();
+    if (!IsLayerIndex(layer)) return false;
+    const DevConfigData& data = image.Data();
+    bool byteChanged = false;
+    for (int button = 0; button < std::min<int>(data.keyCount, kSlotsPerLayer); ++button) {
+        const int slot = KeyTableIndex(data.modelId, data.keyRows, button);
+        KeyRecord* record = image.GetKeyRecord(layer, slot);
+        if (!record || IsLayerShiftOrLock(*record)) continue;
+        byteChanged = CopyRecord(KeyRecord{}, *record) || byteChanged;
+        if (cleared) cleared->push_back(slot);
+    }
+    NoteStore(image, byteChanged, nullptr);
+    return byteChanged;
+}
+
+bool SetKeySoundLevel(CDevConfig& image, int layer, std::span<const int> slots, int level) {
+    if (!IsLayerIndex(layer) || !IsSoundLevel(level)) return false;
+    const auto records = AllRecords(slots, [&](int slot) { return image.GetKeyRecord(layer, slot); });
+    if (records.size() != slots.size()) return false;
+    const bool byteChanged = SetSoundLevelOf(records, level);
+    NoteStore(image, byteChanged, nullptr);
+    return byteChanged;
+}
+
+bool SetKeylockSoundLevel(CDevConfig& image, int set, std::span<const int> positions, int level) {
+    if (!IsSoundLevel(level)) return false;
+    const auto records = AllRecords(positions, [&](int position) {
+        return position < kKeylockPositionCount ? image.GetKeylockRecord(position, nullptr, set) : nullptr;
+    });
+    if (records.size() != positions.size()) return false;
+    const bool byteChanged = SetSoundLevelOf(records, level);
+    NoteStore(image, byteChanged, nullptr);
+    return byteChanged;
+}
+
+bool StoreNotifyKeylockOnReset(CDevConfig& image, bool notify) {
+    KeyRecord& settings = *image.GetKeylockRecord(kKeylockSettingsPosition, nullptr, 0);
+    KeyRecord stored{};
+    stored.options = settings.options;
+    if (notify) stored.codes[1] = 1;
+    const bool byteChanged = CopyRecord(stored, settings);
+    NoteStore(image, byteChanged, nullptr);
+    return byteChanged;
+}
+
+bool NotifiesKeylockOnReset(const CDevConfig& image) {
+    return image.GetKeylockRecord(kKeylockSettingsPosition, nullptr, 0)->codes[1] == 1;
 }
 
 }  // namespace korvel

@@ -4,6 +4,8 @@
 // encoder, a layer shift is given to the same key on all four layers, and a
 // keylock position is the same in all four sets.
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "DevConfig.h"
 #include "KeyFunction.h"
@@ -41,5 +43,29 @@ bool LayerHasFunctions(const CDevConfig& image, int layer);
 // byte for byte. False (and nothing changed) for a layer outside 0..3 or
 // `from` == `to`; `modified` is set when a byte changed.
 bool CopyKeyLayer(CDevConfig& image, int from, int to);
+
+// Clear Current Layer: the records of the model's keys (buttons
+// 0..keyCount-1 through KeyTableIndex) on layer `layer` become 32 zero
+// bytes, except layer shifts and keyboard locks, which stand on every layer
+// alike and are kept. `cleared` (when given) receives the slots emptied,
+// whether or not they held a byte, so that their labels can follow. True
+// when a byte changed (`modified` is then set); a layer outside 0..3 clears
+// nothing.
+bool ClearKeyLayer(CDevConfig& image, int layer, std::vector<int>* cleared = nullptr);
+
+// The sound level (0 Mute .. 3 High, bits 1-0 of the options byte) of the
+// keys `slots` on layer `layer`, or of the keylock positions `positions` of
+// set `set` alone: the volume button sets the keys the page shows. The other
+// option bits stay. True when a byte changed (`modified` is then set); a
+// level, layer, set, slot or position out of range changes nothing.
+bool SetKeySoundLevel(CDevConfig& image, int layer, std::span<const int> slots, int level);
+bool SetKeylockSoundLevel(CDevConfig& image, int set, std::span<const int> positions, int level);
+
+// "Notify keylock position on keyboard reset." lives in byte 3 of the keylock
+// settings record (set 0, position 7). Storing it makes the record 32 zero
+// bytes but that byte (1 when set) and the options byte, which a write marks.
+// True when a byte changed (`modified` is then set).
+bool StoreNotifyKeylockOnReset(CDevConfig& image, bool notify);
+bool NotifiesKeylockOnReset(const CDevConfig& image);
 
 }  // namespace korvel

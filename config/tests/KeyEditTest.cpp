@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -229,6 +230,139 @@ TEST(KeyEdit, LayerHasFunctionsCountsOnlyFunctionsOfTheModelsKeys) {
     const auto image = NewImage();
     image->GetKeyRecord(0, 0)->codes[0] = 4;
     for (const int layer : {-1, 4}) EXPECT_FALSE(LayerHasFunctions(*image, layer)) << layer;
+}
+
+// Maple: 84 keys in 7 rows, so the table's eighth slot of each column (7,
+// 15, ... 95) has no key, and slots from 96 on lie beyond the keys.
+std::unique_ptr<CDevConfig> SevenRowImage() {
+    static const CModelCatalogue catalogue(kDefaultEditionName);
+    return std::make_unique<CDevConfig>(*catalogue.FindById(13));
+}
+
+TEST(KeyEdit, ClearKeyLayerEmptiesTheModelsKeysButLayerShiftsAndLocks) {
+    struct Case {
+        std::string name;
+        int slot;
+        KeyRecord record;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"a sequence with its options", 0, RecordOf({4, 5, 0, 9}, OPT_AUTO_REPEAT | 3, 7), true},
+        {"an OPOS key", 8, RecordOf({106, 39, 39, 39, 39, 39, 39, 39, 34}), true},
+        {"a keylock position on a key", 9, RecordOf({105, 31}), true},
+        {"bytes after a terminator", 94, RecordOf({0, 4, 5}, 2), true},
+        {"a layer shift", 1, RecordOf({209, 0, 44}, 3), false},
+        {"the keyboard lock", 2, RecordOf({223}, 1), false},
+        {"the slot below a column of seven", 7, RecordOf({4}), false},
+        {"a slot beyond the keys", 96, RecordOf({4}), false},
+    };
+    const auto image = SevenRowImage();
+    for (const auto& c : cases) *image->GetKeyRecord(2, c.slot) = c.record;
+    for (const int layer : {1, 3}) *image->GetKeyRecord(layer, 0) = RecordOf({4});
+    std::vector<int> cleared;
+    ASSERT_TRUE(ClearKeyLayer(*image, 2, &cleared));
+    EXPECT_TRUE(image->modified);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(SameBytes(*image->GetKeyRecord(2, c.slot), c.cleared ? KeyRecord{} : c.record));
+        EXPECT_EQ(std::ranges::count(cleared, c.slot), c.cleared ? 1 : 0);
+    }
+    // Every key of the model but the two kept, empty or not.
+    EXPECT_EQ(cleared.size(), 84u - 2u);
+    for (const int layer : {1, 3}) EXPECT_TRUE(SameBytes(*image->GetKeyRecord(layer, 0), RecordOf({4}))) << layer;
+}
+
+TEST(KeyEdit, ClearKeyLayerSaysWhenNoByteChanged) {
+    const auto image = SevenRowImage();
+    *image->GetKeyRecord(0, 1) = RecordOf({208});
+    // A new image's keys sound Low: the first clear takes that away too.
+    ASSERT_TRUE(ClearKeyLayer(*image, 0));
+    image->modified = false;
+    std::vector<int> cleared;
+    EXPECT_FALSE(ClearKeyLayer(*image, 0, &cleared));
+    EXPECT_FALSE(image->modified);
+    EXPECT_EQ(cleared.size(), 83u) << "the slots still say where labels go";
+    for (const int layer : {-1, 4}) {
+        EXPECT_FALSE(ClearKeyLayer(*image, layer, &cleared)) << layer;
+        EXPECT_TRUE(cleared.empty()) << layer;
+    }
+}
+
+TEST(KeyEdit, SoundLevelsChangeOnlyTheLevelBitsOfTheKeysGiven) {
+    const auto image = NewImage();
+    *image->GetKeyRecord(1, 3) = RecordOf({4}, OPT_AUTO_REPEAT | 1, 9);
+    *image->GetKeyRecord(1, 4) = RecordOf({5}, 2);
+    *image->GetKeyRecord(1, 5) = RecordOf({6}, 0);
+    const std::vector<int> slots{3, 4};
+    ASSERT_TRUE(SetKeySoundLevel(*image, 1, slots, 3));
+    EXPECT_TRUE(SameBytes(*image->GetKeyRecord(1, 3), RecordOf({4}, OPT_AUTO_REPEAT | 3, 9)));
+    EXPECT_EQ(image->GetKeyRecord(1, 4)->options, 3);
+    EXPECT_EQ(image->GetKeyRecord(1, 5)->options, 0) << "a key not shown keeps its level";
+    EXPECT_EQ(image->GetKeyRecord(0, 3)->options, 1) << "another layer keeps its level";
+    EXPECT_TRUE(image->modified);
+
+    image->modified = false;
+    EXPECT_FALSE(SetKeySoundLevel(*image, 1, slots, 3)) << "the same level again";
+    EXPECT_FALSE(image->modified);
+}
+
+TEST(KeyEdit, KeylockSoundLevelsChangeOneSetAlone) {
+    const auto image = NewImage();
+    const std::vector<int> positions{0, 6};
+    ASSERT_TRUE(SetKeylockSoundLevel(*image, 2, positions, 0));
+    for (const int position : positions) {
+        EXPECT_EQ(image->GetKeylockRecord(position, nullptr, 2)->options, 0) << position;
+        EXPECT_EQ(image->GetKeylockRecord(position, nullptr, 0)->options, 1) << position;
+    }
+    EXPECT_EQ(image->GetKeylockRecord(kKeylockSettingsPosition, nullptr, 2)->options, 0);
+}
+
+TEST(KeyEdit, SoundLevelsOutOfRangeChangeNothing) {
+    struct Case {
+        std::string name;
+        bool keylock;
+        int group;
+        std::vector<int> indices;
+        int level;
+    };
+    const Case cases[] = {
+        {"level above High", false, 0, {0}, 4},
+        {"negative level", false, 0, {0}, -1},
+        {"layer 4", false, 4, {0}, 2},
+        {"one slot of the list out of range", false, 0, {0, 128}, 2},
+        {"negative slot", false, 0, {-1}, 2},
+        {"the settings record", true, 0, {kKeylockSettingsPosition}, 2},
+        {"set 4", true, 4, {0}, 2},
+        {"keylock level above High", true, 0, {0}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = NewImage();
+        const auto before = std::make_unique<DevConfigData>(image->Data());
+        EXPECT_FALSE(c.keylock ? SetKeylockSoundLevel(*image, c.group, c.indices, c.level)
+                               : SetKeySoundLevel(*image, c.group, c.indices, c.level));
+        EXPECT_EQ(std::memcmp(before.get(), &image->Data(), sizeof(DevConfigData)), 0);
+        EXPECT_FALSE(image->modified);
+    }
+}
+
+TEST(KeyEdit, TheNotifyOptionRewritesTheSettingsRecordButItsOptions) {
+    const auto image = NewImage();
+    KeyRecord& settings = *image->GetKeylockRecord(kKeylockSettingsPosition, nullptr, 0);
+    // A write has marked the record; an old file left bytes in it.
+    settings = RecordOf({0, 7, 8}, 0x80, 5);
+    ASSERT_TRUE(StoreNotifyKeylockOnReset(*image, true));
+    EXPECT_TRUE(SameBytes(settings, RecordOf({0, 1}, 0x80)));
+    EXPECT_TRUE(NotifiesKeylockOnReset(*image));
+    EXPECT_TRUE(image->modified);
+
+    image->modified = false;
+    EXPECT_FALSE(StoreNotifyKeylockOnReset(*image, true));
+    EXPECT_FALSE(image->modified);
+    EXPECT_TRUE(StoreNotifyKeylockOnReset(*image, false));
+    EXPECT_TRUE(SameBytes(settings, RecordOf({}, 0x80)));
+    EXPECT_FALSE(NotifiesKeylockOnReset(*image));
+    EXPECT_EQ(image->GetKeylockRecord(kKeylockSettingsPosition, nullptr, 1)->codes[1], 0) << "set 0 alone";
 }
 
 }  // namespace
