@@ -123,7 +123,7 @@ private:
     void ClearCurrentLayer();
     void ShowFirmwareVersion(const std::wstring& text);
 
-    // Key edits beyond the key definition dialog (KeyPageEdits.cpp).
+    // Key edits beyond the key definition dialog (DlgTabKbdEdits.cpp).
     PageKind Kind() const;
     void NotifyEdited(EditKind kind, int layer) const;
     // Stores a whole record on the key of `index` in the shown layer (a
