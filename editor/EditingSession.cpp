@@ -63,11 +63,7 @@ KeyFunctionError EditingSession::StoreRecord(const LabelPlace& place, const KeyR
 
 bool EditingSession::SetLabel(const LabelPlace& place, const std::string& label) {
     if (labels_.Get(place) == label) return false;
-    if (place.kind == RecordKind::Keylock) {
-        for (int set = 0; set < kKeylockSetCount; ++set) labels_.Set({RecordKind::Keylock, set, place.index}, label);
-    } else {
-        labels_.Set(place, label);
-    }
+    SetRecordLabel(labels_, place, label);
     return true;
 }
 

@@ -16,16 +16,12 @@ std::optional<LabelPlace> ButtonLabelPlace(KeyPageMode mode, const KeyGridModel&
     return place;
 }
 
-bool SetButtonLabel(KeyLabels& labels, KeyPageMode mode, const KeyGridModel& model, int layer, int index,
-                    const std::string& label) {
-    const std::optional<LabelPlace> place = ButtonLabelPlace(mode, model, layer, index);
-    if (!place) return false;
-    if (mode == KeyPageMode::Keylock) {
-        for (int set = 0; set < kKeylockSetCount; ++set) labels.Set({RecordKind::Keylock, set, index}, label);
+void SetRecordLabel(KeyLabels& labels, const LabelPlace& place, const std::string& label) {
+    if (place.kind == RecordKind::Keylock) {
+        for (int set = 0; set < kKeylockSetCount; ++set) labels.Set({RecordKind::Keylock, set, place.index}, label);
     } else {
-        labels.Set(*place, label);
+        labels.Set(place, label);
     }
-    return true;
 }
 
 LabelFieldValue LabelFromField(std::u16string_view text, std::string_view shownLabel) {

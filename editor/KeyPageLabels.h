@@ -16,10 +16,9 @@ namespace korvel::editor {
 // when the button edits no record.
 std::optional<LabelPlace> ButtonLabelPlace(KeyPageMode mode, const KeyGridModel& model, int layer, int index);
 
-// Sets or removes the label of button `index`; a keylock position's goes to
-// every set, as its function does. False when the button has no label place.
-bool SetButtonLabel(KeyLabels& labels, KeyPageMode mode, const KeyGridModel& model, int layer, int index,
-                    const std::string& label);
+// Sets or removes the label of `place`; a keylock position's goes to every
+// set, as its function does.
+void SetRecordLabel(KeyLabels& labels, const LabelPlace& place, const std::string& label);
 
 // A labelled key shows its whole label, in its lines: what the key means at
 // the till. Other keys show their function cut short (KeyLabelText).

@@ -42,17 +42,19 @@ TEST(KeyPageLabels, AKeylockPositionsLabelGoesToEverySetAKeysToItsLayerOnly) {
     model.keyRows = 5;
     model.keyColumns = 8;
     KeyLabels labels;
-    ASSERT_TRUE(SetButtonLabel(labels, KeyPageMode::Keylock, model, 0, 2, "Manager"));
+    const std::optional<LabelPlace> position = ButtonLabelPlace(KeyPageMode::Keylock, model, 0, 2);
+    ASSERT_TRUE(position);
+    SetRecordLabel(labels, *position, "Manager");
     for (int set = 0; set < kKeylockSetCount; ++set) {
         EXPECT_EQ(labels.Get({RecordKind::Keylock, set, 2}), "Manager") << set;
     }
-    ASSERT_TRUE(SetButtonLabel(labels, KeyPageMode::Keyboard, model, 1, 3, "VOID"));
+    const std::optional<LabelPlace> key = ButtonLabelPlace(KeyPageMode::Keyboard, model, 1, 3);
+    ASSERT_TRUE(key);
+    SetRecordLabel(labels, *key, "VOID");
     EXPECT_EQ(labels.All().size(), static_cast<std::size_t>(kKeylockSetCount) + 1);
     EXPECT_EQ(labels.Get({RecordKind::Key, 1, KeyTableIndex(model, 3)}), "VOID");
 
-    ASSERT_TRUE(SetButtonLabel(labels, KeyPageMode::Keylock, model, 0, 2, ""));
-    EXPECT_EQ(labels.All().size(), 1u);
-    EXPECT_FALSE(SetButtonLabel(labels, KeyPageMode::Keyboard, model, 1, -1, "X"));
+    SetRecordLabel(labels, *position, "");
     EXPECT_EQ(labels.All().size(), 1u);
 }
 

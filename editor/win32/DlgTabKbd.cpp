@@ -10,6 +10,7 @@
 #include "DevConfig.h"
 #include "DlgKeyDefine.h"
 #include "Dpi.h"
+#include "KeyEdit.h"
 #include "KeyFunction.h"
 #include "KeyPageLabels.h"
 #include "Localize.h"
@@ -33,18 +34,6 @@ HICON VolumeIcon(int level) {
     const UINT id = level < 0 ? IDI_VOLUME_MIXED : IDI_VOLUME_MUTE + static_cast<UINT>(level);
     return static_cast<HICON>(
         ::LoadImageW(win::ProgramModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-}
-
-bool IsLayerShiftOrLock(const KeyRecord& record) {
-    const KeyFunctionType type = DecodeKeyFunction(record).type;
-    return type == KeyFunctionType::LayerShift || type == KeyFunctionType::KeyboardLock;
-}
-
-// Copies `source` into `target` and says whether a byte changed.
-bool CopyRecord(const KeyRecord& source, KeyRecord& target) {
-    const bool changed = std::memcmp(&source, &target, sizeof(KeyRecord)) != 0;
-    std::memcpy(&target, &source, sizeof(KeyRecord));
-    return changed;
 }
 
 }  // namespace
@@ -218,7 +207,7 @@ HWND CDlgTabKbd::KeylockLabelWindow(int position) const {
 
 // ---- Labels and texts ------------------------------------------------------------
 
-KeyRecord* CDlgTabKbd::ButtonRecord(int index, int layer) const {
+const KeyRecord* CDlgTabKbd::ButtonRecord(int index, int layer) const {
     if (image_ == nullptr) return nullptr;
     if (mode_ == KeyPageMode::Keylock) {
         return index >= 0 && index < kKeylockPositionCount ? image_->GetKeylockRecord(index, nullptr, layer) : nullptr;
@@ -238,12 +227,17 @@ std::u16string CDlgTabKbd::ButtonText(int index, bool longForm) const {
 
 const std::string& CDlgTabKbd::ButtonLabel(int index) const {
     static const std::string kNone;
-    const std::optional<LabelPlace> place = ButtonLabelPlace(mode_, GridModel(), currentLayer_, index);
-    return labels_ != nullptr && place ? labels_->Get(*place) : kNone;
+    const std::optional<LabelPlace> place = ButtonPlace(index);
+    const EditingSession* session = Session();
+    return session != nullptr && place ? session->Labels().Get(*place) : kNone;
 }
 
-void CDlgTabKbd::SetButtonLabel(int index, const std::string& label) {
-    if (labels_ != nullptr) editor::SetButtonLabel(*labels_, mode_, GridModel(), currentLayer_, index, label);
+std::optional<LabelPlace> CDlgTabKbd::ButtonPlace(int index) const {
+    return ButtonLabelPlace(mode_, GridModel(), currentLayer_, index);
+}
+
+EditingSession* CDlgTabKbd::Session() const {
+    return session_ != nullptr && image_ != nullptr && session_->Image() == image_ ? session_ : nullptr;
 }
 
 KeyFaceLabel CDlgTabKbd::FittedCaption(int index, std::string_view label, const std::u16string& function) const {
@@ -313,8 +307,7 @@ void CDlgTabKbd::RefreshKeyLabels(int index) {
     if (changed) keyGrid_.Invalidate(false);
     commonVolume_ = CommonSoundLevel(options);
     if (mode_ == KeyPageMode::Keylock) {
-        const KeyRecord* settings = image_->GetKeylockRecord(kKeylockSettingsPosition, nullptr, 0);
-        notifyKeylockOnReset_ = settings != nullptr && settings->codes[1] == 1;
+        notifyKeylockOnReset_ = NotifiesKeylockOnReset(*image_);
         const win::CButton notify(Item(IDC_NOTIFY_KEYLOCK));
         notify.SetCheck(notifyKeylockOnReset_ != 0);
         notify.Show(true);
@@ -332,21 +325,16 @@ void CDlgTabKbd::ApplyVolume(int level) {
     // repaint of the button (under Wine over a millisecond).
     const HICON icon = VolumeIcon(commonVolume_);
     if (button.Icon() != icon) button.SetIcon(icon);
-    if (commonVolume_ < 0 || image_ == nullptr) return;
-    // Only a real change counts as an edit: a refresh rewrites the same bits.
-    bool changed = false;
+    EditingSession* session = Session();
+    if (commonVolume_ < 0 || session == nullptr) return;
+    // Only a real change counts as an edit: a refresh sets the same level.
+    std::vector<int> shown;
     for (int index = 0; index < std::min(buttonCount_, kMaxKeyButtons); ++index) {
-        if (!keyGrid_.HasKey(index)) continue;
-        KeyRecord* record = ButtonRecord(index, currentLayer_);
-        if (record == nullptr) continue;
-        const auto options = static_cast<std::uint8_t>((record->options & ~0x03) | commonVolume_);
-        if (options == record->options) continue;
-        record->options = options;
-        changed = true;
+        const std::optional<LabelPlace> place = ButtonPlace(index);
+        if (keyGrid_.HasKey(index) && place) shown.push_back(place->index);
     }
-    if (!changed) return;
-    image_->modified = true;
-    NotifyEdited(EditKind::Volume, currentLayer_);
+    const RecordKind kind = mode_ == KeyPageMode::Keylock ? RecordKind::Keylock : RecordKind::Key;
+    session->SetSoundLevel(kind, currentLayer_, shown, commonVolume_);
 }
 
 // ---- Tips and clicks ---------------------------------------------------------------
@@ -375,14 +363,16 @@ void CDlgTabKbd::OnKeyClicked(int index) {
 }
 
 void CDlgTabKbd::OpenKey(int index) {
-    if (image_ == nullptr || !keyGrid_.HasKey(index)) return;
+    EditingSession* session = Session();
+    const std::optional<LabelPlace> place = ButtonPlace(index);
+    if (session == nullptr || !place || !keyGrid_.HasKey(index)) return;
     const int interfaceType = image_->Data().interfaceType;
     if (interfaceType != kInterfacePs2 && interfaceType != kInterfaceUsb) return;
     const bool keylock = mode_ == KeyPageMode::Keylock;
     const int kind = !keylock ? static_cast<int>(KeyDefineKind::Key)
                      : interfaceType == kInterfacePs2 ? static_cast<int>(KeyDefineKind::KeylockPs2)
                                                       : static_cast<int>(KeyDefineKind::KeylockUsb);
-    KeyRecord* record = ButtonRecord(index, currentLayer_);
+    const KeyRecord* record = ButtonRecord(index, currentLayer_);
     if (record == nullptr) return;
     int first = index + 1;
     int second = 1;
@@ -393,33 +383,21 @@ void CDlgTabKbd::OpenKey(int index) {
     }
     std::uint8_t buffer[kRecordSize];
     std::memcpy(buffer, record, sizeof(buffer));
-    DevConfigData& data = image_->Data();
+    const DevConfigData& data = image_->Data();
     CDlgKeyDefine dialog(hwnd_, kind, first, second, buffer, kRecordSize, data.keyNameLanguage, commonVolume_,
                          kAllTypes);
     if (!keylock) dialog.SetKeyLayer(currentLayer_ + 1);
-    if (labels_ != nullptr && ButtonLabelPlace(mode_, GridModel(), currentLayer_, index)) {
-        dialog.OfferLabel(ButtonLabel(index));
-    }
+    dialog.OfferLabel(ButtonLabel(index));
     if (dialog.DoModal() != IDOK) return;
 
     KeyRecord edited;
     std::memcpy(&edited, buffer, sizeof(edited));
     // A layer shift goes to every layer, or the user is stuck; a keylock
-    // position does the same in every set.
-    bool changed = false;
-    StoreButtonRecord(index, edited, changed);
-    if (dialog.Label() && *dialog.Label() != ButtonLabel(index)) {
-        SetButtonLabel(index, *dialog.Label());
-        changed = true;
-    }
-    const bool languageChanged = dialog.KeyboardLanguage() != data.keyNameLanguage;
-    if (languageChanged) {
-        data.keyNameLanguage = static_cast<std::uint8_t>(dialog.KeyboardLanguage());
-        image_->modified = true;
-        changed = true;
-    }
-    if (changed) NotifyEdited(EditKind::KeyDefinition, currentLayer_);
-    if (languageChanged) {
+    // position does the same in every set. Record, label and language are
+    // one step.
+    const KeyStoreResult stored = session->DefineKey(*place, edited, dialog.Label(), dialog.KeyboardLanguage());
+    if (stored.error != KeyFunctionError::None) ShowRefusal(stored.error);
+    if (stored.languageChanged) {
         ::PostMessageW(Owner(), UM_LANGUAGE_CHANGED, 0, 0);
         return;
     }
@@ -427,22 +405,12 @@ void CDlgTabKbd::OpenKey(int index) {
 }
 
 void CDlgTabKbd::ClearCurrentLayer() {
-    if (image_ == nullptr) return;
+    EditingSession* session = Session();
+    if (session == nullptr) return;
     const int answer = win::ShowMessageBox(hwnd_, win::LoadStringOrEmpty(IDS_CLEAR_LAYER_QUESTION),
                                            ApplicationTitle(), MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) return;
-    bool changed = false;
-    for (int index = 0; index < std::min<int>(image_->Data().keyCount, kMaxKeyButtons); ++index) {
-        KeyRecord* record = ButtonRecord(index, currentLayer_);
-        if (record == nullptr || IsLayerShiftOrLock(*record)) continue;
-        changed |= CopyRecord(KeyRecord{}, *record);
-        changed |= !ButtonLabel(index).empty();
-        SetButtonLabel(index, {});
-    }
-    if (changed) {
-        image_->modified = true;
-        NotifyEdited(EditKind::ClearLayer, currentLayer_);
-    }
+    session->ClearLayer(currentLayer_);
     ApplyVolume(-1);
     RefreshKeyLabels(-1);
 }
@@ -450,17 +418,10 @@ void CDlgTabKbd::ClearCurrentLayer() {
 // ---- Options -------------------------------------------------------------------------
 
 void CDlgTabKbd::StorePageOptions() {
-    if (mode_ != KeyPageMode::Keylock || image_ == nullptr) return;
+    EditingSession* session = Session();
+    if (mode_ != KeyPageMode::Keylock || session == nullptr) return;
     if (hwnd_ != nullptr) notifyKeylockOnReset_ = win::CButton(Item(IDC_NOTIFY_KEYLOCK)).IsChecked();
-    KeyRecord* settings = image_->GetKeylockRecord(kKeylockSettingsPosition, nullptr, 0);
-    if (settings == nullptr) return;
-    KeyRecord stored{};
-    // The options byte stays: a write marks it (bit 7), and an option the
-    // user left as it was is no change to record.
-    stored.options = settings->options;
-    // Byte 3 of the record: notify the keylock position on keyboard reset.
-    if (notifyKeylockOnReset_ != 0) stored.codes[1] = 1;
-    if (CopyRecord(stored, *settings)) image_->modified = true;
+    session->StoreKeylockOptions(notifyKeylockOnReset_ != 0);
 }
 
 // ---- Messages --------------------------------------------------------------------------

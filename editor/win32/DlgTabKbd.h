@@ -6,13 +6,13 @@
 #include <commctrl.h>
 
 #include <array>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Controls.h"
 #include "Dialog.h"
-#include "EditHistory.h"
+#include "EditingSession.h"
 #include "KeyGrid.h"
 #include "KeyLabels.h"
 #include "KeyPageGrid.h"
@@ -42,15 +42,10 @@ public:
     // the keylock settings record. The Keyboard page has no options to store.
     void StorePageOptions();
 
-    // Told after each edit the page made to the image (the main window's
-    // undo history). The key menu offers Undo and Redo as `history` can.
-    void SetEditListener(std::function<void(const EditStep&)> listener, const EditHistory& history) {
-        editListener_ = std::move(listener);
-        history_ = &history;
-    }
-    // The labels of the attached image's keys, which the main window keeps;
-    // the page shows them and its key edits change them.
-    void SetKeyLabels(KeyLabels& labels) { labels_ = &labels; }
+    // The editing session of the main window: the page's key edits go
+    // through it, with the labels it shows, and its key menu offers Undo and
+    // Redo as its history can.
+    void SetSession(EditingSession& session) { session_ = &session; }
     // Shows key layer `layer` (0..3; the Keyboard page only).
     void ShowLayer(int layer);
 
@@ -112,24 +107,23 @@ private:
     // largest size of the key font that holds them on the key.
     KeyFaceLabel FittedCaption(int index, std::string_view label, const std::u16string& function) const;
     // The record a button edits in the current layer (keylock set), or null.
-    KeyRecord* ButtonRecord(int index, int layer) const;
+    const KeyRecord* ButtonRecord(int index, int layer) const;
     std::u16string ButtonText(int index, bool longForm) const;
     // The label of a button in the shown layer, empty when it has none.
     const std::string& ButtonLabel(int index) const;
-    // Sets or removes it; nothing happens where the page has no labels.
-    void SetButtonLabel(int index, const std::string& label);
+    // The record and label a button edits in the shown layer (keylock set).
+    std::optional<LabelPlace> ButtonPlace(int index) const;
+    // The session when it edits the page's image, else null: the page then
+    // edits nothing.
+    EditingSession* Session() const;
     void ApplyVolume(int level);
     void OpenKey(int index);
     void ClearCurrentLayer();
     void ShowFirmwareVersion(const std::wstring& text);
 
     // Key edits beyond the key definition dialog (DlgTabKbdEdits.cpp).
-    PageKind Kind() const;
-    void NotifyEdited(EditKind kind, int layer) const;
-    // Stores a whole record on the key of `index` in the shown layer (a
-    // keylock position in every set), a layer shift on every layer. False,
-    // after telling the user, when the key cannot hold the record's function.
-    bool StoreButtonRecord(int index, const KeyRecord& record, bool& changed);
+    // Tells the user why the key cannot hold a record's function.
+    void ShowRefusal(KeyFunctionError error) const;
     // The grid's current key when `window` is the grid, or -1.
     int ButtonIndexOf(HWND window) const;
     // The menu of a right click (`screen`) or of the menu key (-1, -1) on
@@ -155,9 +149,7 @@ private:
     win::CToolTip toolTip_;
     CKeyGrid keyGrid_;  // after the tip it gives its tools to
     int notifyKeylockOnReset_ = 0;
-    std::function<void(const EditStep&)> editListener_;
-    const EditHistory* history_ = nullptr;
-    KeyLabels* labels_ = nullptr;
+    EditingSession* session_ = nullptr;
 };
 
 }  // namespace korvel::editor

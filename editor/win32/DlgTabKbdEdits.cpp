@@ -1,8 +1,6 @@
 // The key pages' edits beside the key definition dialog: copy, paste and
 // clear of one key (right-click menu, Ctrl+C, Ctrl+V), Copy Layer To..., and
 // the undo/redo entries of the menu, which the main window carries out.
-#include <cstring>
-
 #include "DeviceMessages.h"
 #include "DlgTabKbd.h"
 #include "KeyClipboardAccess.h"
@@ -28,13 +26,6 @@ void AppendMenuText(HMENU menu, UINT id, UINT textId, bool enabled) {
 
 }  // namespace
 
-PageKind CDlgTabKbd::Kind() const { return mode_ == KeyPageMode::Keylock ? PageKind::Keylock : PageKind::Keyboard; }
-
-void CDlgTabKbd::NotifyEdited(EditKind kind, int layer) const {
-    if (!editListener_) return;
-    editListener_(EditStep{kind, EditPlace{Kind(), mode_ == KeyPageMode::Keylock ? -1 : layer}});
-}
-
 void CDlgTabKbd::ShowLayer(int layer) {
     if (mode_ != KeyPageMode::Keyboard || layer < 0 || layer >= kLayerCount || hwnd_ == nullptr) return;
     win::CComboBox layers(Item(IDC_LAYER_COMBO));
@@ -48,66 +39,48 @@ int CDlgTabKbd::ButtonIndexOf(HWND window) const {
     return window != nullptr && window == keyGrid_.Handle() ? keyGrid_.CurrentKey() : -1;
 }
 
-bool CDlgTabKbd::StoreButtonRecord(int index, const KeyRecord& record, bool& changed) {
-    changed = false;
-    const KeyRecord* current = ButtonRecord(index, currentLayer_);
-    if (current == nullptr) return false;
-    // The same bytes again are no edit, even where the key holds a function
-    // the page would not offer (an old file may have put one there).
-    if (std::memcmp(current, &record, sizeof(KeyRecord)) == 0) return true;
-    const KeyFunctionError error =
-        mode_ == KeyPageMode::Keylock
-            ? StoreKeylockRecord(*image_, index, record, &changed)
-            : StoreKeyRecord(*image_, currentLayer_, KeyTableIndex(GridModel(), index), record, &changed);
-    if (error == KeyFunctionError::None) return true;
+void CDlgTabKbd::ShowRefusal(KeyFunctionError error) const {
     const std::u16string text =
         FormatWithText(ToU16(win::LoadStringOrProgramText(IDS_PASTE_REFUSED)), FromUtf8(KeyFunctionErrorText(error)));
     win::ShowMessageBox(hwnd_, ToWide(text), ApplicationTitle(), MB_ICONWARNING | MB_OK);
-    return false;
 }
 
 bool CDlgTabKbd::CopyKey(int index) {
-    const KeyRecord* record = ButtonRecord(index, currentLayer_);
-    if (record == nullptr || !keyGrid_.HasKey(index)) return false;
-    const ClipboardKey key{*record, mode_ == KeyPageMode::Keylock ? RecordKind::Keylock : RecordKind::Key,
-                           ButtonLabel(index)};
-    const std::u16string text = KeyClipboardText(key, image_->Data().keyNameLanguage, LocalKeyTextWords());
-    return PutKeyOnClipboard(hwnd_, key, ToWide(text));
+    const EditingSession* session = Session();
+    const std::optional<LabelPlace> place = ButtonPlace(index);
+    if (session == nullptr || !place || !keyGrid_.HasKey(index)) return false;
+    const std::optional<ClipboardKey> key = session->CopyKey(*place);
+    if (!key) return false;
+    const std::u16string text = KeyClipboardText(*key, image_->Data().keyNameLanguage, LocalKeyTextWords());
+    return PutKeyOnClipboard(hwnd_, *key, ToWide(text));
 }
 
 void CDlgTabKbd::PasteKey(int index) {
-    if (image_ == nullptr || !keyGrid_.HasKey(index)) return;
+    EditingSession* session = Session();
+    const std::optional<LabelPlace> place = ButtonPlace(index);
+    if (session == nullptr || !place || !keyGrid_.HasKey(index)) return;
     const std::optional<ClipboardKey> key = KeyOnClipboard(hwnd_);
     if (!key) {
         ::MessageBeep(MB_ICONWARNING);
         return;
     }
-    bool changed = false;
-    if (!StoreButtonRecord(index, key->record, changed)) return;
-    if (ButtonLabel(index) != key->label) {
-        SetButtonLabel(index, key->label);
-        changed = true;
-    }
-    if (!changed) return;
-    NotifyEdited(EditKind::PasteKey, currentLayer_);
-    RefreshKeyLabels(-1);
+    const KeyStoreResult stored = session->PasteKey(*place, *key);
+    if (stored.error != KeyFunctionError::None) ShowRefusal(stored.error);
+    if (stored.changed) RefreshKeyLabels(-1);
 }
 
 void CDlgTabKbd::ClearKey(int index) {
-    if (image_ == nullptr || !keyGrid_.HasKey(index)) return;
-    bool changed = false;
-    if (!StoreButtonRecord(index, KeyRecord{}, changed)) return;
-    if (!ButtonLabel(index).empty()) {
-        SetButtonLabel(index, {});
-        changed = true;
-    }
-    if (!changed) return;
-    NotifyEdited(EditKind::ClearKey, currentLayer_);
-    RefreshKeyLabels(-1);
+    EditingSession* session = Session();
+    const std::optional<LabelPlace> place = ButtonPlace(index);
+    if (session == nullptr || !place || !keyGrid_.HasKey(index)) return;
+    const KeyStoreResult stored = session->ClearKey(*place);
+    if (stored.error != KeyFunctionError::None) ShowRefusal(stored.error);
+    if (stored.changed) RefreshKeyLabels(-1);
 }
 
 void CDlgTabKbd::CopyLayerTo(int layer) {
-    if (image_ == nullptr || mode_ != KeyPageMode::Keyboard || layer == currentLayer_) return;
+    EditingSession* session = Session();
+    if (session == nullptr || mode_ != KeyPageMode::Keyboard || layer == currentLayer_) return;
     if (LayerHasFunctions(*image_, layer)) {
         const std::u16string question =
             FormatWithText(ToU16(win::LoadStringOrProgramText(IDS_COPY_LAYER_QUESTION)), ToU16(LayerName(layer)));
@@ -115,9 +88,7 @@ void CDlgTabKbd::CopyLayerTo(int layer) {
             return;
         }
     }
-    if (!CopyKeyLayer(*image_, currentLayer_, layer)) return;
-    if (labels_ != nullptr) CopyLayerLabels(*labels_, currentLayer_, layer);
-    NotifyEdited(EditKind::CopyLayer, layer);
+    if (!session->CopyLayer(currentLayer_, layer)) return;
     ShowLayer(layer);
 }
 
@@ -148,8 +119,9 @@ void CDlgTabKbd::ShowEditMenu(HWND clicked, POINT screen) {
         AppendMenuText(menu, IDM_KEY_CLEAR, IDS_MENU_KEY_CLEAR, true);
         ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     }
-    AppendMenuText(menu, IDM_UNDO, IDS_MENU_UNDO, history_ == nullptr || history_->CanUndo());
-    AppendMenuText(menu, IDM_REDO, IDS_MENU_REDO, history_ == nullptr || history_->CanRedo());
+    const EditingSession* session = Session();
+    AppendMenuText(menu, IDM_UNDO, IDS_MENU_UNDO, session == nullptr || session->History().CanUndo());
+    AppendMenuText(menu, IDM_REDO, IDS_MENU_REDO, session == nullptr || session->History().CanRedo());
     const UINT command = static_cast<UINT>(
         win::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, hwnd_));
     ::DestroyMenu(menu);

@@ -398,7 +398,7 @@ void CDlgTabMSR::EditSequence(int track, bool suffix) {
 }
 
 void CDlgTabMSR::NotifyEdited(EditKind kind) const {
-    if (editListener_) editListener_(EditStep{kind, EditPlace{PageKind::Msr, -1}});
+    if (session_ != nullptr && session_->Image() == image_) session_->Record({kind, {PageKind::Msr, -1}});
 }
 
 bool CDlgTabMSR::OnCommand(int id, int code, HWND control) {

@@ -7,12 +7,11 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "Dialog.h"
-#include "EditHistory.h"
+#include "EditingSession.h"
 #include "MsrSettings.h"
 #include "ScrollArea.h"
 
@@ -31,9 +30,10 @@ public:
     bool Apply();
 
     CDevConfig* PageImage() const { return image_; }
-    // Told after the page changed the image at once (a prefix, a suffix, an
-    // Enter marker, OPOS framing cleared); values reach it only on Apply.
-    void SetEditListener(std::function<void(const EditStep&)> listener) { editListener_ = std::move(listener); }
+    // The editing session records a step after the page changed the image at
+    // once (a prefix, a suffix, an Enter marker, OPOS framing cleared);
+    // values reach the image only on Apply.
+    void SetSession(EditingSession& session) { session_ = &session; }
     const std::wstring& FirmwareVersionText() const { return firmwareVersion_; }
 
 protected:
@@ -83,7 +83,7 @@ private:
     // focus back to a box itself.
     int rangeReports_ = 0;
     bool refocusing_ = false;
-    std::function<void(const EditStep&)> editListener_;
+    EditingSession* session_ = nullptr;
     // At a large display scale the page scrolls what its window cannot hold.
     win::CScrollArea scrollArea_;
 };

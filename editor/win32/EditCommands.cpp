@@ -46,14 +46,9 @@ bool IsTextInput(HWND window) {
 
 }  // namespace
 
-void CKorvelDlg::StartHistory() {
-    if (image_) history_.Reset(image_->Data(), !image_->modified, labels_);
-}
+void CKorvelDlg::StartHistory() { session_.StartHistory(); }
 
-void CKorvelDlg::RecordEdit(const EditStep& step) {
-    // Only undo and redo clear `modified`; an edit may only set it.
-    if (image_ && history_.Record(image_->Data(), step, labels_)) image_->modified = true;
-}
+void CKorvelDlg::RecordEdit(const EditStep& step) { session_.Record(step); }
 
 void CKorvelDlg::Undo() { UndoOrRedo(true); }
 
@@ -64,17 +59,14 @@ void CKorvelDlg::UndoOrRedo(bool undo) {
     // Values typed into a page count as the newest step; a page that refuses
     // them has told the user why, and nothing goes back.
     if (!StorePagesIntoImage()) return;
-    const DevConfigData before = image_->Data();
-    const std::optional<EditStep> step =
-        undo ? history_.Undo(image_->Data(), labels_) : history_.Redo(image_->Data(), labels_);
-    image_->modified = history_.IsModified();
-    if (!step) {
+    const std::optional<ShownStep> shown = undo ? session_.Undo() : session_.Redo();
+    if (!shown) {
         ::MessageBeep(MB_OK);
         return;
     }
-    ShowEditPlace(step->place, MsrPageChanged(before, image_->Data()));
+    ShowEditPlace(shown->step.place, shown->msrChanged);
     const std::u16string format = ToU16(win::LoadStringOrProgramText(undo ? IDS_UNDONE : IDS_REDONE));
-    AddLogLine(ToWide(FormatWithText(format, ToU16(DescribeStep(*step)))));
+    AddLogLine(ToWide(FormatWithText(format, ToU16(DescribeStep(shown->step)))));
 }
 
 void CKorvelDlg::ShowEditPlace(const EditPlace& place, bool msrChanged) {

@@ -144,11 +144,10 @@ void CKorvelDlg::SaveConfigurationFile() {
     if (!StorePagesIntoImage()) return;
 
     std::error_code error;
-    if (!SaveConfigurationWithLabels(*image_, labels_, std::filesystem::path(path), error)) {
+    if (!session_.Save(std::filesystem::path(path), error)) {
         ShowFileError(IDS_CANNOT_OPEN_FILE, path, error);
         return;
     }
-    history_.MarkSaved();
     Post(UM_RELOAD_CONFIG, 0, currentPageIndex_);
     currentFileName_ = path;
     AddLogLine(LoggedWithPath(IDS_CONFIG_STORED_TO_FILE, path));
@@ -176,7 +175,7 @@ void CKorvelDlg::MergeOldFormatData() {
     const std::wstring path = Trimmed(ShowFileDialog(FileDialogKind::Open, L"", filter));
     if (path.empty()) return;
 
-    const MergeOutcome outcome = MergeOldFormatFile(*image_, part, std::filesystem::path(path));
+    const MergeOutcome outcome = session_.Merge(part, std::filesystem::path(path));
     switch (outcome.status) {
     case MergeStatus::CannotOpen: ShowFileError(IDS_CANNOT_OPEN_FILE, path, outcome.error); return;
     case MergeStatus::TooBig: ShowFileError(IDS_SOURCE_TOO_BIG, path, outcome.error); return;
@@ -188,7 +187,6 @@ void CKorvelDlg::MergeOldFormatData() {
     case MergeStatus::Merged:
     case MergeStatus::NothingImported: break;
     }
-    RecordEdit({EditKind::Merge, {CurrentPageKind(), -1}});
     Page(CurrentPageKind())->Post(UM_RELOAD_CONFIG, 0, part == OldFilePart::Msr ? 1 : 0);
 }
 

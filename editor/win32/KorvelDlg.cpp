@@ -288,12 +288,8 @@ void CKorvelDlg::CreatePages() {
         page->Create(tab_);
     }
     ArrangePages();
-    const auto record = [this](const EditStep& step) { RecordEdit(step); };
-    for (CDlgTabKbd* page : {&keyboardPage_, &keylockPage_}) {
-        page->SetEditListener(record, history_);
-        page->SetKeyLabels(labels_);
-    }
-    msrPage_.SetEditListener(record);
+    for (CDlgTabKbd* page : {&keyboardPage_, &keylockPage_}) page->SetSession(session_);
+    msrPage_.SetSession(session_);
 }
 
 void CKorvelDlg::SetButtonIcons() {
@@ -712,8 +708,8 @@ void CKorvelDlg::ClearConfiguration() {
         keylockPage_.SetPageImage(nullptr);
         msrPage_.Detach();
         tonePage_.SetPageImage(nullptr);
+        session_.Detach();
         image_.reset();
-        labels_ = {};
         currentFileName_.clear();
     }
     for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, false);
@@ -727,7 +723,7 @@ bool CKorvelDlg::CreateConfiguration(int modelId) {
     if (model == nullptr) return false;
     image_.reset(new (std::nothrow) CDevConfig(*model));
     if (!image_) return false;
-    StartHistory();
+    session_.Attach(*image_);
     for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, true);
     EmptyStatusList();
     LogMessageById(IDS_CONFIG_CREATED);
@@ -745,8 +741,7 @@ bool CKorvelDlg::CreateConfiguration(const DevConfigData& record, KeyLabels labe
 void CKorvelDlg::InstallConfiguration(std::unique_ptr<CDevConfig> image, KeyLabels labels) {
     if (image_) ClearConfiguration();
     image_ = std::move(image);
-    labels_ = std::move(labels);
-    StartHistory();
+    session_.Attach(*image_, std::move(labels));
     for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, true);
 }
 

@@ -17,7 +17,7 @@
 #include "DlgTabKbd.h"
 #include "DlgTabMSR.h"
 #include "DlgTabTone.h"
-#include "EditHistory.h"
+#include "EditingSession.h"
 #include "KeyLabels.h"
 #include "MainWindowLogic.h"
 #include "ModelCatalogue.h"
@@ -84,7 +84,7 @@ public:
     // Records the image's change since the last step (no change: no step)
     // and marks the image modified when there was one.
     void RecordEdit(const EditStep& step);
-    const EditHistory& History() const { return history_; }
+    const EditHistory& History() const { return session_.History(); }
 
     // Runs a device transfer with all key input blocked; keys stay blocked
     // until half a second passes without one afterwards.
@@ -92,7 +92,7 @@ public:
 
     CDevConfig* Image() const { return image_.get(); }
     // What the keys mean at the till; kept beside the configuration file, never in the image.
-    const KeyLabels& Labels() const { return labels_; }
+    const KeyLabels& Labels() const { return session_.Labels(); }
     std::wstring& CurrentFileName() { return currentFileName_; }
     int& AllDevices() { return allDevices_; }
     PageKind CurrentPageKind() const;
@@ -227,7 +227,8 @@ private:
     win::CTabCtrl tab_;
     win::CListBox statusList_;
     std::unique_ptr<CDevConfig> image_;
-    KeyLabels labels_;
+    // The labels, the history and the saved state of the image's edits.
+    EditingSession session_;
     CDlgTabKbd keyboardPage_{KeyPageMode::Keyboard};
     CDlgTabMSR msrPage_;
     CDlgTabKbd keylockPage_{KeyPageMode::Keylock};
@@ -238,7 +239,6 @@ private:
     win::CDialogBase* currentPage_ = nullptr;
     int currentPageIndex_ = -1;
     std::wstring currentFileName_;
-    EditHistory history_;
     Clock* deviceClock_;
     // While the transfer dialog runs, pages are not reloaded (a reload may
     // write the image the worker is using); the parts done wait here.

@@ -48,11 +48,9 @@ void CKorvelDlg::TransferWithDevice(bool isRead) {
         if (!isRead && WriteMayLeavePartialConfiguration(dialog.Report().outcome)) {
             AddLogLine(win::LoadStringOrProgramText(IDS_PARTIAL_WRITE));
         }
-        // The write marked the keylock records it sent: a step of its own,
-        // so that no later step of the user's carries them.
-        if (!isRead) RecordEdit({EditKind::DeviceWrite, {PageKind::Keylock, -1}});
+        if (!isRead) session_.DeviceWritten();
         // Parts that arrived from the device start a new history.
-        if (isRead && deferredReloads_ != 0) StartHistory();
+        if (isRead && deferredReloads_ != 0) session_.DeviceRead();
         for (int kind = 0; kind < 3; ++kind) {
             if ((deferredReloads_ & (1 << kind)) != 0) ReloadPageAfterTransfer(kind);
         }
