@@ -10,6 +10,16 @@
 
 namespace korvel::editor {
 
+namespace {
+
+// Why a place has no record: a key's layer or slot, or a keylock position, out of range.
+KeyFunctionError NoRecordError(const LabelPlace& place) {
+    return place.kind == RecordKind::Keylock ? KeyFunctionError::PositionOutOfRange
+                                             : KeyFunctionError::LayerOutOfRange;
+}
+
+}  // namespace
+
 OpenedFile ReadConfigurationWithLabels(const std::filesystem::path& path, const CModelCatalogue& catalogue) {
     OpenedFile opened{ReadConfigurationFile(path, catalogue), {}};
     if (opened.configuration.check.Usable()) opened.labels = ReadLabelFile(path, opened.configuration.record);
@@ -55,7 +65,7 @@ KeyRecord* EditingSession::RecordAt(const LabelPlace& place) const {
 KeyFunctionError EditingSession::StoreRecord(const LabelPlace& place, const KeyRecord& record, bool& changed) {
     changed = false;
     const KeyRecord* current = RecordAt(place);
-    if (!current) return KeyFunctionError::LayerOutOfRange;
+    if (!current) return NoRecordError(place);
     if (std::memcmp(current, &record, sizeof(KeyRecord)) == 0) return KeyFunctionError::None;
     return place.kind == RecordKind::Keylock ? StoreKeylockRecord(*image_, place.index, record, &changed)
                                              : StoreKeyRecord(*image_, place.group, place.index, record, &changed);
@@ -70,7 +80,7 @@ bool EditingSession::SetLabel(const LabelPlace& place, const std::string& label)
 KeyStoreResult EditingSession::DefineKey(const LabelPlace& place, const KeyRecord& record,
                                          const std::optional<std::string>& label, int language) {
     KeyStoreResult result;
-    if (!RecordAt(place)) return {KeyFunctionError::LayerOutOfRange};
+    if (!RecordAt(place)) return {NoRecordError(place)};
     bool changed = false;
     result.error = StoreRecord(place, record, changed);
     if (label) changed = SetLabel(place, *label) || changed;

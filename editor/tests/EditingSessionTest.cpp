@@ -157,7 +157,7 @@ TEST_F(Session, PasteAndClearOfAKeyCarryItsLabel) {
     EXPECT_EQ(session_.Labels().Get(kKey), "TOTAL");
 
     EXPECT_FALSE(session_.CopyKey({RecordKind::Key, 0, 128}));
-    EXPECT_EQ(session_.ClearKey({RecordKind::Keylock, 0, 7}).error, KeyFunctionError::LayerOutOfRange)
+    EXPECT_EQ(session_.ClearKey({RecordKind::Keylock, 0, 7}).error, KeyFunctionError::PositionOutOfRange)
         << "the settings record is no key";
 }
 
