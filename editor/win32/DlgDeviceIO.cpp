@@ -90,7 +90,9 @@ BOOL CDlgDeviceIO::OnInitDialog() {
     progress_ = std::make_unique<WindowProgressSink>(hwnd_);
     channel_.Attach(config_);
     channel_.progressWindow = progress_.get();
-    SetText(WithSimulatedMark(isRead_ ? L"Read from device..." : L"Write to device...", &channel_.Library()));
+    SetText(WithSimulatedMark(
+        win::LoadStringOrProgramText(isRead_ ? IDS_READ_FROM_DEVICE_TITLE : IDS_WRITE_TO_DEVICE_TITLE),
+        &channel_.Library()));
     for (int part = 0; part < kPartCount; ++part) {
         const auto k = static_cast<size_t>(part);
         if (parts_.available[k]) continue;
@@ -281,7 +283,7 @@ void CDlgDeviceIO::ShowVerifyFailure() const {
     }
     win::ShowMessageBox(hwnd_,
                         ToWide(FormatWithText(ToU16(MessageTextOrNotFound(IDS_VERIFY_FAILED)), ToU16(differences))),
-                        L"Error",
+                        win::LoadStringOrProgramText(IDS_ERROR_CAPTION),
                         MB_ICONERROR | MB_OK);
 }
 
@@ -289,9 +291,11 @@ void CDlgDeviceIO::ShowOpenFailure() const {
     // A device that opened but named no version has only "success" as its
     // result; say what did go wrong instead.
     const std::wstring reason = report_.outcome == TransferOutcome::NoFirmwareVersion
-                                    ? std::wstring(L"(Failure on reading device version.)")
+                                    ? win::LoadStringOrProgramText(IDS_READ_VERSION_FAILURE)
                                     : MessageTextOrNotFound(static_cast<UINT>(ResultMessageId(report_.open.lastResult)));
-    win::ShowMessageBox(hwnd_, MessageTextOrNotFound(IDS_FAILED_TO_OPEN_DEVICE) + L" : " + reason, L"Error",
+    win::ShowMessageBox(hwnd_,
+                        MessageTextOrNotFound(IDS_FAILED_TO_OPEN_DEVICE) + L" : " + reason,
+                        win::LoadStringOrProgramText(IDS_ERROR_CAPTION),
                         MB_ICONERROR | MB_OK);
 }
 

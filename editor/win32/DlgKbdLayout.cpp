@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DeviceLibrary.h"
+#include "DeviceMessages.h"
 #include "DeviceWindowMessages.h"
 #include "Dpi.h"
 #include "KeyCaptureLibrary.h"
@@ -198,7 +199,8 @@ void CDlgKbdLayout::OnDestroy() {
 void CDlgKbdLayout::EnableCapture(bool enable) { captureEnabled = enable; }
 
 void CDlgKbdLayout::SetCaption(const std::wstring& what) {
-    win::CWindow(Item(IDC_SEQUENCE_GROUP)).SetText(L"Virtual Input List for [ " + what + L" ]");
+    win::CWindow(Item(IDC_SEQUENCE_GROUP))
+        .SetText(ToWide(FormatWithText(ToU16(win::LoadStringOrProgramText(IDS_VIRTUAL_INPUT_LIST_FOR)), ToU16(what))));
 }
 
 void CDlgKbdLayout::ShowKeyRecord(EditContext context, int first, int second, std::uint8_t* buffer,

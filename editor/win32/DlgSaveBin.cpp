@@ -24,7 +24,6 @@ namespace {
 constexpr int kProbeDeviceCode = 0x2101;
 // The code the failure message shows: "bad format".
 constexpr int kBadFormatCode = 11;
-constexpr wchar_t kExportCaption[] = L"Binay Update";
 
 struct PartControl {
     int check;
@@ -122,7 +121,7 @@ void CDlgSaveBin::Browse(bool source) {
     request.owner = hwnd_;
     request.kind = source ? win::FileDialogKind::Open : win::FileDialogKind::Save;
     request.initialName = ToWide(proposed);
-    request.filters = {{L"Binary Files (*.bin)", L"*.bin"}, {L"All Files (*.*)", L"*.*"}};
+    request.filters = {FileFilterOf(IDS_FILTER_BINARY, L"*.bin"), AllFilesFilter()};
     std::u16string chosen = TrimmedPath(ToU16(win::ShowFileDialog(request)));
     if (chosen.empty()) return;
     if (!source) chosen = TargetWithExtension(chosen);
@@ -170,7 +169,8 @@ void CDlgSaveBin::OnOK() {
     const FirmwareExportResult result = ExportFirmwareImage(channel_, request);
     if (result.succeeded) {
         win::ShowMessageBox(
-            hwnd_, MessageTextOrNotFound(IDS_DUMP_SUCCEEDED), kExportCaption, MB_ICONINFORMATION | MB_OK);
+            hwnd_, MessageTextOrNotFound(IDS_DUMP_SUCCEEDED), win::LoadStringOrProgramText(IDS_EXPORT_CAPTION),
+            MB_ICONINFORMATION | MB_OK);
         EndDialog(IDOK);
         return;
     }
@@ -179,7 +179,7 @@ void CDlgSaveBin::OnOK() {
         const int code = result.messageId == IDS_CANNOT_OPEN_FILE ? result.systemError.value() : -1;
         MessageBoxById(path.c_str(), static_cast<UINT>(result.messageId), code);
     }
-    MessageBoxById(kExportCaption, IDS_DUMP_FAILED, kBadFormatCode);
+    MessageBoxById(win::LoadStringOrProgramText(IDS_EXPORT_CAPTION).c_str(), IDS_DUMP_FAILED, kBadFormatCode);
 }
 
 }  // namespace korvel::editor
