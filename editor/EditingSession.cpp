@@ -56,6 +56,12 @@ bool EditingSession::Record(const EditStep& step) {
     return true;
 }
 
+void EditingSession::ChangeModel(const ModelInfo& model) {
+    if (!image_) return;
+    image_->SetModel(model);
+    StartHistory();
+}
+
 KeyRecord* EditingSession::RecordAt(const LabelPlace& place) const {
     if (!image_ || !IsLabelPlace(place)) return nullptr;
     return place.kind == RecordKind::Keylock ? image_->GetKeylockRecord(place.index, nullptr, place.group)
@@ -142,7 +148,7 @@ bool EditingSession::SetSoundLevel(RecordKind kind, int group, std::span<const i
 bool EditingSession::StoreKeylockOptions(bool notifyOnReset) {
     if (!image_) return false;
     StoreNotifyKeylockOnReset(*image_, notifyOnReset);
-    return Record({EditKind::PageSettings, {PageKind::Keylock, -1}});
+    return RecordPageSettings(PageKind::Keylock);
 }
 
 MergeOutcome EditingSession::Merge(OldFilePart part, const std::filesystem::path& path) {

@@ -21,6 +21,7 @@
 #include "KeyFunction.h"
 #include "KeyLabels.h"
 #include "LabelFile.h"
+#include "ModelCatalogue.h"
 #include "OldFormatImport.h"
 
 namespace korvel::editor {
@@ -63,13 +64,18 @@ public:
     const KeyLabels& Labels() const { return labels_; }
     const EditHistory& History() const { return history_; }
 
-    // A new history from the image as it is now (a model change that keeps
-    // the image).
+    // A new history from the image as it is now.
     void StartHistory();
     // Records the change made on the image itself since the last step (the
-    // MSR page, a page's settings) as `step`; the image becomes modified.
-    // False when nothing changed: no step.
+    // MSR page's prefixes and suffixes) as `step`; the image becomes
+    // modified. False when nothing changed: no step.
     bool Record(const EditStep& step);
+    // The values page `page` has just stored into the image, as a step of
+    // their own, undone on that page; none when they changed nothing.
+    bool RecordPageSettings(PageKind page) { return Record({EditKind::PageSettings, {page, -1}}); }
+    // A model change that keeps the image: the new model's header (SetModel),
+    // keys, settings and labels kept, and a new history.
+    void ChangeModel(const ModelInfo& model);
 
     // A key addressed by its label's place: a key by (layer, slot), a
     // keylock position by (set, position) - its record and label go to

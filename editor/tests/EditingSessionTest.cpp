@@ -233,6 +233,29 @@ TEST_F(Session, TheKeylockOptionIsAPageSettingsStep) {
     EXPECT_FALSE(NotifiesKeylockOnReset(Image()));
 }
 
+TEST_F(Session, PageSettingsAreAStepOnTheirPageOnlyWhenTheyChangedBytes) {
+    EXPECT_FALSE(session_.RecordPageSettings(PageKind::Msr));
+    Image().Data().tracks[1].prefixBlock[0] ^= 0x40;
+    ASSERT_TRUE(session_.RecordPageSettings(PageKind::Msr));
+    EXPECT_TRUE(Image().modified);
+    const std::optional<ShownStep> undone = session_.Undo();
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->step, (EditStep{EditKind::PageSettings, {PageKind::Msr, -1}}));
+    EXPECT_TRUE(undone->msrChanged);
+}
+
+TEST_F(Session, AModelChangeKeepsKeysAndLabelsAndStartsANewHistory) {
+    ASSERT_TRUE(session_.DefineKey(kKey, kSequence, "TOTAL", Image().Data().keyNameLanguage).changed);
+    session_.ChangeModel(*Catalogue().FindById(14));
+    EXPECT_EQ(Image().Data().modelId, 14);
+    EXPECT_TRUE(Image().modified);
+    EXPECT_TRUE(SameBytes(*Image().GetKeyRecord(kKey.group, kKey.index), kSequence));
+    EXPECT_EQ(session_.Labels().Get(kKey), "TOTAL");
+    EXPECT_FALSE(session_.Undo()) << "no step goes back past the model change";
+    EXPECT_EQ(Image().Data().modelId, 14);
+    EXPECT_TRUE(Image().modified);
+}
+
 TEST_F(Session, ASaveMarksTheSavedStateThatUndoAndRedoMeetAgain) {
     ASSERT_TRUE(session_.DefineKey(kKey, kSequence, "TOTAL", Image().Data().keyNameLanguage).changed);
     std::error_code error;
