@@ -14,8 +14,7 @@ namespace {
 
 // Why a place has no record: a key's layer or slot, or a keylock position, out of range.
 KeyFunctionError NoRecordError(const LabelPlace& place) {
-    return place.kind == RecordKind::Keylock ? KeyFunctionError::PositionOutOfRange
-                                             : KeyFunctionError::LayerOutOfRange;
+    return place.kind == RecordKind::Keylock ? KeyFunctionError::PositionOutOfRange : KeyFunctionError::LayerOutOfRange;
 }
 
 }  // namespace

@@ -134,8 +134,7 @@ private:
     // Sets the label of the place (every set of a keylock position); true
     // when it was another.
     bool SetLabel(const LabelPlace& place, const std::string& label);
-    KeyStoreResult StoreKey(const LabelPlace& place, const KeyRecord& record, const std::string& label,
-                            EditKind kind);
+    KeyStoreResult StoreKey(const LabelPlace& place, const KeyRecord& record, const std::string& label, EditKind kind);
     std::optional<ShownStep> UndoOrRedo(bool undo);
 
     EditHistoryLimits limits_;
