@@ -63,7 +63,7 @@ public:
     bool CreateConfiguration(const DevConfigData& record, KeyLabels labels = {});
     void OnModelChanged();
 
-    // The file commands (FileCommands.cpp).
+    // The file commands (KorvelDlgFiles.cpp).
     enum class FileDialogKind { Open = 0, Save = 1, SaveAs = 2 };
     enum class FileFilter { ConfigurationLayout1, Configuration, OldKeyboard, OldMsr };
     // The chosen path, or empty when the user cancels.
@@ -75,7 +75,7 @@ public:
     // false when the MSR page refused its values (it has told the user why).
     bool StorePagesIntoImage();
 
-    // Undo and redo of the image's edits (EditCommands.cpp): Ctrl+Z, Ctrl+Y
+    // Undo and redo of the image's edits (KorvelDlgEdit.cpp): Ctrl+Z, Ctrl+Y
     // and Ctrl+Shift+Z, and the key pages' right-click menu. Values a page
     // holds but has not yet stored become a step first. The page and layer
     // of the step are shown and the log says what went back or came again.
@@ -187,7 +187,7 @@ private:
     void DrawBackground(HDC dc) const;
     const ModelInfo* FindModel(int id) const;
 
-    // Device commands (MainWindowDeviceCommands.cpp).
+    // Device commands (KorvelDlgDevice.cpp).
     void OnReadFromDevice();
     void OnWriteToDevice();
     void TransferWithDevice(bool isRead);
@@ -199,7 +199,7 @@ private:
     void UpdateDevicePresence();
     void ReloadPageAfterTransfer(int kind);
 
-    // Edit history (EditCommands.cpp).
+    // Edit history (KorvelDlgEdit.cpp).
     // A new history from the current image (Open, model choice, device read).
     void StartHistory();
     void UndoOrRedo(bool undo);
