@@ -7,11 +7,12 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ConfigPage.h"
 #include "Controls.h"
-#include "Dialog.h"
 #include "EditHistory.h"
 #include "KeyGrid.h"
 #include "KeyLabels.h"
@@ -25,7 +26,7 @@ struct KeyRecord;
 
 namespace korvel::editor {
 
-class CDlgTabKbd : public win::CDialogBase, public CKeyGrid::Owner {
+class CDlgTabKbd : public CConfigPage, public CKeyGrid::Owner {
 public:
     explicit CDlgTabKbd(KeyPageMode mode);
     ~CDlgTabKbd() override;
@@ -37,10 +38,16 @@ public:
     // Detaches the current image (its keys go, the F/W version text is
     // emptied) and attaches `image` when it is not null: grid and labels of
     // layer 1.
-    void SetPageImage(CDevConfig* image);
+    void SetPageImage(CDevConfig* image) override;
     // Keylock page: writes "Notify keylock position on keyboard reset." into
     // the keylock settings record. The Keyboard page has no options to store.
     void StorePageOptions();
+
+    // As a page of the main window: Keyboard or Keylock by the mode.
+    PageKind Kind() const override;
+    std::wstring TabText() const override;
+    bool StoreIntoImage() override;
+    std::optional<OldFilePart> OldFormatPart() const override;
 
     // Told after each edit the page made to the image (the main window's
     // undo history). The key menu offers Undo and Redo as `history` can.
@@ -124,7 +131,6 @@ private:
     void ShowFirmwareVersion(const std::wstring& text);
 
     // Key edits beyond the key definition dialog (KeyPageEdits.cpp).
-    PageKind Kind() const;
     void NotifyEdited(EditKind kind, int layer) const;
     // Stores a whole record on the key of `index` in the shown layer (a
     // keylock position in every set), a layer shift on every layer. False,

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ConfigPage.h"
 #include "Controls.h"
 #include "DevConfig.h"
 #include "Dialog.h"
@@ -97,7 +98,7 @@ public:
     int& AllDevices() { return allDevices_; }
     PageKind CurrentPageKind() const;
     // The page of `kind` (null for PageKind::None).
-    win::CDialogBase* Page(PageKind kind);
+    CConfigPage* Page(PageKind kind);
     CDlgTabKbd& KeyboardPage() { return keyboardPage_; }
     CDlgTabMSR& MsrPage() { return msrPage_; }
     CDlgTabKbd& KeylockPage() { return keylockPage_; }
@@ -118,10 +119,18 @@ protected:
     void OnCancel() override {}
 
 private:
+    // The keyboard hook and the key block (KorvelDlgKeyboardHook.cpp).
     static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wp, LPARAM lp);
+    void InstallKeyboardHook();
+    void RemoveKeyboardHook();
+    void EndKeyBlock();
+    static constexpr UINT_PTR kKeyBlockTimer = 1000;
 
-    // The Keylock page's options, as a step of their own, when the image has a keylock.
-    void StoreKeylockPage();
+    // The pages (KorvelDlgPages.cpp).
+    // Stores what `page` holds as a step of its own; false when it refused.
+    bool StorePage(CConfigPage& page);
+    // Every page of the image stores what it holds, whether or not one refuses.
+    void StoreEveryPage();
 
     void CreateFonts();
     void FillModelCombo();
@@ -176,13 +185,12 @@ private:
     void OnTransferDone(WPARAM kind, LPARAM written);
     void OnGlobalVolume(LPARAM commonVolume);
     void OnLanguageChanged();
+    // The tool row (KorvelDlgToolRow.cpp).
     void EnableButton(int id, bool enable) const;
+    void SetButtonIcon(int id, int iconId) const;
     // Command buttons are drawn by the window: a disabled one greyed.
     bool DrawCommandButton(const DRAWITEMSTRUCT& item) const;
-    static void DrawDisabledIcon(HDC dc, int x, int y, int size, HICON icon);
-    void SetButtonIcon(int id, int iconId) const;
     void EmptyStatusList();
-    void AttachImage(PageKind kind);
     bool PaintMinimised();
     void DrawBackground(HDC dc) const;
     const ModelInfo* FindModel(int id) const;
@@ -232,10 +240,12 @@ private:
     CDlgTabMSR msrPage_;
     CDlgTabKbd keylockPage_{KeyPageMode::Keylock};
     CDlgTabTone tonePage_;
+    // Every page, in the order their windows are made.
+    const std::array<CConfigPage*, 4> pages_{&msrPage_, &keyboardPage_, &keylockPage_, &tonePage_};
+    // The image's pages in tab order; unused slots are null.
     static constexpr int kPageSlots = 10;
-    std::array<win::CDialogBase*, kPageSlots> pageTable_{};
-    std::array<PageKind, kPageSlots> pageKinds_{};
-    win::CDialogBase* currentPage_ = nullptr;
+    std::array<CConfigPage*, kPageSlots> pageTable_{};
+    CConfigPage* currentPage_ = nullptr;
     int currentPageIndex_ = -1;
     std::wstring currentFileName_;
     EditHistory history_;
