@@ -119,6 +119,78 @@ protected:
     void OnCancel() override {}
 
 private:
+    // Start-up, the image, the model change and the log (KorvelDlg.cpp).
+    void CreateFonts();
+    void FillModelCombo();
+    void SetWindowIcons();
+    void ShowSelectModelButton();
+    void AddSystemMenuItem();
+    // Makes `image` current after discarding the old one; Merge, Read and
+    // Write become usable.
+    void InstallConfiguration(std::unique_ptr<CDevConfig> image, KeyLabels labels = {});
+    bool Ask(UINT id, UINT style);
+    void OnNew();
+    void OnExit();
+    void OnClose();
+    void OnSelectModel();
+    void OnStatusListDoubleClick();
+    void OnAllDevicesClicked();
+    void EmptyStatusList();
+    bool PaintMinimised();
+    void DrawBackground(HDC dc) const;
+    const ModelInfo* FindModel(int id) const;
+
+    // Where the controls sit (KorvelDlgLayout.cpp).
+    // `pixels` at 96 DPI for this window's DPI.
+    int Px(int pixels) const;
+    void PlaceControls();
+    // The tab, the status list and the tool row for the client size.
+    void ArrangeFrame();
+    // The pages inside the tab.
+    void ArrangePages();
+    // The F/W version line and "All Devices" beside the tabs.
+    void ArrangeTabRow();
+    void PlaceSelectModelButton();
+    // Moves to the monitor's suggested rectangle and lays out for `dpi`.
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+
+    // The tool row (KorvelDlgToolRow.cpp).
+    // The same for the tool row, which may be narrower.
+    int ToolPx(int pixels) const;
+    // The command buttons, the F/W version line and the "all devices" box,
+    // for the client width and the DPI.
+    void ArrangeToolRow();
+    void SetButtonIcons();
+    void CreateToolTips();
+    void EnableButton(int id, bool enable) const;
+    void SetButtonIcon(int id, int iconId) const;
+    // Command buttons are drawn by the window: a disabled one greyed.
+    bool DrawCommandButton(const DRAWITEMSTRUCT& item) const;
+
+    // The pages (KorvelDlgPages.cpp).
+    void CreatePages();
+    // Shows the page at tab index `index` (-1 or an empty slot: none).
+    void SelectPage(int index);
+    void OnTabChanged();
+    // Ctrl+Tab and Ctrl+Shift+Tab show the next and the previous page.
+    bool OnPageSwitchKey(const MSG& msg);
+    // Stores what `page` holds as a step of its own; false when it refused.
+    bool StorePage(CConfigPage& page);
+    // Every page of the image stores what it holds, whether or not one refuses.
+    void StoreEveryPage();
+    // The values of the page the user leaves become a step now, so that
+    // undo meets them in the order they were made. False when the MSR page
+    // refused a value: it has said why and holds the focus on it, and the
+    // user stays on the page.
+    bool StoreLeftPage();
+
+    // Messages of pages and dialogs (KorvelDlgMessages.cpp).
+    void OnTimer(UINT_PTR id);
+    bool OnReloadConfig(LPARAM pageIndex);
+    void OnTransferDone(WPARAM kind, LPARAM written);
+    void OnGlobalVolume(LPARAM commonVolume);
+    void OnLanguageChanged();
+
     // The keyboard hook and the key block (KorvelDlgKeyboardHook.cpp).
     static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wp, LPARAM lp);
     void InstallKeyboardHook();
@@ -126,74 +198,9 @@ private:
     void EndKeyBlock();
     static constexpr UINT_PTR kKeyBlockTimer = 1000;
 
-    // The pages (KorvelDlgPages.cpp).
-    // Stores what `page` holds as a step of its own; false when it refused.
-    bool StorePage(CConfigPage& page);
-    // Every page of the image stores what it holds, whether or not one refuses.
-    void StoreEveryPage();
-
-    void CreateFonts();
-    void FillModelCombo();
-    void PlaceControls();
-    // The tab, the status list and the tool row for the client size.
-    void ArrangeFrame();
-    // The pages inside the tab.
-    void ArrangePages();
-    void PlaceSelectModelButton();
-    // The command buttons, the F/W version line and the "all devices" box,
-    // for the client width and the DPI.
-    void ArrangeToolRow();
-    // The F/W version line and "All Devices" beside the tabs.
-    void ArrangeTabRow();
-    void SetWindowIcons();
-    // Moves to the monitor's suggested rectangle and lays out for `dpi`.
-    void OnDpiChanged(UINT dpi, const RECT& suggested);
-    // Ctrl+Tab and Ctrl+Shift+Tab show the next and the previous page.
-    bool OnPageSwitchKey(const MSG& msg);
-    // `pixels` at 96 DPI for this window's DPI.
-    int Px(int pixels) const;
-    // The same for the tool row, which may be narrower.
-    int ToolPx(int pixels) const;
-    void CreatePages();
-    void SetButtonIcons();
-    void CreateToolTips();
-    void ShowSelectModelButton();
-    void AddSystemMenuItem();
-    // Makes `image` current after discarding the old one; Merge, Read and
-    // Write become usable.
-    void InstallConfiguration(std::unique_ptr<CDevConfig> image, KeyLabels labels = {});
+    // File commands (KorvelDlgFiles.cpp).
     // Shows message `id` for a file that could not be read or written.
     void ShowFileError(UINT id, const std::wstring& path, const std::error_code& error);
-
-    bool Ask(UINT id, UINT style);
-    void OnNew();
-    void OnExit();
-    void OnClose();
-    void OnSelectModel();
-    void OnTabChanged();
-    // The values of the page the user leaves become a step now, so that
-    // undo meets them in the order they were made. False when the MSR page
-    // refused a value: it has said why and holds the focus on it, and the
-    // user stays on the page.
-    bool StoreLeftPage();
-    // Shows the page at tab index `index` (-1 or an empty slot: none).
-    void SelectPage(int index);
-    void OnStatusListDoubleClick();
-    void OnAllDevicesClicked();
-    void OnTimer(UINT_PTR id);
-    bool OnReloadConfig(LPARAM pageIndex);
-    void OnTransferDone(WPARAM kind, LPARAM written);
-    void OnGlobalVolume(LPARAM commonVolume);
-    void OnLanguageChanged();
-    // The tool row (KorvelDlgToolRow.cpp).
-    void EnableButton(int id, bool enable) const;
-    void SetButtonIcon(int id, int iconId) const;
-    // Command buttons are drawn by the window: a disabled one greyed.
-    bool DrawCommandButton(const DRAWITEMSTRUCT& item) const;
-    void EmptyStatusList();
-    bool PaintMinimised();
-    void DrawBackground(HDC dc) const;
-    const ModelInfo* FindModel(int id) const;
 
     // Device commands (KorvelDlgDevice.cpp).
     void OnReadFromDevice();

@@ -97,8 +97,6 @@ void CKorvelDlg::ShowEditPlace(const EditPlace& place, bool msrChanged) {
     }
 }
 
-bool CKorvelDlg::StoreLeftPage() { return currentPage_ == nullptr || StorePage(*currentPage_); }
-
 bool CKorvelDlg::OnEditShortcut(const MSG& msg) {
     if (msg.message != WM_KEYDOWN || (::GetKeyState(VK_CONTROL) & 0x8000) == 0 || !image_) return false;
     // Text boxes keep their own Ctrl+Z.

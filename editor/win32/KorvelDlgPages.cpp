@@ -109,4 +109,6 @@ void CKorvelDlg::StoreEveryPage() {
     }
 }
 
+bool CKorvelDlg::StoreLeftPage() { return currentPage_ == nullptr || StorePage(*currentPage_); }
+
 }  // namespace korvel::editor
