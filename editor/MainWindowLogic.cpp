@@ -89,9 +89,9 @@ int ComboIndexForModel(const std::vector<ModelInfo>& models, std::optional<int> 
 
 TransferPart TransferPartOf(int kind) {
     switch (kind) {
-    case 0: return {PageKind::Keyboard, IDS_KEYBOARD, 0};
-    case 1: return {PageKind::Msr, IDS_MSR, 1};
-    case 2: return {PageKind::Keylock, IDS_KEYLOCK, 0};
+    case 0: return {PageKind::Keyboard, IDS_KEYBOARD};
+    case 1: return {PageKind::Msr, IDS_MSR};
+    case 2: return {PageKind::Keylock, IDS_KEYLOCK};
     default: return {};
     }
 }

@@ -84,7 +84,6 @@ int ComboIndexForModel(const std::vector<ModelInfo>& models, std::optional<int> 
 struct TransferPart {
     PageKind page = PageKind::None;
     int nameId = 0;
-    long reloadParam = 0;  // what the page's reload is told
 };
 TransferPart TransferPartOf(int kind);
 

@@ -43,6 +43,11 @@ std::optional<std::wstring> LoadResString(UINT id, HMODULE module) {
     return text;
 }
 
+HICON LoadProgramIcon(int id, int size) {
+    return static_cast<HICON>(
+        ::LoadImageW(ProgramModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED));
+}
+
 std::optional<std::wstring> LoadResString(UINT id) { return LoadResString(id, ResourceModule()); }
 
 std::wstring LoadStringOrEmpty(UINT id) { return LoadResString(id).value_or(std::wstring()); }

@@ -12,6 +12,10 @@ namespace korvel::win {
 // The executable's own module.
 HMODULE ProgramModule();
 
+// Icon `id` of the program's own module, `size` pixels square; shared, so
+// never destroyed.
+HICON LoadProgramIcon(int id, int size);
+
 // The module whose string table is in force: the language library when one is
 // active, else the program.
 HMODULE ResourceModule();

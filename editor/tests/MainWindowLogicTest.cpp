@@ -151,8 +151,7 @@ TEST(ComboIndexForModel, PlaceholderWithoutImageOrUnknownModel) {
 TEST(TransferPartOf, KnownPartsAndUnknown) {
     EXPECT_EQ(TransferPartOf(0).nameId, IDS_KEYBOARD);
     EXPECT_EQ(TransferPartOf(1).page, PageKind::Msr);
-    EXPECT_EQ(TransferPartOf(1).reloadParam, 1);  // the MSR page detects OPOS mode again
-    EXPECT_EQ(TransferPartOf(2).reloadParam, 0);
+    EXPECT_EQ(TransferPartOf(2).page, PageKind::Keylock);
     EXPECT_EQ(TransferPartOf(3).page, PageKind::None);
     EXPECT_EQ(TransferPartOf(-1).nameId, 0);
 }

@@ -39,12 +39,29 @@ HICON VolumeIcon(int level) {
 
 }  // namespace
 
-CDlgTabKbd::CDlgTabKbd(KeyPageMode mode) : win::CDialogBase(IDD_TAB_KBD), mode_(mode) {}
+CDlgTabKbd::CDlgTabKbd(KeyPageMode mode) : CConfigPage(IDD_TAB_KBD), mode_(mode) {}
 
 CDlgTabKbd::~CDlgTabKbd() {
     RemoveKeys();
     toolTip_.Destroy();
     DeleteFonts();
+}
+
+// ---- As a page of the main window ----------------------------------------------------
+
+PageKind CDlgTabKbd::Kind() const { return mode_ == KeyPageMode::Keylock ? PageKind::Keylock : PageKind::Keyboard; }
+
+std::wstring CDlgTabKbd::TabText() const {
+    return win::LoadStringOrEmpty(mode_ == KeyPageMode::Keylock ? IDS_KEYLOCK : IDS_KEYBOARD);
+}
+
+bool CDlgTabKbd::StoreIntoImage() {
+    StorePageOptions();
+    return true;
+}
+
+std::optional<OldFilePart> CDlgTabKbd::OldFormatPart() const {
+    return mode_ == KeyPageMode::Keylock ? OldFilePart::Keylock : OldFilePart::Keyboard;
 }
 
 void CDlgTabKbd::DeleteFonts() {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ConfigPage.h"
 #include "Controls.h"
-#include "Dialog.h"
 #include "EditingSession.h"
 #include "KeyGrid.h"
 #include "KeyLabels.h"
@@ -25,7 +25,7 @@ struct KeyRecord;
 
 namespace korvel::editor {
 
-class CDlgTabKbd : public win::CDialogBase, public CKeyGrid::Owner {
+class CDlgTabKbd : public CConfigPage, public CKeyGrid::Owner {
 public:
     explicit CDlgTabKbd(KeyPageMode mode);
     ~CDlgTabKbd() override;
@@ -37,10 +37,16 @@ public:
     // Detaches the current image (its keys go, the F/W version text is
     // emptied) and attaches `image` when it is not null: grid and labels of
     // layer 1.
-    void SetPageImage(CDevConfig* image);
+    void SetPageImage(CDevConfig* image) override;
     // Keylock page: writes "Notify keylock position on keyboard reset." into
     // the keylock settings record. The Keyboard page has no options to store.
     void StorePageOptions();
+
+    // As a page of the main window: Keyboard or Keylock by the mode.
+    PageKind Kind() const override;
+    std::wstring TabText() const override;
+    bool StoreIntoImage() override;
+    std::optional<OldFilePart> OldFormatPart() const override;
 
     // The editing session of the main window: the page's key edits go
     // through it, with the labels it shows, and its key menu offers Undo and

@@ -112,7 +112,17 @@ int SelectedIndex(win::CComboBox combo) { return std::max(combo.GetCurSel(), 0);
 
 }  // namespace
 
-CDlgTabMSR::CDlgTabMSR() : win::CDialogBase(IDD_TAB_MSR) {}
+CDlgTabMSR::CDlgTabMSR() : CConfigPage(IDD_TAB_MSR) {}
+
+std::wstring CDlgTabMSR::TabText() const { return win::LoadStringOrEmpty(IDS_MSR); }
+
+void CDlgTabMSR::SetPageImage(CDevConfig* image) {
+    if (image != nullptr) {
+        Attach(image);
+    } else {
+        Detach();
+    }
+}
 
 BOOL CDlgTabMSR::OnInitDialog() {
     for (const TrackControls& track : kTracks) {

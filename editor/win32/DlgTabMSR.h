@@ -10,14 +10,14 @@
 #include <optional>
 #include <string>
 
-#include "Dialog.h"
+#include "ConfigPage.h"
 #include "EditingSession.h"
 #include "MsrSettings.h"
 #include "ScrollArea.h"
 
 namespace korvel::editor {
 
-class CDlgTabMSR : public win::CDialogBase {
+class CDlgTabMSR : public CConfigPage {
 public:
     CDlgTabMSR();
 
@@ -29,6 +29,14 @@ public:
     // filtering value is out of range, and when no image is attached.
     bool Apply();
 
+    // As a page of the main window: attaching and storing are Attach, Detach
+    // and Apply.
+    PageKind Kind() const override { return PageKind::Msr; }
+    std::wstring TabText() const override;
+    void SetPageImage(CDevConfig* image) override;
+    bool StoreIntoImage() override { return Apply(); }
+    std::optional<OldFilePart> OldFormatPart() const override { return OldFilePart::Msr; }
+
     CDevConfig* PageImage() const { return image_; }
     // The editing session records a step after the page changed the image at
     // once (a prefix, a suffix, an Enter marker, OPOS framing cleared);
@@ -37,6 +45,8 @@ public:
     const std::wstring& FirmwareVersionText() const { return firmwareVersion_; }
 
 protected:
+    // Data from outside: OPOS mode is detected afresh.
+    LPARAM NewDataReloadParam() const override { return 1; }
     BOOL OnInitDialog() override;
     bool OnCommand(int id, int code, HWND control) override;
     bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;

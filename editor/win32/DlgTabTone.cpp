@@ -2,11 +2,14 @@
 
 #include "Localize.h"
 #include "Messages.h"
+#include "ResourceModule.h"
 #include "resource.h"
 
 namespace korvel::editor {
 
-CDlgTabTone::CDlgTabTone() : win::CDialogBase(IDD_TAB_TONE) {}
+CDlgTabTone::CDlgTabTone() : CConfigPage(IDD_TAB_TONE) {}
+
+std::wstring CDlgTabTone::TabText() const { return win::LoadStringOrEmpty(IDS_TONE_INDICATOR); }
 
 BOOL CDlgTabTone::OnInitDialog() {
     LocalizeDialogControls(hwnd_);

@@ -2,7 +2,7 @@
 // page has none; it keeps the image pointer like every other page.
 #pragma once
 
-#include "Dialog.h"
+#include "ConfigPage.h"
 
 namespace korvel {
 class CDevConfig;
@@ -10,13 +10,18 @@ class CDevConfig;
 
 namespace korvel::editor {
 
-class CDlgTabTone : public win::CDialogBase {
+class CDlgTabTone : public CConfigPage {
 public:
     CDlgTabTone();
 
     // The main window attaches the current image (or null) when it rebuilds its pages.
-    void SetPageImage(CDevConfig* image) { image_ = image; }
+    void SetPageImage(CDevConfig* image) override { image_ = image; }
     CDevConfig* PageImage() const { return image_; }
+
+    PageKind Kind() const override { return PageKind::Tone; }
+    std::wstring TabText() const override;
+    // Nothing to store: the image holds no tone settings.
+    bool StoreIntoImage() override { return true; }
 
 protected:
     BOOL OnInitDialog() override;

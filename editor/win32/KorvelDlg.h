@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ConfigPage.h"
 #include "Controls.h"
 #include "DevConfig.h"
 #include "Dialog.h"
@@ -63,7 +64,7 @@ public:
     bool CreateConfiguration(const DevConfigData& record, KeyLabels labels = {});
     void OnModelChanged();
 
-    // The file commands (FileCommands.cpp).
+    // The file commands (KorvelDlgFiles.cpp).
     enum class FileDialogKind { Open = 0, Save = 1, SaveAs = 2 };
     enum class FileFilter { ConfigurationLayout1, Configuration, OldKeyboard, OldMsr };
     // The chosen path, or empty when the user cancels.
@@ -75,7 +76,7 @@ public:
     // false when the MSR page refused its values (it has told the user why).
     bool StorePagesIntoImage();
 
-    // Undo and redo of the image's edits (EditCommands.cpp): Ctrl+Z, Ctrl+Y
+    // Undo and redo of the image's edits (KorvelDlgEdit.cpp): Ctrl+Z, Ctrl+Y
     // and Ctrl+Shift+Z, and the key pages' right-click menu. Values a page
     // holds but has not yet stored become a step first. The page and layer
     // of the step are shown and the log says what went back or came again.
@@ -97,7 +98,7 @@ public:
     int& AllDevices() { return allDevices_; }
     PageKind CurrentPageKind() const;
     // The page of `kind` (null for PageKind::None).
-    win::CDialogBase* Page(PageKind kind);
+    CConfigPage* Page(PageKind kind);
     CDlgTabKbd& KeyboardPage() { return keyboardPage_; }
     CDlgTabMSR& MsrPage() { return msrPage_; }
     CDlgTabKbd& KeylockPage() { return keylockPage_; }
@@ -118,76 +119,90 @@ protected:
     void OnCancel() override {}
 
 private:
-    static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wp, LPARAM lp);
-
-    // The Keylock page's options, as a step of their own, when the image has a keylock.
-    void StoreKeylockPage();
-
+    // Start-up, the image, the model change and the log (KorvelDlg.cpp).
     void CreateFonts();
     void FillModelCombo();
-    void PlaceControls();
-    // The tab, the status list and the tool row for the client size.
-    void ArrangeFrame();
-    // The pages inside the tab.
-    void ArrangePages();
-    void PlaceSelectModelButton();
-    // The command buttons, the F/W version line and the "all devices" box,
-    // for the client width and the DPI.
-    void ArrangeToolRow();
-    // The F/W version line and "All Devices" beside the tabs.
-    void ArrangeTabRow();
     void SetWindowIcons();
-    // Moves to the monitor's suggested rectangle and lays out for `dpi`.
-    void OnDpiChanged(UINT dpi, const RECT& suggested);
-    // Ctrl+Tab and Ctrl+Shift+Tab show the next and the previous page.
-    bool OnPageSwitchKey(const MSG& msg);
-    // `pixels` at 96 DPI for this window's DPI.
-    int Px(int pixels) const;
-    // The same for the tool row, which may be narrower.
-    int ToolPx(int pixels) const;
-    void CreatePages();
-    void SetButtonIcons();
-    void CreateToolTips();
     void ShowSelectModelButton();
     void AddSystemMenuItem();
     // Makes `image` current after discarding the old one; Merge, Read and
     // Write become usable.
     void InstallConfiguration(std::unique_ptr<CDevConfig> image, KeyLabels labels = {});
-    // Shows message `id` for a file that could not be read or written.
-    void ShowFileError(UINT id, const std::wstring& path, const std::error_code& error);
-
     bool Ask(UINT id, UINT style);
     void OnNew();
     void OnExit();
     void OnClose();
     void OnSelectModel();
+    void OnStatusListDoubleClick();
+    void OnAllDevicesClicked();
+    void EmptyStatusList();
+    bool PaintMinimised();
+    void DrawBackground(HDC dc) const;
+    const ModelInfo* FindModel(int id) const;
+
+    // Where the controls sit (KorvelDlgLayout.cpp).
+    // `pixels` at 96 DPI for this window's DPI.
+    int Px(int pixels) const;
+    void PlaceControls();
+    // The tab, the status list and the tool row for the client size.
+    void ArrangeFrame();
+    // The pages inside the tab.
+    void ArrangePages();
+    // The F/W version line and "All Devices" beside the tabs.
+    void ArrangeTabRow();
+    void PlaceSelectModelButton();
+    // Moves to the monitor's suggested rectangle and lays out for `dpi`.
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+
+    // The tool row (KorvelDlgToolRow.cpp).
+    // The same for the tool row, which may be narrower.
+    int ToolPx(int pixels) const;
+    // The command buttons, the F/W version line and the "all devices" box,
+    // for the client width and the DPI.
+    void ArrangeToolRow();
+    void SetButtonIcons();
+    void CreateToolTips();
+    void EnableButton(int id, bool enable) const;
+    void SetButtonIcon(int id, int iconId) const;
+    // Command buttons are drawn by the window: a disabled one greyed.
+    bool DrawCommandButton(const DRAWITEMSTRUCT& item) const;
+
+    // The pages (KorvelDlgPages.cpp).
+    void CreatePages();
+    // Shows the page at tab index `index` (-1 or an empty slot: none).
+    void SelectPage(int index);
     void OnTabChanged();
+    // Ctrl+Tab and Ctrl+Shift+Tab show the next and the previous page.
+    bool OnPageSwitchKey(const MSG& msg);
+    // Stores what `page` holds as a step of its own; false when it refused.
+    bool StorePage(CConfigPage& page);
+    // Every page of the image stores what it holds, whether or not one refuses.
+    void StoreEveryPage();
     // The values of the page the user leaves become a step now, so that
     // undo meets them in the order they were made. False when the MSR page
     // refused a value: it has said why and holds the focus on it, and the
     // user stays on the page.
     bool StoreLeftPage();
-    // Shows the page at tab index `index` (-1 or an empty slot: none).
-    void SelectPage(int index);
-    void OnStatusListDoubleClick();
-    void OnAllDevicesClicked();
+
+    // Messages of pages and dialogs (KorvelDlgMessages.cpp).
     void OnTimer(UINT_PTR id);
     bool OnReloadConfig(LPARAM pageIndex);
     void OnTransferDone(WPARAM kind, LPARAM written);
     void OnGlobalVolume(LPARAM commonVolume);
     void OnLanguageChanged();
-    void EnableButton(int id, bool enable) const;
-    // Command buttons are drawn by the window: a disabled one greyed.
-    bool DrawCommandButton(const DRAWITEMSTRUCT& item) const;
-    static void DrawDisabledIcon(HDC dc, int x, int y, int size, HICON icon);
-    void SetButtonIcon(int id, int iconId) const;
-    void EmptyStatusList();
-    void AttachImage(PageKind kind);
-    bool PaintMinimised();
-    void DrawBackground(HDC dc) const;
-    const ModelInfo* FindModel(int id) const;
 
-    // Device commands (MainWindowDeviceCommands.cpp).
+    // The keyboard hook and the key block (KorvelDlgKeyboardHook.cpp).
+    static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wp, LPARAM lp);
+    void InstallKeyboardHook();
+    void RemoveKeyboardHook();
+    void EndKeyBlock();
+    static constexpr UINT_PTR kKeyBlockTimer = 1000;
+
+    // File commands (KorvelDlgFiles.cpp).
+    // Shows message `id` for a file that could not be read or written.
+    void ShowFileError(UINT id, const std::wstring& path, const std::error_code& error);
+
+    // Device commands (KorvelDlgDevice.cpp).
     void OnReadFromDevice();
     void OnWriteToDevice();
     void TransferWithDevice(bool isRead);
@@ -199,7 +214,7 @@ private:
     void UpdateDevicePresence();
     void ReloadPageAfterTransfer(int kind);
 
-    // Edit history (EditCommands.cpp).
+    // Edit history (KorvelDlgEdit.cpp).
     // A new history from the current image (Open, model choice, device read).
     void StartHistory();
     void UndoOrRedo(bool undo);
@@ -233,10 +248,12 @@ private:
     CDlgTabMSR msrPage_;
     CDlgTabKbd keylockPage_{KeyPageMode::Keylock};
     CDlgTabTone tonePage_;
+    // Every page, in the order their windows are made.
+    const std::array<CConfigPage*, 4> pages_{&msrPage_, &keyboardPage_, &keylockPage_, &tonePage_};
+    // The image's pages in tab order; unused slots are null.
     static constexpr int kPageSlots = 10;
-    std::array<win::CDialogBase*, kPageSlots> pageTable_{};
-    std::array<PageKind, kPageSlots> pageKinds_{};
-    win::CDialogBase* currentPage_ = nullptr;
+    std::array<CConfigPage*, kPageSlots> pageTable_{};
+    CConfigPage* currentPage_ = nullptr;
     int currentPageIndex_ = -1;
     std::wstring currentFileName_;
     Clock* deviceClock_;

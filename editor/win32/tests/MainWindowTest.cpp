@@ -472,10 +472,14 @@ TEST_F(MainWindow, FinishedTransferPartsAreLoggedWithTheirName) {
         Dialog().Send(UM_TRANSFER_DONE, c.kind, c.written);
         EXPECT_TRUE(TopLogLine().ends_with(c.ending)) << TopLogLine();
     }
-    // The MSR page is told to reload (and detect OPOS mode again).
-    MSG msg;
-    ASSERT_TRUE(::PeekMessageW(&msg, Dialog().MsrPage(), UM_RELOAD_CONFIG, UM_RELOAD_CONFIG, PM_REMOVE));
-    EXPECT_EQ(msg.lParam, 1);
+    // Each page is told to reload; the MSR page also to detect OPOS mode again.
+    const std::pair<HWND, LPARAM> reloads[] = {
+        {Dialog().KeyboardPage(), 0}, {Dialog().MsrPage(), 1}, {Dialog().KeylockPage(), 0}};
+    for (const auto& [page, lparam] : reloads) {
+        MSG msg;
+        ASSERT_TRUE(::PeekMessageW(&msg, page, UM_RELOAD_CONFIG, UM_RELOAD_CONFIG, PM_REMOVE));
+        EXPECT_EQ(msg.lParam, lparam);
+    }
 }
 
 TEST_F(MainWindow, GlobalVolumeDialogResultGoesToTheCurrentPage) {

@@ -71,8 +71,8 @@ void CKorvelDlg::UndoOrRedo(bool undo) {
 
 void CKorvelDlg::ShowEditPlace(const EditPlace& place, bool msrChanged) {
     for (int index = 0; index < kPageSlots; ++index) {
-        if (pageTable_[static_cast<size_t>(index)] == nullptr || pageKinds_[static_cast<size_t>(index)] != place.page)
-            continue;
+        const CConfigPage* page = pageTable_[static_cast<size_t>(index)];
+        if (page == nullptr || page->Kind() != place.page) continue;
         if (index != currentPageIndex_) {
             tab_.SetCurSel(index);
             OnTabChanged();
@@ -83,25 +83,10 @@ void CKorvelDlg::ShowEditPlace(const EditPlace& place, bool msrChanged) {
     // Every page shows the image again: a step may have changed the key-name
     // language, which all of them use. The MSR page's many controls are left
     // alone when nothing of theirs changed.
-    for (win::CDialogBase* page : pageTable_) {
-        if (page == nullptr || !page->Exists() || (page == &msrPage_ && !msrChanged)) continue;
-        page->Send(UM_RELOAD_CONFIG, 0, 0);
+    for (CConfigPage* page : pageTable_) {
+        if (page == nullptr || (page == &msrPage_ && !msrChanged)) continue;
+        page->ReloadFromImage();
     }
-}
-
-bool CKorvelDlg::StoreLeftPage() {
-    switch (CurrentPageKind()) {
-    case PageKind::Msr:
-        if (!msrPage_.Apply()) return false;
-        RecordEdit({EditKind::PageSettings, {PageKind::Msr, -1}});
-        break;
-    case PageKind::Keylock:
-        keylockPage_.StorePageOptions();
-        RecordEdit({EditKind::PageSettings, {PageKind::Keylock, -1}});
-        break;
-    default: break;
-    }
-    return true;
 }
 
 bool CKorvelDlg::OnEditShortcut(const MSG& msg) {

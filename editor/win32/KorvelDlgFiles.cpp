@@ -154,28 +154,14 @@ void CKorvelDlg::SaveConfigurationFile() {
 }
 
 void CKorvelDlg::MergeOldFormatData() {
-    OldFilePart part;
-    FileFilter filter;
-    switch (CurrentPageKind()) {
-    case PageKind::Keyboard:
-        part = OldFilePart::Keyboard;
-        filter = FileFilter::OldKeyboard;
-        break;
-    case PageKind::Keylock:
-        part = OldFilePart::Keylock;
-        filter = FileFilter::OldKeyboard;
-        break;
-    case PageKind::Msr:
-        part = OldFilePart::Msr;
-        filter = FileFilter::OldMsr;
-        break;
-    default: return;
-    }
-    if (!image_) return;
+    CConfigPage* page = currentPage_;
+    const std::optional<OldFilePart> part = page != nullptr ? page->OldFormatPart() : std::nullopt;
+    if (!part || !image_) return;
+    const FileFilter filter = *part == OldFilePart::Msr ? FileFilter::OldMsr : FileFilter::OldKeyboard;
     const std::wstring path = Trimmed(ShowFileDialog(FileDialogKind::Open, L"", filter));
     if (path.empty()) return;
 
-    const MergeOutcome outcome = session_.Merge(part, std::filesystem::path(path));
+    const MergeOutcome outcome = session_.Merge(*part, std::filesystem::path(path));
     switch (outcome.status) {
     case MergeStatus::CannotOpen: ShowFileError(IDS_CANNOT_OPEN_FILE, path, outcome.error); return;
     case MergeStatus::TooBig: ShowFileError(IDS_SOURCE_TOO_BIG, path, outcome.error); return;
@@ -187,7 +173,7 @@ void CKorvelDlg::MergeOldFormatData() {
     case MergeStatus::Merged:
     case MergeStatus::NothingImported: break;
     }
-    Page(CurrentPageKind())->Post(UM_RELOAD_CONFIG, 0, part == OldFilePart::Msr ? 1 : 0);
+    page->PostReloadOfNewData();
 }
 
 }  // namespace korvel::editor

@@ -1,6 +1,6 @@
 #include "DisabledLook.h"
 
-namespace korvel::editor {
+namespace korvel {
 
 namespace {
 
@@ -28,4 +28,4 @@ void ApplyDisabledLook(std::span<std::uint32_t> pixels, std::uint32_t face) {
     for (std::uint32_t& pixel : pixels) pixel = DisabledPixel(pixel, face);
 }
 
-}  // namespace korvel::editor
+}  // namespace korvel

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <span>
 
-namespace korvel::editor {
+namespace korvel {
 
 // Pixels are 0x00RRGGBB; `face` is the button face colour behind the picture.
 std::uint32_t DisabledPixel(std::uint32_t pixel, std::uint32_t face);
 void ApplyDisabledLook(std::span<std::uint32_t> pixels, std::uint32_t face);
 
-}  // namespace korvel::editor
+}  // namespace korvel

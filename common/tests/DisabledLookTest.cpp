@@ -5,7 +5,7 @@
 
 #include "DisabledLook.h"
 
-namespace korvel::editor {
+namespace korvel {
 namespace {
 
 constexpr std::uint32_t kFace = 0xF0F0F0;
@@ -38,4 +38,4 @@ TEST(DisabledLookTest, ThePictureStaysRecognisable) {
 }
 
 }  // namespace
-}  // namespace korvel::editor
+}  // namespace korvel
