@@ -64,8 +64,6 @@ public:
     const KeyLabels& Labels() const { return labels_; }
     const EditHistory& History() const { return history_; }
 
-    // A new history from the image as it is now.
-    void StartHistory();
     // Records the change made on the image itself since the last step (the
     // MSR page's prefixes and suffixes) as `step`; the image becomes
     // modified. False when nothing changed: no step.
@@ -126,6 +124,8 @@ public:
     std::optional<ShownStep> Redo();
 
 private:
+    // A new history from the image as it is now.
+    void StartHistory();
     KeyRecord* RecordAt(const LabelPlace& place) const;
     // Stores `record` (under the rules of StoreKeyRecord) and says whether a
     // byte changed; the same bytes again are no store, even of a function

@@ -331,8 +331,7 @@ void CKorvelDlg::OnModelChanged() {
         // the model changes even when the MSR page refuses its values, and
         // the Keylock page's options are kept then too.
         StoreEveryPage();
-        image_->SetModel(*chosen);
-        StartHistory();
+        session_.ChangeModel(*chosen);
         LogMessageById(IDS_MODEL_CHANGED);
         break;
     }

@@ -82,10 +82,9 @@ public:
     // of the step are shown and the log says what went back or came again.
     void Undo();
     void Redo();
-    // Records the image's change since the last step (no change: no step)
-    // and marks the image modified when there was one.
-    void RecordEdit(const EditStep& step);
     const EditHistory& History() const { return session_.History(); }
+    // The labels, the history and the saved state beside the image.
+    EditingSession& Session() { return session_; }
 
     // Runs a device transfer with all key input blocked; keys stay blocked
     // until half a second passes without one afterwards.
@@ -215,8 +214,6 @@ private:
     void ReloadPageAfterTransfer(int kind);
 
     // Edit history (KorvelDlgEdit.cpp).
-    // A new history from the current image (Open, model choice, device read).
-    void StartHistory();
     void UndoOrRedo(bool undo);
     // Shows the page and layer of a step and has every page show the image
     // anew, the MSR page only when `msrChanged`.

@@ -46,10 +46,6 @@ bool IsTextInput(HWND window) {
 
 }  // namespace
 
-void CKorvelDlg::StartHistory() { session_.StartHistory(); }
-
-void CKorvelDlg::RecordEdit(const EditStep& step) { session_.Record(step); }
-
 void CKorvelDlg::Undo() { UndoOrRedo(true); }
 
 void CKorvelDlg::Redo() { UndoOrRedo(false); }

@@ -92,9 +92,11 @@ void CKorvelDlg::OpenConfigurationFile() {
     // Everything is decided on a record of our own; the current image, its
     // file name and its pages stay as they are until the new one is ready.
     const CModelCatalogue catalogue(models_);
-    const auto read = std::make_unique<ConfigFileRead>(ReadConfigurationFile(std::filesystem::path(path), catalogue));
-    switch (read->check.status) {
-    case ConfigFileStatus::CannotOpen: ShowFileError(IDS_CANNOT_OPEN_FILE, path, read->error); return;
+    const auto opened =
+        std::make_unique<OpenedFile>(ReadConfigurationWithLabels(std::filesystem::path(path), catalogue));
+    ConfigFileRead& read = opened->configuration;
+    switch (read.check.status) {
+    case ConfigFileStatus::CannotOpen: ShowFileError(IDS_CANNOT_OPEN_FILE, path, read.error); return;
     case ConfigFileStatus::Refused:
         ShowMessage(path.c_str(), IDS_WRONG_FILE_CONTENTS, hwnd_, MB_ICONWARNING | MB_OK, -1);
         return;
@@ -102,26 +104,23 @@ void CKorvelDlg::OpenConfigurationFile() {
     case ConfigFileStatus::OldFashioned: break;
     }
     if (image_ && image_->modified && !Ask(IDS_MODIFIED_NOT_SAVED, MB_ICONQUESTION | MB_OKCANCEL)) return;
-    // A labels file that cannot be used costs the labels, never the
-    // configuration. It is checked against the file as it is, before the
-    // answer below may give the image another model id.
-    LabelFileRead labels = ReadLabelFile(std::filesystem::path(path), read->record);
-    if (read->check.status == ConfigFileStatus::OldFashioned) {
-        const std::wstring detail = L"[ " + ToWide(read->record.ModelName()) + L" ]";
+    if (read.check.status == ConfigFileStatus::OldFashioned) {
+        const std::wstring detail = L"[ " + ToWide(read.record.ModelName()) + L" ]";
         const int answer = ShowMessage(detail.c_str(), IDS_OLD_FILE_FORMAT, hwnd_, MB_ICONINFORMATION | MB_YESNO, -1);
-        if (answer == IDYES) read->record.modelId = static_cast<std::uint8_t>(read->check.model->id);
+        if (answer == IDYES) read.record.modelId = static_cast<std::uint8_t>(read.check.model->id);
     }
-    std::unique_ptr<CDevConfig> image(new (std::nothrow) CDevConfig(read->record));
+    std::unique_ptr<CDevConfig> image(new (std::nothrow) CDevConfig(read.record));
     if (!image) {
         ShowMessage(L"Device Object creation failure.", IDS_DEVICE_OBJECT_FAILURE, hwnd_, MB_ICONERROR | MB_OK, -1);
         return;
     }
     const int previousTab = currentPageIndex_;
-    InstallConfiguration(std::move(image), std::move(labels.labels));
+    InstallConfiguration(std::move(image), std::move(opened->labels.labels));
     Post(UM_RELOAD_CONFIG, 0, previousTab);
     currentFileName_ = path;
     AddLogLine(LoggedWithPath(IDS_CONFIG_LOADED_FROM_FILE, path));
-    if (labels.status == LabelFileStatus::Ignored) AddLogLine(ToWide(FromUtf8(labels.note)));
+    // A labels file that cannot be used costs the labels, never the configuration.
+    if (opened->labels.status == LabelFileStatus::Ignored) AddLogLine(ToWide(FromUtf8(opened->labels.note)));
 }
 
 void CKorvelDlg::SaveConfigurationFile() {

@@ -87,7 +87,7 @@ bool CKorvelDlg::StorePage(CConfigPage& page) {
     if (!page.StoreIntoImage()) return false;
     // Each page's values are a step of their own, undone on their page; a
     // page that changed nothing makes none.
-    RecordEdit({EditKind::PageSettings, {page.Kind(), -1}});
+    session_.RecordPageSettings(page.Kind());
     return true;
 }
 

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     window.Send(UM_RELOAD_CONFIG, 0, -1);
     win::testing::PumpMessages();
     for (int slot = 0; slot < kSlotsPerLayer; ++slot) *window.Image()->GetKeyRecord(0, slot) = KeyRecord{};
-    window.RecordEdit({EditKind::ClearLayer, {PageKind::Keyboard, 0}});
+    window.Session().Record({EditKind::ClearLayer, {PageKind::Keyboard, 0}});
     // Until the call returns (image and page texts), and until the changed
     // keys have also been painted.
     std::vector<double> undo, undoPainted, redo, redoPainted;

@@ -547,7 +547,7 @@ TEST_F(DeviceCommands, AReadStartsANewHistoryAndAFailedOneKeepsIt) {
     NewImage(MODEL_ROWAN_USB);
     RunCommand(IDC_WRITE);
     Image().GetKeyRecord(0, 0)->codes[0] = 4;
-    Window().RecordEdit({EditKind::PasteKey, {PageKind::Keyboard, 0}});
+    Window().Session().Record({EditKind::PasteKey, {PageKind::Keyboard, 0}});
     {
         ScopedVariable absent(L"QEMPMAN_CONNECTED", L"0");
         boxes_.Answer(IDOK);
