@@ -3,10 +3,28 @@
  * header only, bound to Kelvane.dll through an import library. It calls what
  * answers without a keyboard's filter driver and checks the results that the
  * header promises; the exit code is the number of broken promises.
+ * Built with KELVANE_CALLER_WITHOUT_CRT it has no C runtime (the objects of
+ * Microsoft's compiler, linked here without its libraries): its entry point
+ * KelvaneCallerEntry returns that number and nothing is printed.
  */
+#include <stddef.h>
+#ifndef KELVANE_CALLER_WITHOUT_CRT
 #include <stdio.h>
+#endif
 
 #include "Kelvane.h"
+
+static int gBroken = 0;
+
+static void Expect(const char* call, int32_t result, int32_t expected) {
+    if (result == expected) return;
+#ifdef KELVANE_CALLER_WITHOUT_CRT
+    (void)call;
+#else
+    printf("%s gave %ld, expected %ld\n", call, (long)result, (long)expected);
+#endif
+    ++gBroken;
+}
 
 static int32_t KELVANE_CALL IgnoreByte(int32_t byte, int32_t reserved) {
     (void)byte;
@@ -14,15 +32,8 @@ static int32_t KELVANE_CALL IgnoreByte(int32_t byte, int32_t reserved) {
     return 0;
 }
 
-static int gBroken = 0;
-
-static void Expect(const char* call, int32_t result, int32_t expected) {
-    if (result == expected) return;
-    printf("%s gave %ld, expected %ld\n", call, (long)result, (long)expected);
-    ++gBroken;
-}
-
-int main(void) {
+/* 1 when the channel opened a keyboard interface. */
+static int CheckPromises(void) {
     static const uint8_t data[KELVANE_MAX_DATA_BYTES + 1] = {1, 2, 3};
     int32_t loaded;
 
@@ -47,7 +58,18 @@ int main(void) {
         Expect("LoadDriverEx(callback, NULL) without a keyboard", LoadDriverEx(IgnoreByte, NULL), 0);
     }
     Expect("UnloadDriver() after the unload", UnloadDriver(), 0);
+    return loaded == 1;
+}
 
-    printf("%s: %d broken\n", loaded == 1 ? "with a keyboard interface" : "without a keyboard interface", gBroken);
+#ifdef KELVANE_CALLER_WITHOUT_CRT
+int KelvaneCallerEntry(void) {
+    CheckPromises();
     return gBroken;
 }
+#else
+int main(void) {
+    const int opened = CheckPromises();
+    printf("%s: %d broken\n", opened ? "with a keyboard interface" : "without a keyboard interface", gBroken);
+    return gBroken;
+}
+#endif
