@@ -63,9 +63,9 @@ typedef int32_t(KELVANE_CALL* KelvaneInputCallback)(int32_t byte, int32_t reserv
  * valid only during the call; reserved is 0. The result is not used. Runs on
  * the library's extended poll thread.
  *
- * Both callbacks must return promptly (their thread does not poll while one
- * runs, every 20 ms otherwise) and must not call UnloadDriver (it would wait
- * for their own thread).
+ * Both callbacks must return promptly: their thread polls every 20 ms, and
+ * not while a callback runs. They must not call UnloadDriver, which would
+ * wait for their own thread (3000 ms, then the message box it names).
  */
 typedef int32_t(KELVANE_CALL* KelvaneExCallback)(uint8_t* buffer, int32_t reserved);
 
@@ -73,24 +73,26 @@ typedef int32_t(KELVANE_CALL* KelvaneExCallback)(uint8_t* buffer, int32_t reserv
  * Opens the first present keyboard device interface, sends it a reset and
  * starts the input poll thread, which hands every returned byte to
  * inputCallback (may be NULL: then the bytes are dropped).
- * 0 when already loaded (nothing changes, the first callback stays) or when
- * no keyboard interface can be found or opened.
+ * 0 when already loaded (nothing changes, the first callback stays), when
+ * no keyboard interface can be found or opened, or when the thread cannot
+ * be started (the device is closed again).
  */
 KELVANE_API int32_t KELVANE_CALL LoadDriver(KelvaneInputCallback inputCallback);
 
 /*
  * LoadDriver, then also the extended poll thread, which hands its replies to
- * exCallback. 0 when LoadDriver gives 0; when the library was already
- * loaded, a running extended poll from then on delivers nothing.
+ * exCallback (may be NULL). 0 when LoadDriver gives 0, and when the library
+ * was already loaded a running extended poll from then on delivers nothing;
+ * 0 too when the extended poll thread cannot be started (then unloaded).
  */
 KELVANE_API int32_t KELVANE_CALL LoadDriverEx(KelvaneInputCallback inputCallback, KelvaneExCallback exCallback);
 
 /*
  * Stops the deliveries (a poll thread calls no callback once it has seen the
  * unload), then waits up to 3000 ms in all for the poll threads to end,
- * including a callback still running on them. When they have not ended by then it shows
- * a message box "Error Code: <last error> (Ln: 125)" without an owner and
- * goes on. Then it closes the device.
+ * including a callback still running on them. When they have not ended by
+ * then, it shows a message box "Error Code: <the system's last error>
+ * (Ln: 125)" without an owner and goes on. Then it closes the device.
  * 0 when not loaded; else the system's result of closing the device handle
  * (nonzero on success). Call it before unloading the library: the library's
  * own unload does not stop the threads. The channel can be loaded again.
@@ -124,8 +126,7 @@ KELVANE_API int32_t KELVANE_CALL PrintDebugMsg(int32_t unused);
 
 /* The calls' types, for programs that load the library with GetProcAddress. */
 typedef int32_t(KELVANE_CALL* KelvanePfnLoadDriver)(KelvaneInputCallback inputCallback);
-typedef int32_t(KELVANE_CALL* KelvanePfnLoadDriverEx)(KelvaneInputCallback inputCallback,
-                                                      KelvaneExCallback exCallback);
+typedef int32_t(KELVANE_CALL* KelvanePfnLoadDriverEx)(KelvaneInputCallback inputCallback, KelvaneExCallback exCallback);
 typedef int32_t(KELVANE_CALL* KelvanePfnUnloadDriver)(void);
 typedef int32_t(KELVANE_CALL* KelvanePfnResetDevice)(void);
 typedef int32_t(KELVANE_CALL* KelvanePfnSendDataBytes)(const uint8_t* data, int32_t length);
