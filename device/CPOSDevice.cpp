@@ -18,7 +18,6 @@ namespace p = protocol;
 
 namespace {
 
-constexpr std::u16string_view ERASING_KEY_TABLE = u"Erasing Keyboard Table...\r\nPlease, wait for a while...";
 constexpr std::uint8_t KEYLOCK_UNITS[] = {0xAE, 0xBE, 0xCE, 0xDE};
 constexpr std::chrono::milliseconds WAIT_AFTER_LAYOUT1_CLOSE{500};
 constexpr std::chrono::milliseconds WAIT_AFTER_CLOSE{800};
@@ -138,7 +137,7 @@ bool CPOSDevice::FormatFirmwareVersion(std::u16string& text) {
     std::transform(kept.begin(), kept.end(), kept.begin(), [](char16_t c) {
         return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
     });
-    text = u"F/W Version: " + kept;
+    text = std::u16string(DefaultDeviceMessageText(IDS_FW_VERSION_PREFIX)) + kept;
     return true;
 }
 
@@ -190,7 +189,7 @@ DeviceResult CPOSDevice::WriteBlockAt(const std::uint8_t* data, int length, int 
 }
 
 DeviceResult CPOSDevice::EraseKeyTable() {
-    ReportText(ERASING_KEY_TABLE);
+    ReportText(Text(IDS_ERASING_KEY_TABLE));
     ReportRange(std::popcount(keyUnits));
     if (!HasLiveWindow()) return DR_FAILED;
     DeviceResult result = DR_SUCCESS;

@@ -67,4 +67,18 @@ std::u16string WithNameInParentheses(std::u16string_view text, std::u16string_vi
     return std::u16string(text) + u" (" + std::u16string(name) + u")";
 }
 
+std::u16string FormatWithNumbers(std::u16string_view pattern, std::initializer_list<int> numbers) {
+    std::u16string text;
+    const int* next = numbers.begin();
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        if (next != numbers.end() && pattern.substr(at, 2) == u"%d") {
+            text += Number(*next++);
+            ++at;
+        } else {
+            text += pattern[at];
+        }
+    }
+    return text;
+}
+
 }  // namespace korvel::editor

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,11 @@ std::u16string FormatCaption(std::u16string_view fileName, std::u16string_view m
 
 // A status log line: a blank, "[%Y-%m-%d %H:%M:%S]", a blank and the text.
 std::u16string FormatLogLine(const std::tm& localTime, std::u16string_view text);
+
+// `pattern` with its first "%d"s replaced by `numbers`, in order. Nothing
+// else of the pattern is read, so a translated text cannot make it misbehave
+// (a "%s" or a surplus "%d" stays as it is).
+std::u16string FormatWithNumbers(std::u16string_view pattern, std::initializer_list<int> numbers);
 
 // "<text> (<name>)", the form of log lines that name a part or a file.
 std::u16string WithNameInParentheses(std::u16string_view text, std::u16string_view name);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "AppTexts.h"
 #include "DevConfig.h"
 #include "KeyArrangement.h"
 
@@ -192,18 +193,7 @@ std::u16string KeyLabelText(const std::u16string& text) {
 }
 
 std::u16string KeyPlaceText(const std::u16string& pattern, int layer, int row, int column) {
-    const int numbers[] = {layer, row, column};
-    std::u16string text;
-    std::size_t used = 0;
-    for (std::size_t at = 0; at < pattern.size(); ++at) {
-        if (used < std::size(numbers) && pattern.compare(at, 2, u"%d") == 0) {
-            text += Number(numbers[used++]);
-            ++at;
-        } else {
-            text += pattern[at];
-        }
-    }
-    return text;
+    return FormatWithNumbers(pattern, {layer, row, column});
 }
 
 std::u16string KeyTipText(const KeyGridModel& model, int buttonIndex, const std::u16string& text) {

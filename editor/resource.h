@@ -108,6 +108,26 @@
 #define IDS_LOG_READ_FAILED         325
 // Key labels (language libraries may lack them)
 #define IDS_LABEL_REFUSED           330
+// Texts the program names in its own words; language libraries lack them,
+// so they are read with LoadStringOrProgramText.
+#define IDS_LAYER_COMBO_ITEM        342
+#define IDS_INVALID_KEY_COUNT       343
+#define IDS_UNKNOWN_PART            344
+#define IDS_DEVICE_OBJECT_FAILURE_DETAIL 345
+#define IDS_FILTER_CONFIGURATION_QMSR 346
+#define IDS_FILTER_CONFIGURATION_QKBD 347
+#define IDS_FILTER_OLD_KEYBOARD     348
+#define IDS_FILTER_OLD_MSR          349
+#define IDS_FILTER_ALL_FILES        350
+#define IDS_FILTER_BINARY           351
+#define IDS_FILTER_LEGEND_SHEET     352
+#define IDS_READ_FROM_DEVICE_TITLE  353
+#define IDS_WRITE_TO_DEVICE_TITLE   354
+#define IDS_ERROR_CAPTION           355
+#define IDS_READ_VERSION_FAILURE    356
+#define IDS_VIRTUAL_INPUT_LIST_FOR  357
+#define IDS_EXPORT_CAPTION          358
+#define IDS_PRESS_ACTION            359
 // What an undone or redone step did, for the log.
 #define IDS_EDIT_OTHER              290
 #define IDS_EDIT_KEY_DEFINITION     291

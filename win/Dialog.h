@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "Window.h"
 
 namespace korvel::win {
@@ -26,6 +28,13 @@ public:
     void EndDialog(INT_PTR result);
     bool IsModalRunning() const { return modal_ && !ending_; }
     UINT TemplateId() const { return templateId_; }
+
+    // The dialog's control `id`, shown or hidden, enabled or disabled, and
+    // its text; a missing control does nothing and has no text.
+    void ShowItem(int id, bool show) const { CWindow(Item(id)).Show(show); }
+    void EnableItem(int id, bool enable) const { CWindow(Item(id)).Enable(enable); }
+    void SetItemText(int id, const std::wstring& text) const { CWindow(Item(id)).SetText(text); }
+    std::wstring ItemText(int id) const { return CWindow(Item(id)).Text(); }
 
     // The dialog object behind a window made by this class, or nullptr.
     static CDialogBase* FromHandle(HWND hwnd);

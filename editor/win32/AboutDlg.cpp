@@ -13,8 +13,8 @@ CAboutDlg::CAboutDlg(std::wstring libraryVersionText)
 
 BOOL CAboutDlg::OnInitDialog() {
     // The About box keeps its template texts apart from these two lines.
-    win::CWindow(Item(IDC_ABOUT_VERSION)).SetText(versionText_);
-    win::CWindow(Item(IDC_ABOUT_LIBRARY_VERSION)).SetText(libraryVersionText_);
+    SetItemText(IDC_ABOUT_VERSION, versionText_);
+    SetItemText(IDC_ABOUT_LIBRARY_VERSION, libraryVersionText_);
     return TRUE;
 }
 

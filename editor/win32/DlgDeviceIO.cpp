@@ -90,7 +90,9 @@ BOOL CDlgDeviceIO::OnInitDialog() {
     progress_ = std::make_unique<WindowProgressSink>(hwnd_);
     channel_.Attach(config_);
     channel_.progressWindow = progress_.get();
-    SetText(WithSimulatedMark(isRead_ ? L"Read from device..." : L"Write to device...", &channel_.Library()));
+    SetText(WithSimulatedMark(
+        win::LoadStringOrProgramText(isRead_ ? IDS_READ_FROM_DEVICE_TITLE : IDS_WRITE_TO_DEVICE_TITLE),
+        &channel_.Library()));
     for (int part = 0; part < kPartCount; ++part) {
         const auto k = static_cast<size_t>(part);
         if (parts_.available[k]) continue;
@@ -102,7 +104,7 @@ BOOL CDlgDeviceIO::OnInitDialog() {
             control.Enable(false);
         }
     }
-    win::CWindow(Item(IDC_PERCENT)).SetText(L"");
+    SetItemText(IDC_PERCENT, L"");
     UpdateTransferControls();
     LocalizeDialogControls(hwnd_);
     return TRUE;
@@ -128,11 +130,11 @@ void CDlgDeviceIO::ShowPart(int part, bool checkVisible, bool checkEnabled, bool
     win::CWindow check(Item(ids.check));
     check.Show(checkVisible);
     check.Enable(checkEnabled);
-    win::CWindow(Item(ids.icon)).Show(iconVisible);
+    ShowItem(ids.icon, iconVisible);
 }
 
 void CDlgDeviceIO::SetPrompt(const std::wstring& text) {
-    win::CWindow(Item(IDC_TRANSFER_PROMPT)).SetText(text);
+    SetItemText(IDC_TRANSFER_PROMPT, text);
     ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
@@ -145,17 +147,17 @@ void CDlgDeviceIO::UpdateTransferControls() {
             const PartControls& shown = plan->parts[static_cast<size_t>(part)];
             ShowPart(part, shown.checkVisible, shown.checkEnabled, shown.iconVisible);
         }
-        win::CWindow(Item(IDC_PROGRESS)).Show(plan->progressVisible);
-        win::CWindow(Item(IDC_PERCENT)).Show(plan->progressVisible);
+        ShowItem(IDC_PROGRESS, plan->progressVisible);
+        ShowItem(IDC_PERCENT, plan->progressVisible);
         win::CWindow start(Item(IDC_START));
         start.Show(plan->startVisible);
         start.Enable(plan->startEnabled);
-        win::CWindow(Item(IDC_TRANSFER_CANCEL)).Show(plan->cancelVisible);
+        ShowItem(IDC_TRANSFER_CANCEL, plan->cancelVisible);
         win::CWindow ok(Item(IDC_TRANSFER_OK));
         ok.Show(plan->okVisible);
         ok.Enable(plan->okVisible);
-        win::CWindow(Item(IDC_VERIFY_AFTER_WRITE)).Enable(plan->verifyEnabled);
-        if (plan->promptId != 0) win::CWindow(Item(IDC_TRANSFER_PROMPT)).SetText(win::LoadStringOrEmpty(plan->promptId));
+        EnableItem(IDC_VERIFY_AFTER_WRITE, plan->verifyEnabled);
+        if (plan->promptId != 0) SetItemText(IDC_TRANSFER_PROMPT, win::LoadStringOrEmpty(plan->promptId));
     }
     ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
@@ -190,7 +192,7 @@ bool CDlgDeviceIO::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     result = 0;
     switch (msg) {
     case UM_PROGRESS_TEXT:
-        win::CWindow(Item(IDC_TRANSFER_PROMPT)).SetText(lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L"");
+        SetItemText(IDC_TRANSFER_PROMPT, lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L"");
         return true;
     case UM_PROGRESS_RANGE: OnProgressRange(static_cast<int>(wp), static_cast<int>(lp)); return true;
     case UM_PROGRESS_POS: OnProgressPos(static_cast<int>(lp)); return true;
@@ -221,7 +223,7 @@ void CDlgDeviceIO::OnProgressPos(int position) {
     shownPercent_ = shown->percent;
     wchar_t text[32];
     std::swprintf(text, std::size(text), L" %3d%% Completed", shown->percent);
-    win::CWindow(Item(IDC_PERCENT)).SetText(text);
+    SetItemText(IDC_PERCENT, text);
 }
 
 void CDlgDeviceIO::OnPartDone(int part) {
@@ -281,7 +283,7 @@ void CDlgDeviceIO::ShowVerifyFailure() const {
     }
     win::ShowMessageBox(hwnd_,
                         ToWide(FormatWithText(ToU16(MessageTextOrNotFound(IDS_VERIFY_FAILED)), ToU16(differences))),
-                        L"Error",
+                        win::LoadStringOrProgramText(IDS_ERROR_CAPTION),
                         MB_ICONERROR | MB_OK);
 }
 
@@ -289,9 +291,11 @@ void CDlgDeviceIO::ShowOpenFailure() const {
     // A device that opened but named no version has only "success" as its
     // result; say what did go wrong instead.
     const std::wstring reason = report_.outcome == TransferOutcome::NoFirmwareVersion
-                                    ? std::wstring(L"(Failure on reading device version.)")
+                                    ? win::LoadStringOrProgramText(IDS_READ_VERSION_FAILURE)
                                     : MessageTextOrNotFound(static_cast<UINT>(ResultMessageId(report_.open.lastResult)));
-    win::ShowMessageBox(hwnd_, MessageTextOrNotFound(IDS_FAILED_TO_OPEN_DEVICE) + L" : " + reason, L"Error",
+    win::ShowMessageBox(hwnd_,
+                        MessageTextOrNotFound(IDS_FAILED_TO_OPEN_DEVICE) + L" : " + reason,
+                        win::LoadStringOrProgramText(IDS_ERROR_CAPTION),
                         MB_ICONERROR | MB_OK);
 }
 

@@ -63,7 +63,7 @@ void CDlgGlobalVolume::ControlsToValues() {
 }
 
 void CDlgGlobalVolume::EnableVolumeLevels() const {
-    for (int id : kLevelButtons) win::CWindow(Item(id)).Enable(useGlobalSoundControl_);
+    for (int id : kLevelButtons) EnableItem(id, useGlobalSoundControl_);
 }
 
 }  // namespace korvel::editor

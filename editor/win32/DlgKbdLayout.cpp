@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DeviceLibrary.h"
+#include "DeviceMessages.h"
 #include "DeviceWindowMessages.h"
 #include "Dpi.h"
 #include "KeyCaptureLibrary.h"
@@ -198,7 +199,7 @@ void CDlgKbdLayout::OnDestroy() {
 void CDlgKbdLayout::EnableCapture(bool enable) { captureEnabled = enable; }
 
 void CDlgKbdLayout::SetCaption(const std::wstring& what) {
-    win::CWindow(Item(IDC_SEQUENCE_GROUP)).SetText(L"Virtual Input List for [ " + what + L" ]");
+    SetItemText(IDC_SEQUENCE_GROUP, ToWide(FormatWithText(ToU16(win::LoadStringOrProgramText(IDS_VIRTUAL_INPUT_LIST_FOR)), ToU16(what))));
 }
 
 void CDlgKbdLayout::ShowKeyRecord(EditContext context, int first, int second, std::uint8_t* buffer,
@@ -217,8 +218,8 @@ void CDlgKbdLayout::ShowKeyRecord(EditContext context, int first, int second, st
     win::CButton(Item(IDC_AUTO_REPEAT)).SetCheck(options.autoRepeat);
     win::CButton(Item(IDC_PROTECT)).SetCheck(options.protect);
     win::CButton(Item(IDC_LOW_SPEED_REPEAT)).SetCheck(options.lowSpeedRepeat);
-    win::CWindow(Item(IDC_AUTO_REPEAT)).Enable(repeat);
-    win::CWindow(Item(IDC_LOW_SPEED_REPEAT)).Enable(repeat);
+    EnableItem(IDC_AUTO_REPEAT, repeat);
+    EnableItem(IDC_LOW_SPEED_REPEAT, repeat);
     const win::CComboBox sound(Item(IDC_KEY_SOUND));
     sound.SetCurSel(soundOverride_ < 0 ? options.soundLevel : soundOverride_);
     sound.Enable(soundOverride_ < 0);
@@ -239,7 +240,7 @@ void CDlgKbdLayout::ShowMsrSequence(EditContext context, int track, int side, st
     msrSide_ = side;
     soundOverride_ = -1;
     for (int id : {IDC_PROTECT, IDC_AUTO_REPEAT, IDC_LOW_SPEED_REPEAT, IDC_SOUND_LABEL, IDC_KEY_SOUND}) {
-        win::CWindow(Item(id)).Show(false);
+        ShowItem(id, false);
     }
     sequence_.Load(std::span<const std::uint8_t>(buffer_, static_cast<std::size_t>(bufferLength_)),
                    MaxCodesFor(context, side));
@@ -286,7 +287,7 @@ void CDlgKbdLayout::UpdateAutoRepeat() {
     if (IsMsrContext(context_) || !HasRepeatOptions(context_)) return;
     const bool allowed = sequence_.AllowsAutoRepeat();
     if (!allowed) win::CButton(Item(IDC_AUTO_REPEAT)).SetCheck(false);
-    win::CWindow(Item(IDC_AUTO_REPEAT)).Enable(allowed);
+    EnableItem(IDC_AUTO_REPEAT, allowed);
 }
 
 void CDlgKbdLayout::AppendCode(int code) {

@@ -126,10 +126,10 @@ void CDlgLegendPreview::ShowPage(std::size_t page) {
     for (const std::size_t number : {page + 1, sheet_.pages.size(), std::size_t(sheet_.pages[page].layer) + 1}) {
         text = FormatWithText(text, ToU16(std::to_wstring(number)));
     }
-    win::CWindow(Item(IDC_LEGEND_PAGE_TEXT)).SetText(ToWide(text));
+    SetItemText(IDC_LEGEND_PAGE_TEXT, ToWide(text));
     const HWND focus = ::GetFocus();
-    win::CWindow(Item(IDC_LEGEND_PREVIOUS)).Enable(page > 0);
-    win::CWindow(Item(IDC_LEGEND_NEXT)).Enable(page + 1 < sheet_.pages.size());
+    EnableItem(IDC_LEGEND_PREVIOUS, page > 0);
+    EnableItem(IDC_LEGEND_NEXT, page + 1 < sheet_.pages.size());
     // A button that just disabled itself gives the focus to the page.
     if (focus != nullptr && !::IsWindowEnabled(focus)) ::SetFocus(Item(IDC_LEGEND_PAGE));
 }

@@ -24,7 +24,6 @@ namespace {
 constexpr int kProbeDeviceCode = 0x2101;
 // The code the failure message shows: "bad format".
 constexpr int kBadFormatCode = 11;
-constexpr wchar_t kExportCaption[] = L"Binay Update";
 
 struct PartControl {
     int check;
@@ -64,12 +63,12 @@ BOOL CDlgSaveBin::OnInitDialog() {
     for (const FunctionControl& function : kFunctions) {
         win::CButton(Item(function.check)).SetCheck((functions_ & function.bit) != 0);
     }
-    win::CWindow(Item(IDC_MODEL_TYPE)).SetText(ToWide(family.label));
+    SetItemText(IDC_MODEL_TYPE, ToWide(family.label));
     const bool initial[] = {(imageFunctions & FN_KEYBOARD) != 0, (imageFunctions & FN_MSR) != 0,
                             (imageFunctions & FN_KEYLOCK) != 0};
     for (size_t k = 0; k < std::size(kParts); ++k) {
         win::CButton(Item(kParts[k].check)).SetCheck(initial[k]);
-        win::CWindow(Item(kParts[k].offset)).SetText(L"0");
+        SetItemText(kParts[k].offset, L"0");
     }
     ShowDeviceId();
     UpdateEnabling();
@@ -79,21 +78,20 @@ BOOL CDlgSaveBin::OnInitDialog() {
 
 bool CDlgSaveBin::IsChecked(int id) const { return win::CButton(Item(id)).IsChecked(); }
 
-std::wstring CDlgSaveBin::PathOf(int id) const { return win::CWindow(Item(id)).Text(); }
+std::wstring CDlgSaveBin::PathOf(int id) const { return ItemText(id); }
 
 void CDlgSaveBin::UpdateEnabling() const {
     bool anyPart = false;
     for (const PartControl& part : kParts) {
         const bool checked = IsChecked(part.check);
         anyPart = anyPart || checked;
-        win::CWindow(Item(part.offset)).Enable(checked);
+        EnableItem(part.offset, checked);
     }
-    win::CWindow(Item(IDOK))
-        .Enable(CanExportFirmware(ToU16(PathOf(IDC_SOURCE_PATH)), ToU16(PathOf(IDC_TARGET_PATH)), anyPart));
+    EnableItem(IDOK, CanExportFirmware(ToU16(PathOf(IDC_SOURCE_PATH)), ToU16(PathOf(IDC_TARGET_PATH)), anyPart));
 }
 
 void CDlgSaveBin::ShowDeviceId() const {
-    win::CWindow(Item(IDC_DEVICE_ID)).SetText(ToWide(DeviceIdText(functions_, deviceId_)));
+    SetItemText(IDC_DEVICE_ID, ToWide(DeviceIdText(functions_, deviceId_)));
 }
 
 void CDlgSaveBin::OnFunctionsChanged() {
@@ -108,8 +106,7 @@ void CDlgSaveBin::ShowSourceSize() const {
     std::error_code error;
     const std::filesystem::path source(PathOf(IDC_SOURCE_PATH));
     const std::uintmax_t size = source.empty() ? 0 : std::filesystem::file_size(source, error);
-    win::CWindow(Item(IDC_SOURCE_SIZE))
-        .SetText(source.empty() || error ? std::wstring() : ToWide(SourceSizeText(size)));
+    SetItemText(IDC_SOURCE_SIZE, source.empty() || error ? std::wstring() : ToWide(SourceSizeText(size)));
 }
 
 void CDlgSaveBin::Browse(bool source) {
@@ -122,11 +119,11 @@ void CDlgSaveBin::Browse(bool source) {
     request.owner = hwnd_;
     request.kind = source ? win::FileDialogKind::Open : win::FileDialogKind::Save;
     request.initialName = ToWide(proposed);
-    request.filters = {{L"Binary Files (*.bin)", L"*.bin"}, {L"All Files (*.*)", L"*.*"}};
+    request.filters = {FileFilterOf(IDS_FILTER_BINARY, L"*.bin"), AllFilesFilter()};
     std::u16string chosen = TrimmedPath(ToU16(win::ShowFileDialog(request)));
     if (chosen.empty()) return;
     if (!source) chosen = TargetWithExtension(chosen);
-    win::CWindow(Item(edit)).SetText(ToWide(chosen));
+    SetItemText(edit, ToWide(chosen));
     if (source) ShowSourceSize();
     UpdateEnabling();
 }
@@ -170,7 +167,8 @@ void CDlgSaveBin::OnOK() {
     const FirmwareExportResult result = ExportFirmwareImage(channel_, request);
     if (result.succeeded) {
         win::ShowMessageBox(
-            hwnd_, MessageTextOrNotFound(IDS_DUMP_SUCCEEDED), kExportCaption, MB_ICONINFORMATION | MB_OK);
+            hwnd_, MessageTextOrNotFound(IDS_DUMP_SUCCEEDED), win::LoadStringOrProgramText(IDS_EXPORT_CAPTION),
+            MB_ICONINFORMATION | MB_OK);
         EndDialog(IDOK);
         return;
     }
@@ -179,7 +177,7 @@ void CDlgSaveBin::OnOK() {
         const int code = result.messageId == IDS_CANNOT_OPEN_FILE ? result.systemError.value() : -1;
         MessageBoxById(path.c_str(), static_cast<UINT>(result.messageId), code);
     }
-    MessageBoxById(kExportCaption, IDS_DUMP_FAILED, kBadFormatCode);
+    MessageBoxById(win::LoadStringOrProgramText(IDS_EXPORT_CAPTION).c_str(), IDS_DUMP_FAILED, kBadFormatCode);
 }
 
 }  // namespace korvel::editor

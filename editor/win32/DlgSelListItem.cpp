@@ -39,7 +39,7 @@ void CDlgSelListItem::FillList(int value) {
     const win::CComboBox combo(Item(IDC_LIST_COMBO));
     combo.ResetContent();
     combo.Show(false);
-    win::CWindow(Item(IDC_LIST_NUMBER_EDIT)).Show(false);
+    ShowItem(IDC_LIST_NUMBER_EDIT, false);
 
     UINT group = 0;
     UINT label = 0;
@@ -64,8 +64,8 @@ void CDlgSelListItem::FillList(int value) {
     }
     combo.SetCurSel(ListIndexFor(listMode_, value));
     combo.Show(true);
-    win::CWindow(Item(IDC_LIST_GROUP)).SetText(win::LoadStringOrEmpty(group));
-    win::CWindow(Item(IDC_LIST_LABEL)).SetText(win::LoadStringOrEmpty(label));
+    SetItemText(IDC_LIST_GROUP, win::LoadStringOrEmpty(group));
+    SetItemText(IDC_LIST_LABEL, win::LoadStringOrEmpty(label));
 }
 
 bool CDlgSelListItem::PreTranslateMessage(MSG& msg) { return IsEnterOrEscape(msg, false); }

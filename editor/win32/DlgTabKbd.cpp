@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "AppTexts.h"
 #include "DevConfig.h"
 #include "DlgKeyDefine.h"
 #include "Dpi.h"
@@ -103,7 +104,8 @@ HWND CDlgTabKbd::Owner() const { return ::GetAncestor(hwnd_, GA_ROOT); }
 BOOL CDlgTabKbd::OnInitDialog() {
     win::CComboBox layers(Item(IDC_LAYER_COMBO));
     for (int layer = 0; layer < kLayerCount; ++layer) {
-        const int index = layers.AddString(L"   Layer " + std::to_wstring(layer + 1));
+        const int index = layers.AddString(
+            ToWide(FormatWithNumbers(ToU16(win::LoadStringOrProgramText(IDS_LAYER_COMBO_ITEM)), {layer + 1})));
         layers.SetItemData(index, layer);
     }
     layers.SetCurSel(0);
@@ -165,10 +167,9 @@ void CDlgTabKbd::BuildKeyGrid() {
     if (!plan.valid) {
         // A keylock page of a model without keylock simply stays empty.
         if (mode_ == KeyPageMode::Keylock && !GridModel().hasKeylock) return;
-        wchar_t text[160];
-        ::swprintf(text, std::size(text), L"Invalid key count definition error. (Buttons: %d, Rows: %d, Columns: %d)",
-                   plan.buttons, plan.rows, plan.columns);
-        ::SendMessageW(Owner(), UM_SHOW_MESSAGE, 0, reinterpret_cast<LPARAM>(text));
+        const std::wstring text = ToWide(FormatWithNumbers(
+            ToU16(win::LoadStringOrProgramText(IDS_INVALID_KEY_COUNT)), {plan.buttons, plan.rows, plan.columns}));
+        ::SendMessageW(Owner(), UM_SHOW_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str()));
         return;
     }
     win::CWindow(Item(IDC_KEY_FRAME)).Move(plan.frame.x, plan.frame.y, plan.frame.width, plan.frame.height);

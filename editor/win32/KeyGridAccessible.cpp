@@ -3,12 +3,13 @@
 #include <string>
 
 #include "KeyGrid.h"
+#include "ResourceModule.h"
+#include "resource.h"
 
 namespace korvel::editor {
 
 namespace {
 
-constexpr wchar_t kPressAction[] = L"Press";
 
 HRESULT ReturnText(const std::wstring& text, BSTR* out) {
     *out = ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -145,7 +146,7 @@ public:
         if (action == nullptr) return E_POINTER;
         *action = nullptr;
         const CKeyGrid::Key* key = PressableKey(child);
-        return key != nullptr ? ReturnText(kPressAction, action) : S_FALSE;
+        return key != nullptr ? ReturnText(win::LoadStringOrProgramText(IDS_PRESS_ACTION), action) : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
         const CKeyGrid::Key* key = PressableKey(child);

@@ -93,7 +93,7 @@ void SaveKeyLegends(CKorvelDlg& window) {
     request.title = ApplicationTitle() + L" - " + CommandName();
     request.initialName = ProposedName(window.CurrentFileName(), *image);
     request.initialFolder = ToWide(FileDialogFolder(ToU16(request.initialName), ToU16(win::DocumentsFolder())));
-    request.filters = {{L"Key legend sheet (*.svg)", L"*.svg"}, {L"All Files (*.*)", L"*.*"}};
+    request.filters = {FileFilterOf(IDS_FILTER_LEGEND_SHEET, L"*.svg"), AllFilesFilter()};
     std::wstring chosen = Trimmed(win::ShowFileDialog(request));
     if (chosen.empty()) return;
     // Only SVG here: the Windows build draws no PDF.

@@ -63,6 +63,12 @@ std::wstring BuildVersionText() {
     return ToWide(editor::BuildVersionText(ToU16(ApplicationTitle()), ToU16(ApplicationVersion())));
 }
 
+std::pair<std::wstring, std::wstring> FileFilterOf(UINT textId, const wchar_t* pattern) {
+    return {win::LoadStringOrProgramText(textId), pattern};
+}
+
+std::pair<std::wstring, std::wstring> AllFilesFilter() { return FileFilterOf(IDS_FILTER_ALL_FILES, L"*.*"); }
+
 std::wstring LayerName(int layer) { return win::LoadStringOrEmpty(IDS_LAYER) + L" " + std::to_wstring(layer + 1); }
 
 KeyTextWords LocalKeyTextWords() {

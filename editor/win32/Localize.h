@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "KeyFunction.h"
 
@@ -34,6 +35,11 @@ int MessageBoxById(const wchar_t* detail, UINT id, int code);
 
 // "<title>  Ver. <version>" of the application.
 std::wstring BuildVersionText();
+
+// A file dialog's filter: the description of string `textId` and `pattern`;
+// "All Files (*.*)" with "*.*".
+std::pair<std::wstring, std::wstring> FileFilterOf(UINT textId, const wchar_t* pattern);
+std::pair<std::wstring, std::wstring> AllFilesFilter();
 
 // "Layer 3" for key layer index 2, in the active language.
 std::wstring LayerName(int layer);
