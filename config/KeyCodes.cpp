@@ -177,13 +177,16 @@ constexpr KeyCodeInfo kKeyCodes[] = {
     {false, 118, 95, 115, -1, u"F24"},
 };
 
+// clang-format off
 constexpr KeyboardLanguage kKeyboardLanguages[] = {
     {0, 0, u" USA"},    {1, 1, u" Germany"}, {2, 1, u" Denmark"}, {3, 1, u" Spain"},
     {4, 1, u" Norway"}, {5, 1, u" UK"},      {6, 0, u" Hebrew"},  {7, 1, u" French"},
     {8, 1, u" Sweden"}, {9, 1, u" Turkey"},  {10, 0, u" Russia"},
 };
+// clang-format on
 
 // Names that differ between keyboard layouts, by language id.
+// clang-format off
 constexpr LocalizedKeyName kLocalizedKeyNames[] = {
     {53, {u"`", u"^", u"½", u"º", u"|", u"`", u"`", u"²", u"§", u"\"", u"`"}},
     {30, {u"1", u"1", u"1", u"1", u"1", u"1", u"1", u"&", u"1", u"1", u"1"}},
@@ -248,6 +251,7 @@ constexpr LocalizedKeyName kLocalizedKeyNames[] = {
     {101, {u"App", u"App", u"App", u"App", u"App", u"App", u"App", u"App", u"App", u"App", u"App"}},
     {228, {u"RCtrl", u"RCtrl", u"RCtrl", u"RCtrl", u"RCtrl", u"RCtrl", u"RCtrl", u"RCtrl", u"RCtrl", u"RCtrl", u"RCtrl"}},
 };
+// clang-format on
 
 // Modifier keys with their down and up codes; code 100 maps to nothing so that
 // the old-file import drops it together with a pending up code.

@@ -29,10 +29,12 @@ struct ScanCodeModifier {
     std::uint8_t scanCode;
     ModifierPair pair;
 };
+// clang-format off
 constexpr ScanCodeModifier kScanCodeModifiers[] = {
     {0x12, {232, 233}}, {0x59, {240, 241}}, {0x14, {234, 235}},
     {0x11, {236, 237}}, {0x1F, {238, 239}}, {0x27, {246, 247}},
 };
+// clang-format on
 constexpr std::uint8_t kBreakPrefix = 0xF0;
 constexpr std::uint8_t kUnknownScanCode = 0xFF;
 

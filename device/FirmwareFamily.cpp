@@ -5,6 +5,7 @@ namespace korvel {
 namespace {
 
 // Ends with model id 0.
+// clang-format off
 constexpr FirmwareFamily FIRMWARE_FAMILIES[] = {
     {1, u"Alder/Birch", 1},   {2, u"Alder/Birch", 1},   {3, u"Alder/Birch", 1},  {4, u"Alder/Birch", 1},
     {7, u"Cedar", 4},         {8, u"Cedar", 4},         {9, u"Hazel", 2},        {10, u"Hazel", 2},
@@ -14,6 +15,7 @@ constexpr FirmwareFamily FIRMWARE_FAMILIES[] = {
     {23, u"Linden", 9},       {24, u"Linden", 9},       {25, u"Aspen", 8},       {26, u"Aspen", 8},
     {0, u"", 0},
 };
+// clang-format on
 
 }  // namespace
 

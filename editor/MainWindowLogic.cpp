@@ -1,5 +1,7 @@
 #include "MainWindowLogic.h"
 
+#include "DeviceTransfer.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -87,11 +89,11 @@ int ComboIndexForModel(const std::vector<ModelInfo>& models, std::optional<int> 
     return 0;
 }
 
-TransferPart TransferPartOf(int kind) {
-    switch (kind) {
-    case 0: return {PageKind::Keyboard, IDS_KEYBOARD};
-    case 1: return {PageKind::Msr, IDS_MSR};
-    case 2: return {PageKind::Keylock, IDS_KEYLOCK};
+TransferPartPage PageOfTransferPart(int part) {
+    switch (part) {
+    case PART_KEYBOARD: return {PageKind::Keyboard, IDS_KEYBOARD};
+    case PART_MSR: return {PageKind::Msr, IDS_MSR};
+    case PART_KEYLOCK: return {PageKind::Keylock, IDS_KEYLOCK};
     default: return {};
     }
 }

@@ -79,13 +79,13 @@ ModelChangePlan PlanModelChange(int selection, int modelCount, const ModelInfo* 
 // is no image or its model is not in the catalogue).
 int ComboIndexForModel(const std::vector<ModelInfo>& models, std::optional<int> modelId);
 
-// A finished transfer part: the page it reloads and the string naming it
-// (0 when the part is unknown; its name is then "Unknown").
-struct TransferPart {
+// The page of a transfer part (TransferPart) and the string naming it (0
+// when the number names no part; its name is then "Unknown").
+struct TransferPartPage {
     PageKind page = PageKind::None;
     int nameId = 0;
 };
-TransferPart TransferPartOf(int kind);
+TransferPartPage PageOfTransferPart(int part);
 
 // The folder a file dialog opens in: that of `file` (the open file, or the
 // name proposed from it), else `documents`, never the folder the program

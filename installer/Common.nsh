@@ -16,6 +16,10 @@
 !define SIMULATOR_COMPANY "${PUBLISHER}"
 ; The uninstall entry's value that remembers whether the simulator is installed.
 !define SIMULATOR_VALUE "KorvelSimulator"
+; Kelvane's files for developers: its C header and import libraries.
+!define DEVELOPER_DIR "Developer"
+; The uninstall entry's value that remembers whether they are installed.
+!define DEVELOPER_VALUE "KorvelDeveloperFiles"
 ; The remover of the suite, which Uninstall.exe runs and waits for.
 !define REMOVER "Korvel-Remove.exe"
 
@@ -72,6 +76,12 @@ Var RmSession      ; the Restart Manager session of the files in use, -1 when no
 !macro SimulatorPrograms action
   !insertmacro ${action} "\${SIMULATOR_DIR}" "Korvel.exe"
   !insertmacro ${action} "\${SIMULATOR_DIR}" "korvelctl.exe"
+!macroend
+; The files for developers, for programs that call Kelvane.dll.
+!macro DeveloperFiles action
+  !insertmacro ${action} "\${DEVELOPER_DIR}\include" "Kelvane.h"
+  !insertmacro ${action} "\${DEVELOPER_DIR}\lib" "Kelvane.lib"
+  !insertmacro ${action} "\${DEVELOPER_DIR}\lib" "libKelvane.dll.a"
 !macroend
 !macro RemoveFile folder name
   Delete "$Target${folder}\${name}"
@@ -438,4 +448,12 @@ FunctionEnd
   !insertmacro RemoveOurSimulator "$Target\${SIMULATOR_DIR}"
   RMDir "$Target\${SIMULATOR_DIR}"
   Delete "$SMPROGRAMS\${PRODUCT}\${SIMULATOR_SHORTCUT}.lnk"
+!macroend
+
+; Removes the files for developers from $Target, and their folders when empty.
+!macro RemoveDeveloperFiles
+  !insertmacro DeveloperFiles RemoveFile
+  RMDir "$Target\${DEVELOPER_DIR}\include"
+  RMDir "$Target\${DEVELOPER_DIR}\lib"
+  RMDir "$Target\${DEVELOPER_DIR}"
 !macroend

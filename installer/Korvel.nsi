@@ -1,6 +1,7 @@
 ; Setup program of the Korvel suite for one architecture.
 ; makensis -DVERSION=1.0.1.0 -DARCH=x64|x86 -DSTAGE=<folder with the programs, Uninstall.exe and Korvel-Remove.exe> -DOUTFILE=<setup.exe> Korvel.nsi
-; Silent use: Setup.exe /S [/SIMULATOR | /NOSIMULATOR] [/ALLOWDOWNGRADE] [/LOG=<file>] [/D=C:\target]
+; Silent use: Setup.exe /S [/SIMULATOR | /NOSIMULATOR] [/DEVELOPER | /NODEVELOPER] [/ALLOWDOWNGRADE]
+;   [/LOG=<file>] [/D=C:\target]
 ; and  Uninstall.exe /S [/LOG=<file>]. README.md lists the exit codes.
 ;
 ; QEMPMan.dll, the device library, is the keyboard maker's: Korvel finds it by
@@ -30,14 +31,16 @@ VIAddVersionKey "FileDescription" "${PRODUCT} setup (${ARCH})"
 ; An upgrade goes where the suite is, wherever the first install put it.
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 
-; The part's name fits the components list; what it is for stands above it.
-ComponentText "Check the components you want to install and uncheck the components you don't want to install. The simulated keyboard is for training and trying the tool without a device." "" "Select components to install:"
+; The parts' names fit the components list; what they are for stands above it.
+; The box holds three lines: the first sentence is short so that both fit.
+ComponentText "Check the components you want to install. The simulated keyboard is for training and trying the tool without a device; the files for developers are Kelvane's C header and import libraries." "" "Select components to install:"
 Page components
 Page directory
 Page instfiles
 
 Var Installed         ; the folder of the installed suite, empty when none
 Var SimulatorSwitch   ; 1 for /SIMULATOR, 0 for /NOSIMULATOR, empty for neither
+Var DeveloperSwitch   ; 1 for /DEVELOPER, 0 for /NODEVELOPER, empty for neither
 Var AllowDowngrade    ; 1 for /ALLOWDOWNGRADE
 
 !macro InstallFile folder name
@@ -45,6 +48,19 @@ Var AllowDowngrade    ; 1 for /ALLOWDOWNGRADE
   File "${STAGE}\${name}"
   ${If} ${Errors}
     ${Fail} ${EXIT_WRITE_FAILED} "$OUTDIR\${name} could not be written; the install is incomplete and its uninstall entry still names the version before."
+  ${EndIf}
+!macroend
+!macro InstallFileInFolder folder name
+  SetOutPath "$INSTDIR${folder}"
+  !insertmacro InstallFile "${folder}" "${name}"
+!macroend
+
+; The uninstall entry's value of an optional part: 1 when it is installed.
+!macro RememberPart section value
+  ${If} ${SectionIsSelected} ${section}
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "${value}" 1
+  ${Else}
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "${value}" 0
   ${EndIf}
 !macroend
 
@@ -87,6 +103,10 @@ Section /o "Simulated keyboard" SecSimulator
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\${SIMULATOR_SHORTCUT}.lnk" "$INSTDIR\${SIMULATOR_DIR}\Korvel.exe"
 SectionEnd
 
+Section /o "Files for developers" SecDeveloper
+  !insertmacro DeveloperFiles InstallFileInFolder
+SectionEnd
+
 ; Last, so that the size counts every part installed, and the entry names the
 ; new version only when every file is in place.
 Section "-Registration"
@@ -95,12 +115,16 @@ Section "-Registration"
   ${IfNot} ${SectionIsSelected} ${SecSimulator}
     !insertmacro RemoveSimulator
   ${EndIf}
+  ${IfNot} ${SectionIsSelected} ${SecDeveloper}
+    !insertmacro RemoveDeveloperFiles
+  ${EndIf}
   ; A move leaves no copy behind whose uninstaller would take the entry.
   ${If} $Installed != ""
   ${AndIf} $Installed != $INSTDIR
     StrCpy $Target $Installed
     !insertmacro SuiteFiles RemoveFile
     !insertmacro RemoveSimulator
+    !insertmacro RemoveDeveloperFiles
     Delete "$Installed\Uninstall.exe"
     Delete "$Installed\${REMOVER}"
     RMDir "$Installed"
@@ -117,11 +141,8 @@ Section "-Registration"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
-  ${If} ${SectionIsSelected} ${SecSimulator}
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "${SIMULATOR_VALUE}" 1
-  ${Else}
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "${SIMULATOR_VALUE}" 0
-  ${EndIf}
+  !insertmacro RememberPart ${SecSimulator} "${SIMULATOR_VALUE}"
+  !insertmacro RememberPart ${SecDeveloper} "${DEVELOPER_VALUE}"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
   ${Log} "Installed ${PRODUCT} ${VERSION} (${ARCH}) in $INSTDIR."
@@ -134,6 +155,10 @@ Function TakeSetupSwitch
     StrCpy $SimulatorSwitch 1
   ${ElseIf} $0 S== "/NOSIMULATOR"
     StrCpy $SimulatorSwitch 0
+  ${ElseIf} $0 S== "/DEVELOPER"
+    StrCpy $DeveloperSwitch 1
+  ${ElseIf} $0 S== "/NODEVELOPER"
+    StrCpy $DeveloperSwitch 0
   ${ElseIf} $0 S== "/ALLOWDOWNGRADE"
     StrCpy $AllowDowngrade 1
   ${Else}
@@ -174,7 +199,7 @@ Function .onInit
   Call ReadArguments
   Call OpenLog
   ${If} $BadSwitch != ""
-    ${Fail} ${EXIT_BAD_SWITCH} "Unknown or incomplete argument $BadSwitch. The setup takes /S, /SIMULATOR, /NOSIMULATOR, /ALLOWDOWNGRADE, /LOG=<file> and /D=<folder>."
+    ${Fail} ${EXIT_BAD_SWITCH} "Unknown or incomplete argument $BadSwitch. The setup takes /S, /SIMULATOR, /NOSIMULATOR, /DEVELOPER, /NODEVELOPER, /ALLOWDOWNGRADE, /LOG=<file> and /D=<folder>."
   ${EndIf}
   ${If} $FolderSwitch != ""
     Call CheckFolderSwitch
@@ -206,6 +231,13 @@ Function .onInit
   ${EndIf}
   ${If} $SimulatorSwitch == 1
     !insertmacro SelectSection ${SecSimulator}
+  ${EndIf}
+  ; The files for developers likewise (the setups before them had none).
+  ${If} $DeveloperSwitch == ""
+    ReadRegDWORD $DeveloperSwitch HKLM "${UNINSTALL_KEY}" "${DEVELOPER_VALUE}"
+  ${EndIf}
+  ${If} $DeveloperSwitch == 1
+    !insertmacro SelectSection ${SecDeveloper}
   ${EndIf}
 FunctionEnd
 

@@ -32,6 +32,7 @@ Section "-Remove"
 
   !insertmacro SuiteFiles RemoveFile
   !insertmacro RemoveSimulator
+  !insertmacro RemoveDeveloperFiles
   Delete "$INSTDIR\${REMOVER}"
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"
   Delete "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk"

@@ -12,22 +12,15 @@
 #include "Clock.h"
 #include "KbdDeviceIo.h"
 #include "KbdPacket.h"
-
-// Clients call back with the Windows API convention (the callee pops its
-// arguments); only 32-bit x86 distinguishes it.
-#if defined(_WIN32) && defined(__i386__)
-#define KBD_CALLBACK __attribute__((stdcall))
-#else
-#define KBD_CALLBACK
-#endif
+#include "Kelvane.h"
 
 namespace korvel {
 
-// Called once per byte the input poll returned: (byte, 0).
-using KbdInputCallback = std::int32_t(KBD_CALLBACK*)(std::int32_t byte, std::int32_t reserved);
-// Called with the zero-filled 616-byte reply of the extended poll: (buffer, 0).
-// The buffer is valid only during the call.
-using KbdExCallback = std::int32_t(KBD_CALLBACK*)(std::uint8_t* buffer, std::int32_t reserved);
+// The clients' callbacks, as the public header gives them.
+using KbdInputCallback = KelvaneInputCallback;
+using KbdExCallback = KelvaneExCallback;
+static_assert(kKbdMaxDataBytes == KELVANE_MAX_DATA_BYTES);
+static_assert(kKbdExtendedReplySize == KELVANE_EX_BUFFER_BYTES);
 
 class KbdDeviceChannel {
 public:

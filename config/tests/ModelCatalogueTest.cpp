@@ -53,8 +53,10 @@ TEST(ModelCatalogue, RecordsCarryTheirKeyGrids) {
     struct Grid {
         int id, keys, rows, columns, keylock, picture;
     };
+    // clang-format off
     const Grid grids[] = {{7, 40, 10, 4, 0, 209}, {10, 98, 7, 14, 0, 210}, {14, 84, 7, 12, 7, 212},
                           {18, 112, 8, 14, 7, 214}, {24, 15, 8, 2, 0, 206}, {3, 0, 0, 0, 0, 208}};
+    // clang-format on
     for (const auto& g : grids) {
         const ModelInfo* model = catalogue.FindById(g.id);
         ASSERT_NE(model, nullptr) << g.id;

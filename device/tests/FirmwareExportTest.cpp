@@ -161,10 +161,12 @@ TEST(FirmwareFamilyTest, FamiliesByModel) {
         std::u16string_view label;
         int deviceId;
     };
+    // clang-format off
     const Case cases[] = {{1, u"Alder/Birch", 1}, {8, u"Cedar", 4},   {13, u"Maple/Willow", 2},
                           {17, u"Rowan", 6},      {20, u"Spruce", 7}, {22, u"Maple/Willow", 2},
                           {23, u"Linden", 9},     {26, u"Aspen", 8},  {28, u"", 0},
                           {5, u"", 0},            {0, u"", 0}};
+    // clang-format on
     for (const Case& c : cases) {
         const FirmwareFamily family = FindFirmwareFamily(c.modelId);
         EXPECT_EQ(family.label, c.label) << c.modelId;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DevConfig.h"
+#include "DeviceTransfer.h"
 #include "resource.h"
 
 namespace korvel::editor {
@@ -148,12 +149,12 @@ TEST(ComboIndexForModel, PlaceholderWithoutImageOrUnknownModel) {
     EXPECT_EQ(ComboIndexForModel(models, 7), 0);
 }
 
-TEST(TransferPartOf, KnownPartsAndUnknown) {
-    EXPECT_EQ(TransferPartOf(0).nameId, IDS_KEYBOARD);
-    EXPECT_EQ(TransferPartOf(1).page, PageKind::Msr);
-    EXPECT_EQ(TransferPartOf(2).page, PageKind::Keylock);
-    EXPECT_EQ(TransferPartOf(3).page, PageKind::None);
-    EXPECT_EQ(TransferPartOf(-1).nameId, 0);
+TEST(PageOfTransferPart, KnownPartsAndUnknown) {
+    EXPECT_EQ(PageOfTransferPart(PART_KEYBOARD).nameId, IDS_KEYBOARD);
+    EXPECT_EQ(PageOfTransferPart(PART_MSR).page, PageKind::Msr);
+    EXPECT_EQ(PageOfTransferPart(PART_KEYLOCK).page, PageKind::Keylock);
+    EXPECT_EQ(PageOfTransferPart(TRANSFER_PART_COUNT).page, PageKind::None);
+    EXPECT_EQ(PageOfTransferPart(-1).nameId, 0);
 }
 
 TEST(FileDialogFolder, TheOpenFilesFolderElseDocuments) {

@@ -315,7 +315,7 @@ void CKorvelDlg::OnModelChanged() {
     }
     const auto createOrReport = [&] {
         if (!CreateConfiguration(modelId)) {
-            ShowMessage(L"Device Object creation failure.", IDS_DEVICE_OBJECT_FAILURE, hwnd_, MB_ICONERROR | MB_OK, -1);
+            ShowMessage(win::LoadStringOrProgramText(IDS_DEVICE_OBJECT_FAILURE_DETAIL).c_str(), IDS_DEVICE_OBJECT_FAILURE, hwnd_, MB_ICONERROR | MB_OK, -1);
         }
     };
     switch (plan.action) {

@@ -51,7 +51,7 @@ void CKorvelDlg::TransferWithDevice(bool isRead) {
         if (!isRead) session_.DeviceWritten();
         // Parts that arrived from the device start a new history.
         if (isRead && deferredReloads_ != 0) session_.DeviceRead();
-        for (int kind = 0; kind < 3; ++kind) {
+        for (int kind = 0; kind < TRANSFER_PART_COUNT; ++kind) {
             if ((deferredReloads_ & (1 << kind)) != 0) ReloadPageAfterTransfer(kind);
         }
         deferredReloads_ = 0;
@@ -62,7 +62,7 @@ void CKorvelDlg::TransferWithDevice(bool isRead) {
 // "Writing to the device failed (Keylock): the transfer property: <the device's answer>"
 void CKorvelDlg::LogTransferFailure(const TransferFailureLog& failure, bool isRead) {
     std::u16string line = ToU16(win::LoadStringOrProgramText(isRead ? IDS_LOG_READ_FAILED : IDS_LOG_WRITE_FAILED));
-    const TransferPart part = TransferPartOf(failure.part);
+    const TransferPartPage part = PageOfTransferPart(failure.part);
     if (failure.part >= 0 && part.nameId != 0) {
         line = WithNameInParentheses(line, ToU16(win::LoadStringOrEmpty(static_cast<UINT>(part.nameId))));
     }

@@ -28,13 +28,13 @@ namespace {
 using FilterList = std::vector<std::pair<std::wstring, std::wstring>>;
 
 FilterList FiltersOf(CKorvelDlg::FileFilter filter) {
-    const std::pair<std::wstring, std::wstring> allFiles{L"All Files (*.*)", L"*.*"};
+    const std::pair<std::wstring, std::wstring> allFiles = AllFilesFilter();
     switch (filter) {
-    case CKorvelDlg::FileFilter::ConfigurationLayout1: return {{L"Configuration Files (*.qmsr)", L"*.qmsr"}, allFiles};
-    case CKorvelDlg::FileFilter::Configuration: return {{L"Configuration Files (*.qkbd)", L"*.qkbd"}, allFiles};
+    case CKorvelDlg::FileFilter::ConfigurationLayout1: return {FileFilterOf(IDS_FILTER_CONFIGURATION_QMSR, L"*.qmsr"), allFiles};
+    case CKorvelDlg::FileFilter::Configuration: return {FileFilterOf(IDS_FILTER_CONFIGURATION_QKBD, L"*.qkbd"), allFiles};
     case CKorvelDlg::FileFilter::OldKeyboard:
-        return {{L"Old Keyboard Files (*.kbd, *.nkbd)", L"*.kbd;*.nkbd"}, allFiles};
-    case CKorvelDlg::FileFilter::OldMsr: return {{L"Old MSR Files (*.msr)", L"*.msr"}, allFiles};
+        return {FileFilterOf(IDS_FILTER_OLD_KEYBOARD, L"*.kbd;*.nkbd"), allFiles};
+    case CKorvelDlg::FileFilter::OldMsr: return {FileFilterOf(IDS_FILTER_OLD_MSR, L"*.msr"), allFiles};
     }
     return {allFiles};
 }
@@ -111,7 +111,7 @@ void CKorvelDlg::OpenConfigurationFile() {
     }
     std::unique_ptr<CDevConfig> image(new (std::nothrow) CDevConfig(read.record));
     if (!image) {
-        ShowMessage(L"Device Object creation failure.", IDS_DEVICE_OBJECT_FAILURE, hwnd_, MB_ICONERROR | MB_OK, -1);
+        ShowMessage(win::LoadStringOrProgramText(IDS_DEVICE_OBJECT_FAILURE_DETAIL).c_str(), IDS_DEVICE_OBJECT_FAILURE, hwnd_, MB_ICONERROR | MB_OK, -1);
         return;
     }
     const int previousTab = currentPageIndex_;

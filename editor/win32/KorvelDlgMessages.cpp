@@ -3,6 +3,7 @@
 // dialogs.
 #include "AboutDlg.h"
 #include "AppTexts.h"
+#include "DeviceTransfer.h"
 #include "DlgGlobalVolume.h"
 #include "KeyLegendsCommand.h"
 #include "KeyLegendsPrinting.h"
@@ -137,20 +138,21 @@ bool CKorvelDlg::OnReloadConfig(LPARAM pageIndex) {
 }
 
 void CKorvelDlg::OnTransferDone(WPARAM kind, LPARAM written) {
-    if (transferRunning_ && kind < 3) {
+    if (transferRunning_ && kind < TRANSFER_PART_COUNT) {
         deferredReloads_ |= 1 << kind;
     } else {
         ReloadPageAfterTransfer(static_cast<int>(kind));
     }
-    const TransferPart part = TransferPartOf(static_cast<int>(kind));
-    const std::wstring name = part.nameId != 0 ? win::LoadStringOrEmpty(static_cast<UINT>(part.nameId)) : L"Unknown";
+    const TransferPartPage part = PageOfTransferPart(static_cast<int>(kind));
+    const std::wstring name = part.nameId != 0 ? win::LoadStringOrEmpty(static_cast<UINT>(part.nameId))
+                                               : win::LoadStringOrProgramText(IDS_UNKNOWN_PART);
     const std::wstring text =
         win::LoadStringOrEmpty(written != 0 ? IDS_CONFIG_STORED_TO_DEVICE : IDS_CONFIG_LOADED_FROM_DEVICE);
     AddLogLine(ToWide(WithNameInParentheses(ToU16(text), ToU16(name))));
 }
 
 void CKorvelDlg::ReloadPageAfterTransfer(int kind) {
-    const TransferPart part = TransferPartOf(kind);
+    const TransferPartPage part = PageOfTransferPart(kind);
     if (CConfigPage* page = Page(part.page); page != nullptr) page->PostReloadOfNewData();
 }
 

@@ -5,11 +5,13 @@
 #  - Bad arguments fail with their exit code and a line in the log, and
 #    install nothing.
 #  - A quoted "/D=<folder with spaces>" (PowerShell, Ansible) installs there,
-#    and an upgrade without /D finds that folder and the simulator installed.
+#    and an upgrade without /D finds that folder, the simulator and the files
+#    for developers installed.
 #  - A downgrade is refused unless /ALLOWDOWNGRADE is given.
 #  - A program file in use fails the upgrade with the file's name in the log
 #    and leaves the installed version whole and registered.
-#  - /NOSIMULATOR removes the simulator; a /D= elsewhere moves the suite.
+#  - /NOSIMULATOR and /NODEVELOPER remove their parts; a /D= elsewhere moves
+#    the suite.
 
 installer_source=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 newer_version=$(awk -F. -v OFS=. '{ $3 += 1; print }' <<<"$version")
@@ -68,8 +70,9 @@ pass "a /LOG= file that cannot be written fails with exit 10"
 pos_folder='C:\POS Till\Korvel'
 pos_dir="$drive_c/POS Till/Korvel"
 own_log='C:\setup log.txt'
-run_setup 0 "$setup" /S "/D=$pos_folder" /SIMULATOR "/LOG=$own_log"
-[[ -f $pos_dir/Korvel.exe && -f $pos_dir/Simulator/QEMPMan.dll ]] || fail "the quoted /D= did not install into $pos_folder"
+run_setup 0 "$setup" /S "/D=$pos_folder" /SIMULATOR /DEVELOPER "/LOG=$own_log"
+[[ -f $pos_dir/Korvel.exe && -f $pos_dir/Simulator/QEMPMan.dll && -f $pos_dir/Developer/include/Kelvane.h ]] \
+  || fail "the quoted /D= did not install into $pos_folder"
 [[ ! -e $install_dir ]] || fail "the quoted /D= also installed into $program_files"
 log_text "$drive_c/setup log.txt" | grep -qF "Installed Korvel $version ($arch) in $pos_folder." \
   || fail "/LOG= did not get the install's line"
@@ -83,7 +86,10 @@ run_setup 0 "$newer_setup" /S
 [[ ! -e $install_dir ]] || fail "the upgrade without /D installed into $program_files, beside $pos_folder"
 cmp -s "$newer_stage/Korvel-Remove.exe" "$pos_dir/Korvel-Remove.exe" || fail "the upgrade did not replace the remover in $pos_folder"
 [[ -f $pos_dir/Simulator/Korvel.exe && -f $start_menu/$simulated_shortcut ]] || fail "the upgrade dropped the installed simulator"
-pass "an upgrade without /D goes to the installed folder and keeps the simulator"
+for file in "${developer_files[@]}"; do
+  [[ -f $pos_dir/Developer/$file ]] || fail "the upgrade dropped the installed $file"
+done
+pass "an upgrade without /D goes to the installed folder and keeps the simulator and the files for developers"
 
 # ---- A downgrade ---------------------------------------------------------------
 
@@ -110,16 +116,17 @@ stop_programs
 
 moved_folder='C:\POS\Korvel'
 moved_dir="$drive_c/POS/Korvel"
-run_setup 0 "$setup" /S /ALLOWDOWNGRADE /NOSIMULATOR "/D=$moved_folder"
+run_setup 0 "$setup" /S /ALLOWDOWNGRADE /NOSIMULATOR /NODEVELOPER "/D=$moved_folder"
 [[ $(installed_version) == "$version" ]] || fail "/ALLOWDOWNGRADE registered $(installed_version)"
-[[ -f $moved_dir/Korvel.exe && ! -e $moved_dir/Simulator ]] || fail "/NOSIMULATOR with /D= did not install into $moved_folder without the simulator"
+[[ -f $moved_dir/Korvel.exe && ! -e $moved_dir/Simulator && ! -e $moved_dir/Developer ]] \
+  || fail "/NOSIMULATOR /NODEVELOPER with /D= did not install into $moved_folder without those parts"
 [[ ! -e $pos_dir ]] || fail "the move left in $pos_folder: $(ls -R "$pos_dir")"
 [[ ! -e $start_menu/$simulated_shortcut ]] || fail "/NOSIMULATOR left the simulated shortcut"
-pass "/ALLOWDOWNGRADE /NOSIMULATOR /D= elsewhere: the suite moves, the simulator goes"
+pass "/ALLOWDOWNGRADE /NOSIMULATOR /NODEVELOPER /D= elsewhere: the suite moves, the simulator and the files for developers go"
 
 run_setup 0 "$setup" /S
-[[ ! -e $moved_dir/Simulator ]] || fail "a plain upgrade brought back the removed simulator"
-pass "a plain upgrade keeps the simulator removed"
+[[ ! -e $moved_dir/Simulator && ! -e $moved_dir/Developer ]] || fail "a plain upgrade brought back a removed part"
+pass "a plain upgrade keeps the simulator and the files for developers removed"
 
 code=0
 wine "$moved_dir/Uninstall.exe" /S /X || code=$?

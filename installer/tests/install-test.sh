@@ -6,6 +6,8 @@
 #  - /SIMULATOR adds the simulated keyboard in a folder of its own with the
 #    shortcut "Korvel (simulated keyboard)", whose Korvel says it is simulated,
 #    while the plain Korvel still finds no library.
+#  - /DEVELOPER adds Kelvane's header and import libraries under Developer\,
+#    and keeps the simulator as installed.
 #  - A maker's library placed in the program folder before the install stays
 #    byte for byte through install and uninstall, and the plain Korvel binds it.
 #  - An upgrade over the old layout (our simulator in the program folder)
@@ -30,6 +32,8 @@ simulator_dir=$install_dir/Simulator
 start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Korvel"
 simulated_shortcut="Korvel (simulated keyboard).lnk"
 programs=(Korvel.exe QEMPCN.exe Kelvane.dll korvelctl.exe korvelctl.txt)
+developer_dir=$install_dir/Developer
+developer_files=(include/Kelvane.h lib/Kelvane.lib lib/libKelvane.dll.a)
 
 # The uninstaller returns when it is done: right after it, nothing of the
 # suite is left, and it says so with exit code 0.
@@ -38,7 +42,7 @@ uninstall() {  # uninstall [folder]
   wine "$folder/Uninstall.exe" /S || code=$?
   [[ $code == 0 ]] || fail "Uninstall.exe /S exited $code"
   if wine reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall entry is still there when Uninstall.exe returned"; fi
-  for program in "${programs[@]}" Uninstall.exe Korvel-Remove.exe Simulator/Korvel.exe; do
+  for program in "${programs[@]}" Uninstall.exe Korvel-Remove.exe Simulator/Korvel.exe Developer/include/Kelvane.h; do
     [[ ! -e $folder/$program ]] || fail "$program is still there when Uninstall.exe returned"
   done
 }
@@ -79,6 +83,7 @@ for program in "${programs[@]}"; do
 done
 [[ ! -e $install_dir/QEMPMan.dll ]] || fail "the plain install put a QEMPMan.dll into the program folder"
 [[ ! -e $simulator_dir ]] || fail "the plain install made the Simulator folder"
+[[ ! -e $developer_dir ]] || fail "the plain install made the Developer folder"
 pass "plain install: ${programs[*]} Uninstall.exe, and no QEMPMan.dll"
 for shortcut in Korvel.lnk "Uninstall Korvel.lnk"; do
   [[ -f $start_menu/$shortcut ]] || fail "Start menu shortcut $shortcut missing"
@@ -101,6 +106,13 @@ done
 [[ ! -e $install_dir/QEMPMan.dll ]] || fail "/SIMULATOR put a QEMPMan.dll into the program folder"
 [[ -f $start_menu/$simulated_shortcut ]] || fail "no shortcut $simulated_shortcut"
 pass "/SIMULATOR: the simulated keyboard in its own folder with its shortcut"
+
+wine "$setup" /S /DEVELOPER
+for file in "${developer_files[@]}"; do
+  cmp -s "$stage/$(basename "$file")" "$developer_dir/$file" || fail "the Developer folder lacks the $arch build's $file"
+done
+[[ -f $simulator_dir/QEMPMan.dll ]] || fail "/DEVELOPER dropped the installed simulator"
+pass "/DEVELOPER: Kelvane's header and import libraries under Developer, the simulator kept"
 
 # The user's own files: a configuration made with the installed korvelctl in
 # the documents folder, and the simulated keyboard's state file.
@@ -136,7 +148,7 @@ uninstall
 [[ ! -e $install_dir ]] || fail "$program_files\\Korvel still holds: $(ls -R "$install_dir")"
 [[ ! -e $start_menu ]] || fail "the Start menu folder is still there"
 if wine reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
-pass "uninstall removed the programs, the simulated keyboard, the shortcuts and the entry"
+pass "uninstall removed the programs, the simulated keyboard, the files for developers, the shortcuts and the entry"
 [[ -f $documents/till.qkbd ]] || fail "uninstall removed the user's configuration file"
 [[ -f $state ]] || fail "uninstall removed the simulated keyboard's state"
 pass "the user's configuration file and the device state stay"

@@ -55,13 +55,13 @@ void CallbackGate::WaitUntilOpen() {
     opened_.wait(lock, [this] { return open_; });
 }
 
-std::int32_t KBD_CALLBACK RecordStuckInput(std::int32_t byte, std::int32_t reserved) {
+std::int32_t KELVANE_CALL RecordStuckInput(std::int32_t byte, std::int32_t reserved) {
     gInputLogs[0].Record({static_cast<std::uint8_t>(byte)}, reserved);
     gStuckCallbackGate.WaitUntilOpen();
     return 0;
 }
 
-std::int32_t KBD_CALLBACK RecordEx(std::uint8_t* buffer, std::int32_t reserved) {
+std::int32_t KELVANE_CALL RecordEx(std::uint8_t* buffer, std::int32_t reserved) {
     gExLog.Record({buffer, buffer + kKbdExtendedReplySize}, reserved);
     return 0;
 }

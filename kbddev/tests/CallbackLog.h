@@ -51,12 +51,12 @@ private:
 inline CallbackGate gStuckCallbackGate;
 
 template <int Log>
-std::int32_t KBD_CALLBACK RecordInput(std::int32_t byte, std::int32_t reserved) {
+std::int32_t KELVANE_CALL RecordInput(std::int32_t byte, std::int32_t reserved) {
     gInputLogs[Log].Record({static_cast<std::uint8_t>(byte)}, reserved);
     return 0;
 }
 
-std::int32_t KBD_CALLBACK RecordStuckInput(std::int32_t byte, std::int32_t reserved);
-std::int32_t KBD_CALLBACK RecordEx(std::uint8_t* buffer, std::int32_t reserved);
+std::int32_t KELVANE_CALL RecordStuckInput(std::int32_t byte, std::int32_t reserved);
+std::int32_t KELVANE_CALL RecordEx(std::uint8_t* buffer, std::int32_t reserved);
 
 }  // namespace korvel

@@ -15,6 +15,7 @@
 #include "CallbackLog.h"
 #include "Eventually.h"
 #include "KbdPacket.h"
+#include "Kelvane.h"
 
 namespace korvel {
 namespace {
@@ -57,14 +58,15 @@ struct KelvaneApi {
                sendDataBytes && unloadDriver;
     }
 
-    std::int32_t(WINAPI* blockKbdInput)(std::int32_t);
-    std::int32_t(WINAPI* loadDriver)(KbdInputCallback);
-    std::int32_t(WINAPI* loadDriverEx)(KbdInputCallback, KbdExCallback);
-    std::int32_t(WINAPI* monitorKbdInput)(std::int32_t);
-    std::int32_t(WINAPI* printDebugMsg)(std::int32_t);
-    std::int32_t(WINAPI* resetDevice)();
-    std::int32_t(WINAPI* sendDataBytes)(const std::uint8_t*, std::int32_t);
-    std::int32_t(WINAPI* unloadDriver)();
+    // The header's types: a client that loads the library itself uses them.
+    KelvanePfnBlockKBDInput blockKbdInput;
+    KelvanePfnLoadDriver loadDriver;
+    KelvanePfnLoadDriverEx loadDriverEx;
+    KelvanePfnMonitorKBDInput monitorKbdInput;
+    KelvanePfnPrintDebugMsg printDebugMsg;
+    KelvanePfnResetDevice resetDevice;
+    KelvanePfnSendDataBytes sendDataBytes;
+    KelvanePfnUnloadDriver unloadDriver;
 };
 
 void ClearCallbackLogs() {
