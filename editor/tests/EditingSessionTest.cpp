@@ -38,6 +38,15 @@ protected:
         session_.Attach(*image_);
     }
     CDevConfig& Image() { return *image_; }
+    // "TOTAL" on a sequence key: the edit most cases start from.
+    bool DefineTotal() { return session_.DefineKey(kKey, kSequence, "TOTAL", Image().Data().keyNameLanguage).changed; }
+    // The image saved with its labels file into the scratch folder.
+    std::filesystem::path Saved() {
+        std::error_code error;
+        const auto path = folder_ / "maple.qkbd";
+        EXPECT_TRUE(session_.Save(path, error)) << error.message();
+        return path;
+    }
     std::vector<std::uint8_t> Bytes() const {
         const auto bytes = BytesOf(image_->Data());
         return {bytes.begin(), bytes.end()};
@@ -124,7 +133,7 @@ TEST_F(Session, ARefusedDefinitionKeepsTheRecordButTakesItsLabel) {
 }
 
 TEST_F(Session, ARefusedPasteKeepsEverything) {
-    ASSERT_TRUE(session_.DefineKey(kKey, kSequence, "TOTAL", Image().Data().keyNameLanguage).changed);
+    ASSERT_TRUE(DefineTotal());
     const auto before = Bytes();
     const KeyLabels labels = session_.Labels();
     // A keylock position's function on a key, its label with it.
@@ -137,7 +146,7 @@ TEST_F(Session, ARefusedPasteKeepsEverything) {
 }
 
 TEST_F(Session, PasteAndClearOfAKeyCarryItsLabel) {
-    ASSERT_TRUE(session_.DefineKey(kKey, kSequence, "TOTAL", Image().Data().keyNameLanguage).changed);
+    ASSERT_TRUE(DefineTotal());
     const std::optional<ClipboardKey> copied = session_.CopyKey(kKey);
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->label, "TOTAL");
@@ -245,7 +254,7 @@ TEST_F(Session, PageSettingsAreAStepOnTheirPageOnlyWhenTheyChangedBytes) {
 }
 
 TEST_F(Session, AModelChangeKeepsKeysAndLabelsAndStartsANewHistory) {
-    ASSERT_TRUE(session_.DefineKey(kKey, kSequence, "TOTAL", Image().Data().keyNameLanguage).changed);
+    ASSERT_TRUE(DefineTotal());
     session_.ChangeModel(*Catalogue().FindById(14));
     EXPECT_EQ(Image().Data().modelId, 14);
     EXPECT_TRUE(Image().modified);
@@ -257,10 +266,8 @@ TEST_F(Session, AModelChangeKeepsKeysAndLabelsAndStartsANewHistory) {
 }
 
 TEST_F(Session, ASaveMarksTheSavedStateThatUndoAndRedoMeetAgain) {
-    ASSERT_TRUE(session_.DefineKey(kKey, kSequence, "TOTAL", Image().Data().keyNameLanguage).changed);
-    std::error_code error;
-    const auto path = folder_ / "maple.qkbd";
-    ASSERT_TRUE(session_.Save(path, error)) << error.message();
+    ASSERT_TRUE(DefineTotal());
+    const auto path = Saved();
     EXPECT_FALSE(Image().modified);
     const LabelFileRead saved = ReadLabelFile(path, Image().Data());
     EXPECT_EQ(saved.status, LabelFileStatus::Read);
@@ -275,7 +282,7 @@ TEST_F(Session, ASaveMarksTheSavedStateThatUndoAndRedoMeetAgain) {
 }
 
 TEST_F(Session, AFailedSaveChangesNothing) {
-    ASSERT_TRUE(session_.DefineKey(kKey, kSequence, "TOTAL", Image().Data().keyNameLanguage).changed);
+    ASSERT_TRUE(DefineTotal());
     const auto before = Bytes();
     std::error_code error;
     EXPECT_FALSE(session_.Save(folder_ / "no such folder" / "maple.qkbd", error));
@@ -292,10 +299,8 @@ TEST_F(Session, AFailedSaveChangesNothing) {
 }
 
 TEST_F(Session, OpeningKeepsTheConfigurationWhenItsLabelsFileDoesNotMatch) {
-    ASSERT_TRUE(session_.DefineKey(kKey, kSequence, "TOTAL", Image().Data().keyNameLanguage).changed);
-    std::error_code error;
-    const auto path = folder_ / "maple.qkbd";
-    ASSERT_TRUE(session_.Save(path, error)) << error.message();
+    ASSERT_TRUE(DefineTotal());
+    const auto path = Saved();
 
     const OpenedFile matching = ReadConfigurationWithLabels(path, Catalogue());
     ASSERT_TRUE(matching.configuration.check.Usable());
@@ -304,6 +309,7 @@ TEST_F(Session, OpeningKeepsTheConfigurationWhenItsLabelsFileDoesNotMatch) {
 
     // The configuration saved again by a program that knows no labels.
     Image().GetKeyRecord(0, 0)->codes[0] = 4;
+    std::error_code error;
     ASSERT_TRUE(SaveConfigurationFile(Image(), path, error)) << error.message();
     const OpenedFile other = ReadConfigurationWithLabels(path, Catalogue());
     ASSERT_TRUE(other.configuration.check.Usable());
@@ -350,7 +356,7 @@ TEST_F(Session, AMergeIsOneStepOnItsPartsPageAndARefusedOneNone) {
 }
 
 TEST_F(Session, ADeviceReadStartsANewHistoryThatKeepsTheImageModified) {
-    ASSERT_TRUE(session_.DefineKey(kKey, kSequence, "TOTAL", Image().Data().keyNameLanguage).changed);
+    ASSERT_TRUE(DefineTotal());
     // The read wrote the key table and marked the image.
     Image().GetKeyRecord(0, 0)->codes[0] = 4;
     Image().modified = true;
@@ -386,7 +392,7 @@ TEST_F(Session, WithoutAnImageNothingIsEditedOrRecorded) {
 }
 
 TEST_F(Session, DetachForgetsTheLabelsAndStepsOfTheImageThatWent) {
-    ASSERT_TRUE(session_.DefineKey(kKey, kSequence, "TOTAL", Image().Data().keyNameLanguage).changed);
+    ASSERT_TRUE(DefineTotal());
     session_.Detach();
     EXPECT_FALSE(session_.History().CanUndo());
     CDevConfig next(*Catalogue().FindById(13));
