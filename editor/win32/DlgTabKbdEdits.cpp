@@ -5,7 +5,6 @@
 #include "DlgTabKbd.h"
 #include "KeyClipboardAccess.h"
 #include "KeyEdit.h"
-#include "KeyPageLabels.h"
 #include "Localize.h"
 #include "Messages.h"
 #include "Prompts.h"
