@@ -287,6 +287,16 @@ MsrEditBuffer MsrSuffixBuffer(DevConfigData& record, int track) {
     }
 }
 
+bool StoreMsrSequence(DevConfigData& record, int track, bool suffix, std::span<const std::uint8_t> codes) {
+    const MsrEditBuffer buffer = suffix ? MsrSuffixBuffer(record, track) : MsrPrefixBuffer(record, track);
+    if (buffer.bytes.empty() || codes.size() != buffer.bytes.size() ||
+        std::equal(codes.begin(), codes.end(), buffer.bytes.begin())) {
+        return false;
+    }
+    std::copy(codes.begin(), codes.end(), buffer.bytes.begin());
+    return true;
+}
+
 std::u16string MsrPrefixCaption(const DevConfigData& record, int track, int language) {
     const MsrLayoutKind layout = MsrLayoutOf(record);
     if (layout == MsrLayoutKind::Unknown) return {};

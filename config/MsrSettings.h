@@ -97,6 +97,10 @@ struct MsrEditBuffer {
 };
 MsrEditBuffer MsrPrefixBuffer(DevConfigData& record, int track);
 MsrEditBuffer MsrSuffixBuffer(DevConfigData& record, int track);
+// Puts `codes`, as the key definition dialog left that buffer, into the
+// prefix or suffix (`suffix`) of `track`; true when a byte changed. Codes
+// of another size than the buffer change nothing.
+bool StoreMsrSequence(DevConfigData& record, int track, bool suffix, std::span<const std::uint8_t> codes);
 
 // Texts of the prefix and suffix buttons in the record's key-name language
 // (empty for an unknown layout). A layout-1 suffix leaves its Enter marker out.

@@ -7,6 +7,7 @@
 #include "KeyEdit.h"
 #include "KeyPageLabels.h"
 #include "MainWindowLogic.h"
+#include "MsrSettings.h"
 
 namespace korvel::editor {
 
@@ -89,14 +90,26 @@ KeyStoreResult EditingSession::DefineKey(const LabelPlace& place, const KeyRecor
     bool changed = false;
     result.error = StoreRecord(place, record, changed);
     if (label) changed = SetLabel(place, *label) || changed;
-    DevConfigData& data = image_->Data();
-    if (language != data.keyNameLanguage) {
-        data.keyNameLanguage = static_cast<std::uint8_t>(language);
-        result.languageChanged = true;
-        changed = true;
-    }
-    result.changed = changed && Record({EditKind::KeyDefinition, EditPlaceOf(place)});
+    result.languageChanged = SetLanguage(language);
+    result.changed = (changed || result.languageChanged) && Record({EditKind::KeyDefinition, EditPlaceOf(place)});
     return result;
+}
+
+KeyStoreResult EditingSession::DefineMsrSequence(int track, bool suffix, std::span<const std::uint8_t> codes,
+                                                 int language) {
+    KeyStoreResult result;
+    if (!image_ || track < 0 || track >= kMsrTrackCount) return result;
+    const bool changed = StoreMsrSequence(image_->Data(), track, suffix, codes);
+    result.languageChanged = SetLanguage(language);
+    result.changed = (changed || result.languageChanged) && Record({EditKind::KeyDefinition, {PageKind::Msr, -1}});
+    return result;
+}
+
+bool EditingSession::SetLanguage(int language) {
+    DevConfigData& data = image_->Data();
+    if (language == data.keyNameLanguage) return false;
+    data.keyNameLanguage = static_cast<std::uint8_t>(language);
+    return true;
 }
 
 KeyStoreResult EditingSession::StoreKey(const LabelPlace& place, const KeyRecord& record, const std::string& label,

@@ -84,6 +84,10 @@ public:
     // stays as it was; the label and the language still count.
     KeyStoreResult DefineKey(const LabelPlace& place, const KeyRecord& record, const std::optional<std::string>& label,
                              int language);
+    // OK of the key definition dialog on a prefix or suffix (`suffix`) of
+    // MSR track `track`: its codes (StoreMsrSequence) and the key-name
+    // language, as one step on the MSR page.
+    KeyStoreResult DefineMsrSequence(int track, bool suffix, std::span<const std::uint8_t> codes, int language);
     // The key of the clipboard onto `place`, its label with it; a refused
     // record changes nothing at all.
     KeyStoreResult PasteKey(const LabelPlace& place, const ClipboardKey& key);
@@ -134,6 +138,9 @@ private:
     // Sets the label of the place (every set of a keylock position); true
     // when it was another.
     bool SetLabel(const LabelPlace& place, const std::string& label);
+    // True when `language` is another key-name language than the image's,
+    // which it then becomes.
+    bool SetLanguage(int language);
     KeyStoreResult StoreKey(const LabelPlace& place, const KeyRecord& record, const std::string& label, EditKind kind);
     std::optional<ShownStep> UndoOrRedo(bool undo);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "KeyCodes.h"
 #include "ModelCatalogue.h"
@@ -321,6 +323,22 @@ TEST(MsrEditBuffers, KindsAndSizesByLayout) {
     EXPECT_EQ(MsrPrefixBuffer(layout2->Data(), 2).bytes.size(), 30u);
     EXPECT_EQ(MsrPrefixBuffer(layout2->Data(), 2).bytes.data(), layout2->Data().tracks[2].prefixBlock + 2);
     EXPECT_EQ(MsrSuffixBuffer(layout2->Data(), 2).bytes.size(), 32u);
+}
+
+TEST(MsrEditBuffers, AStoredSequenceFillsOnlyItsOwnBufferAndOnlyAtItsSize) {
+    auto image = ImageWithLayout(2);
+    const auto before = std::make_unique<DevConfigData>(image->Data());
+    std::vector<std::uint8_t> codes(30, 0);
+    codes[0] = 4;
+    EXPECT_FALSE(StoreMsrSequence(image->Data(), 1, false, std::span(codes).first(29))) << "one code short";
+    EXPECT_FALSE(StoreMsrSequence(image->Data(), 1, true, codes)) << "the suffix holds 32";
+    EXPECT_EQ(std::memcmp(before.get(), &image->Data(), kDevConfigSize), 0);
+
+    EXPECT_TRUE(StoreMsrSequence(image->Data(), 1, false, codes));
+    EXPECT_EQ(image->Data().tracks[1].prefixBlock[2], 4) << "the codes follow the two framing bytes";
+    EXPECT_EQ(image->Data().tracks[1].prefixBlock[0], before->tracks[1].prefixBlock[0]);
+    EXPECT_FALSE(StoreMsrSequence(image->Data(), 1, false, codes)) << "the same codes again";
+    EXPECT_FALSE(StoreMsrSequence(ImageWithLayout(5)->Data(), 1, false, codes)) << "an unknown layout";
 }
 
 TEST(MsrApply, UnchangedBytesLeaveTheImageUnmodified) {

@@ -9,6 +9,7 @@
 
 #include "KeyEdit.h"
 #include "KeyRecords.h"
+#include "MsrSettings.h"
 #include "ModelCatalogue.h"
 #include "OldFormatImport.h"
 #include "TempFolder.h"
@@ -80,6 +81,31 @@ TEST_F(Session, AKeyDefinitionWithItsLabelAndLanguageIsOneStepThatUndoTakesBackW
     EXPECT_EQ(session_.Labels().Get(kKey), "TOTAL");
     EXPECT_EQ(Image().Data().keyNameLanguage, language);
     EXPECT_TRUE(Image().modified);
+}
+
+TEST_F(Session, AnMsrSequenceWithTheLanguageIsOneStepOnTheMsrPage) {
+    const auto before = Bytes();
+    const int language = Image().Data().keyNameLanguage + 1;
+    std::vector<std::uint8_t> codes(MsrSuffixBuffer(Image().Data(), 2).bytes.size(), 0);
+    codes[0] = 40;
+    const KeyStoreResult result = session_.DefineMsrSequence(2, true, codes, language);
+    EXPECT_TRUE(result.changed);
+    EXPECT_TRUE(result.languageChanged);
+    EXPECT_EQ(session_.History().UndoCount(), 1u);
+    EXPECT_EQ(Image().Data().tracks[2].suffixBlock[0], 40);
+
+    const std::optional<ShownStep> undone = session_.Undo();
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->step, (EditStep{EditKind::KeyDefinition, {PageKind::Msr, -1}}));
+    EXPECT_TRUE(undone->msrChanged);
+    EXPECT_EQ(Bytes(), before);
+
+    EXPECT_FALSE(session_.DefineMsrSequence(2, true, MsrSuffixBuffer(Image().Data(), 2).bytes,
+                                            Image().Data().keyNameLanguage)
+                     .changed)
+        << "the codes it holds are no step";
+    EXPECT_FALSE(session_.DefineMsrSequence(3, true, codes, language).changed) << "there are three tracks";
+    EXPECT_EQ(Bytes(), before);
 }
 
 TEST_F(Session, ADefinitionThatChangesNothingIsNoStep) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cwctype>
 #include <limits>
+#include <vector>
 
 #include "Controls.h"
 #include "DlgKeyDefine.h"
@@ -370,41 +371,36 @@ void CDlgTabMSR::OnOposModeClicked() {
 }
 
 void CDlgTabMSR::EditSequence(int track, bool suffix) {
-    if (image_ == nullptr) return;
+    if (image_ == nullptr || session_ == nullptr || session_->Image() != image_) return;
     ControlsToValues();
-    DevConfigData& record = image_->Data();
-    const MsrEditBuffer buffer = suffix ? MsrSuffixBuffer(record, track) : MsrPrefixBuffer(record, track);
+    const MsrEditBuffer buffer = suffix ? MsrSuffixBuffer(image_->Data(), track) : MsrPrefixBuffer(image_->Data(), track);
     if (buffer.bytes.empty()) return;
-    const ImageChangeWatch watch(*image_);
+    // The dialog edits a copy; the session stores what it returns.
+    std::vector<std::uint8_t> codes(buffer.bytes.begin(), buffer.bytes.end());
     // Layout 1 keeps Enter as the last code of the suffix; the editor shows the suffix without it.
     const bool enterMarker = suffix && Layout() == MsrLayoutKind::Layout1;
-    if (enterMarker && values_.enterAfter[track]) RemoveEnterMarker(buffer.bytes);
+    if (enterMarker && values_.enterAfter[track]) RemoveEnterMarker(codes);
 
     CDlgKeyDefine dialog(hwnd_,
                          buffer.kind,
                          track,
                          suffix ? 1 : 0,
-                         buffer.bytes.data(),
-                         static_cast<int>(buffer.bytes.size()),
-                         record.keyNameLanguage,
+                         codes.data(),
+                         static_cast<int>(codes.size()),
+                         image_->Data().keyNameLanguage,
                          0,
                          kAllFunctionTypes);
-    if (dialog.DoModal() == IDOK) {
-        if (enterMarker && !values_.enterAfter[track] && HasEnterMarker(buffer.bytes)) {
-            values_.enterAfter[track] = 1;
-            win::CButton(Item(kTracks[static_cast<size_t>(track)].enter)).SetCheck(true);
-            RemoveEnterMarker(buffer.bytes);
-        }
-        if (dialog.KeyboardLanguage() != record.keyNameLanguage) {
-            record.keyNameLanguage = static_cast<std::uint8_t>(dialog.KeyboardLanguage());
-            ::PostMessageW(::GetAncestor(hwnd_, GA_ROOT), UM_LANGUAGE_CHANGED, 0, 0);
-        }
-        RebuildCaptions();
+    if (dialog.DoModal() != IDOK) return;
+    if (enterMarker && !values_.enterAfter[track] && HasEnterMarker(codes)) {
+        values_.enterAfter[track] = 1;
+        win::CButton(Item(kTracks[static_cast<size_t>(track)].enter)).SetCheck(true);
+        RemoveEnterMarker(codes);
     }
-    if (enterMarker && values_.enterAfter[track]) AppendEnterMarker(buffer.bytes);
-    if (!watch.MarkIfChanged(*image_)) return;
-    sequencesEdited_ = true;
-    NotifyEdited(EditKind::KeyDefinition);
+    if (enterMarker && values_.enterAfter[track]) AppendEnterMarker(codes);
+    const KeyStoreResult stored = session_->DefineMsrSequence(track, suffix, codes, dialog.KeyboardLanguage());
+    if (stored.languageChanged) ::PostMessageW(::GetAncestor(hwnd_, GA_ROOT), UM_LANGUAGE_CHANGED, 0, 0);
+    RebuildCaptions();
+    if (stored.changed) sequencesEdited_ = true;
 }
 
 void CDlgTabMSR::NotifyEdited(EditKind kind) const {
