@@ -69,9 +69,9 @@ BOOL CDlgKeyDefine::OnInitDialog() {
     PlaceControls();
     ShowFunctionType(functionType_);
     if (label_) {
-        win::CWindow(Item(IDC_KEY_LABEL)).SetText(ToWide(LabelDisplayText(*label_)));
-        win::CWindow(Item(IDC_KEY_LABEL_CAPTION)).Show(true);
-        win::CWindow(Item(IDC_KEY_LABEL)).Show(true);
+        SetItemText(IDC_KEY_LABEL, ToWide(LabelDisplayText(*label_)));
+        ShowItem(IDC_KEY_LABEL_CAPTION, true);
+        ShowItem(IDC_KEY_LABEL, true);
     }
     LocalizeDialogControls(hwnd_);
     NameTheKey();

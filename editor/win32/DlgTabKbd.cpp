@@ -135,11 +135,11 @@ BOOL CDlgTabKbd::OnInitDialog() {
 
     const bool keylock = mode_ == KeyPageMode::Keylock;
     for (int id : {IDC_LAYER_COMBO, IDC_CLEAR_LAYER, IDC_COPY_LAYER}) {
-        win::CWindow(Item(id)).Show(!keylock);
-        win::CWindow(Item(id)).Enable(!keylock);
+        ShowItem(id, !keylock);
+        EnableItem(id, !keylock);
     }
-    win::CWindow(Item(IDC_NOTIFY_KEYLOCK)).Show(keylock);
-    win::CWindow(Item(IDC_NOTIFY_KEYLOCK)).Enable(keylock);
+    ShowItem(IDC_NOTIFY_KEYLOCK, keylock);
+    EnableItem(IDC_NOTIFY_KEYLOCK, keylock);
 
     LocalizeDialogControls(hwnd_);
     // The page shows a version only once it was given one: its label alone
@@ -486,7 +486,7 @@ bool CDlgTabKbd::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 
 void CDlgTabKbd::ShowFirmwareVersion(const std::wstring& text) {
     firmwareVersion_ = text;
-    win::CWindow(Item(IDC_FW_VERSION)).SetText(firmwareVersion_);
+    SetItemText(IDC_FW_VERSION, firmwareVersion_);
 }
 
 bool CDlgTabKbd::PreTranslateMessage(MSG& msg) {

@@ -162,7 +162,7 @@ void CDlgTabMSR::Detach() {
     image_ = nullptr;
     oposFromTrack_ = kMsrTrackCount;
     firmwareVersion_.clear();
-    if (hwnd_ != nullptr) win::CWindow(Item(IDC_FW_VERSION)).SetText(firmwareVersion_);
+    if (hwnd_ != nullptr) SetItemText(IDC_FW_VERSION, firmwareVersion_);
 }
 
 void CDlgTabMSR::Load() {
@@ -248,10 +248,10 @@ void CDlgTabMSR::ValuesToControls() {
         const TrackControls& track = kTracks[static_cast<size_t>(t)];
         win::CButton(Item(track.read)).SetCheck(values_.trackRead[t] != 0);
         win::CButton(Item(track.enter)).SetCheck(values_.enterAfter[t] != 0);
-        win::CWindow(Item(track.start)).SetText(std::to_wstring(values_.start[t]));
-        win::CWindow(Item(track.length)).SetText(std::to_wstring(values_.length[t]));
+        SetItemText(track.start, std::to_wstring(values_.start[t]));
+        SetItemText(track.length, std::to_wstring(values_.length[t]));
     }
-    win::CWindow(Item(IDC_FW_VERSION)).SetText(firmwareVersion_);
+    SetItemText(IDC_FW_VERSION, firmwareVersion_);
 }
 
 void CDlgTabMSR::ControlsToValues() {
@@ -267,8 +267,8 @@ void CDlgTabMSR::ControlsToValues() {
         const TrackControls& track = kTracks[static_cast<size_t>(t)];
         values_.trackRead[t] = win::CButton(Item(track.read)).IsChecked();
         values_.enterAfter[t] = win::CButton(Item(track.enter)).IsChecked();
-        values_.start[t] = EditNumber(win::CWindow(Item(track.start)).Text());
-        values_.length[t] = EditNumber(win::CWindow(Item(track.length)).Text());
+        values_.start[t] = EditNumber(ItemText(track.start));
+        values_.length[t] = EditNumber(ItemText(track.length));
     }
 }
 
@@ -285,7 +285,7 @@ void CDlgTabMSR::Refresh() {
         read.SetCheck(values_.trackRead[t] != 0);
         const bool rowEnabled = TrackRowEnabled(values_, t);
         for (int id : {track.prefix, track.suffix, track.enter, track.rowLabel})
-            win::CWindow(Item(id)).Enable(rowEnabled);
+            EnableItem(id, rowEnabled);
         win::CButton enter(Item(track.enter));
         enter.SetCheck(values_.enterAfter[t] != 0);
         enter.Show(true);
@@ -298,8 +298,8 @@ void CDlgTabMSR::Refresh() {
     sequence.SetCurSel(layout1 ? 0 : values_.readingSequence);
 
     for (int id : {IDC_SOUND_OFF, IDC_SOUND_ON}) {
-        win::CWindow(Item(id)).Show(layout1);
-        win::CWindow(Item(id)).Enable(layout1);
+        ShowItem(id, layout1);
+        EnableItem(id, layout1);
     }
     win::CComboBox soundLevel(Item(IDC_MSR_SOUND_LEVEL));
     soundLevel.Show(!layout1);
@@ -321,12 +321,12 @@ void CDlgTabMSR::ShowFilteringControls() {
     const bool enabled = values_.changeFiltering != 0;
     for (const TrackControls& track : kTracks) {
         for (int id : {track.filterLabel, track.startLabel, track.start, track.lengthLabel, track.length}) {
-            win::CWindow(Item(id)).Enable(enabled);
-            win::CWindow(Item(id)).Show(true);
+            EnableItem(id, enabled);
+            ShowItem(id, true);
         }
     }
-    win::CWindow(Item(IDC_CHANGE_FILTERING)).Show(true);
-    win::CWindow(Item(IDC_FILTER_GROUP)).Show(true);
+    ShowItem(IDC_CHANGE_FILTERING, true);
+    ShowItem(IDC_FILTER_GROUP, true);
 }
 
 void CDlgTabMSR::RebuildCaptions() {
@@ -334,8 +334,8 @@ void CDlgTabMSR::RebuildCaptions() {
         const TrackControls& track = kTracks[static_cast<size_t>(t)];
         const bool shown = image_ != nullptr && TrackRowEnabled(values_, t);
         const int language = image_ != nullptr ? image_->Data().keyNameLanguage : 0;
-        win::CWindow(Item(track.prefix)).SetText(shown ? ToWide(MsrPrefixCaption(image_->Data(), t, language)) : L"");
-        win::CWindow(Item(track.suffix)).SetText(shown ? ToWide(MsrSuffixCaption(image_->Data(), t, language)) : L"");
+        SetItemText(track.prefix, shown ? ToWide(MsrPrefixCaption(image_->Data(), t, language)) : L"");
+        SetItemText(track.suffix, shown ? ToWide(MsrSuffixCaption(image_->Data(), t, language)) : L"");
     }
 }
 
@@ -474,7 +474,7 @@ bool CDlgTabMSR::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case UM_SET_FW_VERSION:
         // Only the text changes: values typed but not yet applied stay in their boxes.
         firmwareVersion_ = lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L"";
-        win::CWindow(Item(IDC_FW_VERSION)).SetText(firmwareVersion_);
+        SetItemText(IDC_FW_VERSION, firmwareVersion_);
         return true;
     default: return false;
     }

@@ -92,7 +92,7 @@ BOOL CKorvelDlg::OnInitDialog() {
     CreatePages();
     SetButtonIcons();
     for (int id : {IDC_NEW, IDC_SAVE, IDC_SAVE_AS_BINARY, IDC_MERGE, IDC_READ, IDC_INFO, IDC_WRITE})
-        EnableButton(id, false);
+        EnableItem(id, false);
     CreateToolTips();
 
     InstallKeyboardHook();
@@ -252,7 +252,7 @@ void CKorvelDlg::SyncModelSelection() {
 }
 
 void CKorvelDlg::ShowSelectedModelName() {
-    win::CWindow(Item(IDC_SELECT_MODEL)).SetText(modelCombo_.GetItemText(modelCombo_.GetCurSel()));
+    SetItemText(IDC_SELECT_MODEL, modelCombo_.GetItemText(modelCombo_.GetCurSel()));
 }
 
 void CKorvelDlg::ClearConfiguration() {
@@ -262,7 +262,7 @@ void CKorvelDlg::ClearConfiguration() {
         image_.reset();
         currentFileName_.clear();
     }
-    for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, false);
+    for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableItem(id, false);
     EmptyStatusList();
     LogMessageById(IDS_CONFIG_CLEARED);
 }
@@ -274,7 +274,7 @@ bool CKorvelDlg::CreateConfiguration(int modelId) {
     image_.reset(new (std::nothrow) CDevConfig(*model));
     if (!image_) return false;
     session_.Attach(*image_);
-    for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, true);
+    for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableItem(id, true);
     EmptyStatusList();
     LogMessageById(IDS_CONFIG_CREATED);
     return true;
@@ -292,7 +292,7 @@ void CKorvelDlg::InstallConfiguration(std::unique_ptr<CDevConfig> image, KeyLabe
     if (image_) ClearConfiguration();
     image_ = std::move(image);
     session_.Attach(*image_, std::move(labels));
-    for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableButton(id, true);
+    for (int id : {IDC_MERGE, IDC_READ, IDC_WRITE}) EnableItem(id, true);
 }
 
 // ---- Model change, New, Exit -----------------------------------------------------------

@@ -161,7 +161,6 @@ private:
     void ArrangeToolRow();
     void SetButtonIcons();
     void CreateToolTips();
-    void EnableButton(int id, bool enable) const;
     void SetButtonIcon(int id, int iconId) const;
     // Command buttons are drawn by the window: a disabled one greyed.
     bool DrawCommandButton(const DRAWITEMSTRUCT& item) const;

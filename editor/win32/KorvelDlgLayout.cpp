@@ -21,10 +21,10 @@ void CKorvelDlg::PlaceControls() {
     ArrangeFrame();
     tab_.Show(false);
     statusList_.Show(false);
-    win::CWindow(Item(IDC_SAVE_AS_BINARY)).Show(false);
-    win::CWindow(Item(IDC_FW_VERSION)).SetText(L"");
-    win::CWindow(Item(IDC_FW_VERSION)).Show(false);
-    win::CWindow(Item(IDC_ALL_DEVICES)).Show(false);
+    ShowItem(IDC_SAVE_AS_BINARY, false);
+    SetItemText(IDC_FW_VERSION, L"");
+    ShowItem(IDC_FW_VERSION, false);
+    ShowItem(IDC_ALL_DEVICES, false);
 }
 
 void CKorvelDlg::ArrangeFrame() {

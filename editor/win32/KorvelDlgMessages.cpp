@@ -113,7 +113,7 @@ bool CKorvelDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     case UM_GLOBAL_VOLUME: OnGlobalVolume(lp); return true;
     case UM_LANGUAGE_CHANGED: OnLanguageChanged(); return true;
     case UM_SET_FW_VERSION:
-        win::CWindow(Item(IDC_FW_VERSION)).SetText(lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L"");
+        SetItemText(IDC_FW_VERSION, lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L"");
         return true;
     default: return false;
     }

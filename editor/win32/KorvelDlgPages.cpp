@@ -31,13 +31,13 @@ void CKorvelDlg::RebuildPages() {
     tab_.DeleteAllItems();
     tab_.Show(false);
     statusList_.Show(false);
-    win::CWindow(Item(IDC_ALL_DEVICES)).Show(false);
+    ShowItem(IDC_ALL_DEVICES, false);
     if (!image_) return;
 
     tab_.Show(true);
     statusList_.Show(true);
-    win::CWindow(Item(IDC_FW_VERSION)).Show(true);
-    win::CWindow(Item(IDC_ALL_DEVICES)).Show(true);
+    ShowItem(IDC_FW_VERSION, true);
+    ShowItem(IDC_ALL_DEVICES, true);
     int index = 0;
     for (PageKind kind : PagesForFunctions(image_->Data().functions)) {
         CConfigPage* page = Page(kind);

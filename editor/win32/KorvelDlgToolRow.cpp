@@ -77,20 +77,18 @@ void CKorvelDlg::CreateToolTips() {
 void CKorvelDlg::UpdateCommandButtons() {
     const CommandButtonStates states =
         CommandButtonsFor(image_ != nullptr, CurrentPageKind(), image_ ? image_->Data().msrLayout : 0);
-    EnableButton(IDC_NEW, states.newButton);
-    EnableButton(IDC_OPEN, states.open);
-    EnableButton(IDC_SAVE, states.save);
-    EnableButton(IDC_SAVE_AS_BINARY, states.saveAsBinary);
-    EnableButton(IDC_MERGE, states.merge);
-    EnableButton(IDC_READ, states.read);
-    EnableButton(IDC_INFO, states.info);
-    EnableButton(IDC_WRITE, states.write);
+    EnableItem(IDC_NEW, states.newButton);
+    EnableItem(IDC_OPEN, states.open);
+    EnableItem(IDC_SAVE, states.save);
+    EnableItem(IDC_SAVE_AS_BINARY, states.saveAsBinary);
+    EnableItem(IDC_MERGE, states.merge);
+    EnableItem(IDC_READ, states.read);
+    EnableItem(IDC_INFO, states.info);
+    EnableItem(IDC_WRITE, states.write);
     if (!image_) return;
     SetButtonIcon(IDC_READ, states.readIcon);
     SetButtonIcon(IDC_WRITE, states.writeIcon);
 }
-
-void CKorvelDlg::EnableButton(int id, bool enable) const { win::CWindow(Item(id)).Enable(enable); }
 
 void CKorvelDlg::SetButtonIcon(int id, int iconId) const {
     win::SetIconButtonIcon(Item(id), iconId, ToolPx(kCommandIconSize));
