@@ -38,10 +38,12 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 
 // Length of the UTF-8 sequence a lead byte starts and its payload bits; 0 for an invalid lead.
 int Utf8SequenceLength(unsigned char lead, char32_t& bits) {
+    // clang-format off
     if (lead < 0x80) { bits = lead; return 1; }
     if (lead >= 0xC2 && lead < 0xE0) { bits = lead & 0x1F; return 2; }
     if (lead >= 0xE0 && lead < 0xF0) { bits = lead & 0x0F; return 3; }
     if (lead >= 0xF0 && lead < 0xF5) { bits = lead & 0x07; return 4; }
+    // clang-format on
     return 0;
 }
 

@@ -176,9 +176,11 @@ void CPOSDevice::StoreReadRecord(KeyRecord& record, const AnswerBuffer& answer, 
 DeviceResult CPOSDevice::WriteBlock(const std::uint8_t* data, int length, int addressHigh, int addressLow) {
     if (data == nullptr || length < 1 || length > p::MAX_WRITE_DATA) return DR_BAD_ARGUMENT;
     if (addressHigh < 0 || addressHigh > 0xFF || addressLow < 0 || addressLow > 0xFF) return DR_INVALID_DATA;
+    // clang-format off
     std::array<std::uint8_t, p::WRITE_HEADER_LENGTH + p::MAX_WRITE_DATA + 1> packet{
         p::PACKET_START, p::GROUP_WRITE, p::WRITE_BLOCK, static_cast<std::uint8_t>(addressHigh),
         static_cast<std::uint8_t>(addressLow), static_cast<std::uint8_t>(length)};
+    // clang-format on
     std::copy(data, data + length, packet.begin() + p::WRITE_HEADER_LENGTH);
     packet[p::WRITE_HEADER_LENGTH + length] = static_cast<std::uint8_t>(std::accumulate(data, data + length, 0u));
     return SendPacket(packet.data(), p::WRITE_HEADER_LENGTH + length + 1, p::SHORT_ANSWER, 0);

@@ -20,10 +20,12 @@ TEST(EscapeControlCharacters, EscapesWhatATerminalWouldActOnAndKeepsTheRest) {
         {"delete", "\x7f", "\\x7f"},
         {"letters of other scripts", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
         {"first character after the C1 controls", "\xc2\xa0", "\xc2\xa0"},
+        // clang-format off
         {"C1 control sequence introducer", "\xc2\x9b" "2J", "\\xc2\\x9b2J"},
         {"C1 control as a lone byte", "\x9b" "2J", "\\x9b2J"},
         {"cut sequence", "\xe2\x82", "\\xe2\\x82"},
         {"lead without its continuation", "\xc3" "a", "\\xc3a"},
+        // clang-format on
         {"too long form of a slash", "\xc0\xaf", "\\xc0\\xaf"},
         {"too long form of a three-byte character", "\xe0\x80\x9b", "\\xe0\\x80\\x9b"},
         {"UTF-16 surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},

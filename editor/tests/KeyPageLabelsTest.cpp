@@ -84,6 +84,7 @@ TEST(KeyPageLabels, AKeyShowsBothLinesOfItsLabelSetSmallerUntilTheyFit) {
         std::vector<std::u16string> lines;
     };
     const Case cases[] = {
+        // clang-format off
         {"fits at the key font", "TOTAL", 100, 40, 13, {u"TOTAL"}},
         {"a keylock key", "Manager", 30, 20, 13, {u"Manager"}},
         {"two lines of 20", "MANAGER OVERRIDE\n12345678901234567890", 40, 36, 13,
@@ -91,6 +92,7 @@ TEST(KeyPageLabels, AKeyShowsBothLinesOfItsLabelSetSmallerUntilTheyFit) {
         {"20 wide characters twice", wide + "\n" + wide, 40, 36, 13,
          {std::u16string(20, u'W'), std::u16string(20, u'W')}},
         {"a large key at 192 DPI", "SUB\nTOTAL", 120, 110, 26, {u"SUB", u"TOTAL"}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

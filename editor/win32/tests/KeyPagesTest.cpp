@@ -152,11 +152,13 @@ TEST_F(KeyPages, ArrowKeysMoveOverTheKeysAsDrawnAndTheGridIsOneTabStop) {
         int first;  // the key drawn top left
         std::vector<std::pair<WPARAM, int>> presses;  // key, index of the key focused after it
     } walks[] = {
+        // clang-format off
         // 112 keys, row 8 drawn on top: index 7 is row 8 of column 1.
         {17, 7, {{VK_DOWN, 0}, {VK_DOWN, 1}, {VK_UP, 0}, {VK_UP, 7}, {VK_UP, 7}, {VK_RIGHT, 15},
                  {VK_END, 111}, {VK_RIGHT, 111}, {VK_HOME, 7}, {VK_LEFT, 7}}},
         // 98 keys in 7 rows, column by column.
         {9, 0, {{VK_RIGHT, 7}, {VK_DOWN, 8}, {VK_END, 92}, {VK_DOWN, 93}, {VK_HOME, 2}, {VK_UP, 1}}},
+        // clang-format on
     };
     for (const auto& walk : walks) {
         SCOPED_TRACE(walk.modelId);
