@@ -14,8 +14,7 @@ constexpr std::uint32_t kFade = 55;
 
 std::uint32_t DisabledPixel(std::uint32_t pixel, std::uint32_t face) {
     // Luminance with the usual weights (in thousandths).
-    const std::uint32_t grey =
-        (Channel(pixel, 16) * 299 + Channel(pixel, 8) * 587 + Channel(pixel, 0) * 114) / 1000;
+    const std::uint32_t grey = (Channel(pixel, 16) * 299 + Channel(pixel, 8) * 587 + Channel(pixel, 0) * 114) / 1000;
     std::uint32_t result = 0;
     for (int shift : {16, 8, 0}) {
         const std::uint32_t value = (grey * (100 - kFade) + Channel(face, shift) * kFade) / 100;

@@ -143,7 +143,6 @@ void RemoveStaleTemporaries(const std::filesystem::path& target) {
     }
 }
 
-
 bool PendingFile::Open(const std::filesystem::path& path, std::error_code& error) {
     temporary_.reset();
     written_ = false;

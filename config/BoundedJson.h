@@ -23,8 +23,8 @@ struct JsonBounds {
 
 enum class JsonReadStatus {
     Read,
-    NotJson,     // a syntax error: `error` is "line 3, column 7: ..."
-    OutOfBounds, // `error` is the JSON pointer of the place and the bound, or a field given twice
+    NotJson,      // a syntax error: `error` is "line 3, column 7: ..."
+    OutOfBounds,  // `error` is the JSON pointer of the place and the bound, or a field given twice
 };
 
 struct JsonRead {

@@ -125,13 +125,9 @@ private:
                                                                           {"readingSequence", "reading sequence"},
                                                                           {"reverseReading", "reverse reading"},
                                                                           {"sound", "sound"}};
-        static constexpr std::pair<const char*, const char*> kTrack[] = {{"present", "present"},
-                                                                         {"read", "read"},
-                                                                         {"enter", "Enter"},
-                                                                         {"prefix", "prefix"},
-                                                                         {"suffix", "suffix"},
-                                                                         {"start", "start"},
-                                                                         {"length", "length"}};
+        static constexpr std::pair<const char*, const char*> kTrack[] = {
+            {"present", "present"}, {"read", "read"},   {"enter", "Enter"},  {"prefix", "prefix"},
+            {"suffix", "suffix"},   {"start", "start"}, {"length", "length"}};
         for (const auto& [name, words] : kCommon) {
             if (msr.contains(name)) Add(std::string("MSR ") + words, Text(msr[name]));
         }

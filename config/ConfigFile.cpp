@@ -13,12 +13,9 @@ namespace korvel {
 
 int ConfigFileCheck::MessageId() const {
     switch (status) {
-    case ConfigFileStatus::Refused:
-        return IDS_WRONG_FILE_CONTENTS;
-    case ConfigFileStatus::CannotOpen:
-        return IDS_CANNOT_OPEN_FILE;
-    default:
-        return 0;
+    case ConfigFileStatus::Refused: return IDS_WRONG_FILE_CONTENTS;
+    case ConfigFileStatus::CannotOpen: return IDS_CANNOT_OPEN_FILE;
+    default: return 0;
     }
 }
 

@@ -29,16 +29,13 @@ struct ConfigFileCheck {
     ConfigFileStatus status = ConfigFileStatus::Refused;
     const ModelInfo* model = nullptr;  // the catalogue model unless refused
 
-    bool Usable() const {
-        return status == ConfigFileStatus::Accepted || status == ConfigFileStatus::OldFashioned;
-    }
+    bool Usable() const { return status == ConfigFileStatus::Accepted || status == ConfigFileStatus::OldFashioned; }
     // The message to show for a refusal; 0 when the file is usable.
     int MessageId() const;
 };
 
 // Size, model by id then by exact name, then the trimmed names compared.
-ConfigFileCheck CheckConfigurationFile(std::span<const std::uint8_t> fileBytes,
-                                       const CModelCatalogue& catalogue);
+ConfigFileCheck CheckConfigurationFile(std::span<const std::uint8_t> fileBytes, const CModelCatalogue& catalogue);
 
 struct ConfigFileRead {
     ConfigFileCheck check;

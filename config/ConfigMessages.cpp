@@ -9,8 +9,7 @@ std::u16string_view DefaultConfigMessageText(int messageId) {
         return u"" text;
 #include "ConfigMessages.def"
 #undef KORVEL_MESSAGE
-    default:
-        return {};
+    default: return {};
     }
 }
 

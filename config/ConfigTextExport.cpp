@@ -179,9 +179,7 @@ private:
                     entry["key"] = ToUtf8(place.keyName);
                 }
                 entry["slot"] = place.slot;
-                PutEntry(entry,
-                         data_.keys[layer][place.slot],
-                         {RecordKind::Key, layer, place.slot},
+                PutEntry(entry, data_.keys[layer][place.slot], {RecordKind::Key, layer, place.slot},
                          layerPointer + std::to_string(keys.size()));
                 keys.push_back(std::move(entry));
                 onGrid[place.slot] = true;
@@ -219,9 +217,7 @@ private:
             for (int position = 0; position < kKeylockPositionCount; ++position) {
                 Document entry = ObjectWithRoom(kEntryFields);
                 entry["position"] = position + 1;
-                PutEntry(entry,
-                         data_.keylocks[set][position],
-                         {RecordKind::Keylock, set, position},
+                PutEntry(entry, data_.keylocks[set][position], {RecordKind::Keylock, set, position},
                          setPointer + "/positions/" + std::to_string(position));
                 positions.push_back(std::move(entry));
             }
@@ -229,10 +225,8 @@ private:
             setEntry["set"] = set + 1;
             setEntry["positions"] = std::move(positions);
             keylock["sets"].push_back(std::move(setEntry));
-            places_.push_back({&data_.keylocks[set][kKeylockSettingsPosition].reserved0,
-                               sizeof(KeyEntry),
-                               Document::json_pointer(setPointer),
-                               "settingsRest"});
+            places_.push_back({&data_.keylocks[set][kKeylockSettingsPosition].reserved0, sizeof(KeyEntry),
+                               Document::json_pointer(setPointer), "settingsRest"});
         }
         return keylock;
     }
@@ -252,10 +246,8 @@ private:
         msr["tracks"] = Document::array();
         for (int t = 0; t < kMsrTrackCount; ++t) {
             msr["tracks"].push_back(layout1 ? Layout1Track(t) : Layout2Track(t));
-            places_.push_back({&data_.tracks[t].readerSettings,
-                               sizeof(MsrTrackSettings),
-                               Document::json_pointer("/msr/tracks/" + std::to_string(t)),
-                               field::kRest});
+            places_.push_back({&data_.tracks[t].readerSettings, sizeof(MsrTrackSettings),
+                               Document::json_pointer("/msr/tracks/" + std::to_string(t)), field::kRest});
         }
         return msr;
     }

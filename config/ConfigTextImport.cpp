@@ -43,7 +43,8 @@ std::string MemberPath(std::string_view at, std::string_view name) {
 }
 std::string ElementPath(const std::string& at, std::size_t index) {
     char digits[24];
-    const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits);
+    const std::size_t length =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits);
     std::string path;
     path.reserve(at.size() + 1 + length);
     path += at;
@@ -183,18 +184,9 @@ public:
     Reader reader;
 
     bool Root(const Document& root) {
-        if (!reader.Object(root,
-                           "",
-                           {"format",
-                            "version",
-                            "model",
-                            "functions",
-                            "interface",
-                            "keyNames",
-                            field::kRest,
-                            "keyboard",
-                            "keylock",
-                            "msr"})) {
+        if (!reader.Object(root, "",
+                           {"format", "version", "model", "functions", "interface", "keyNames", field::kRest,
+                            "keyboard", "keylock", "msr"})) {
             return false;
         }
         std::string format;
@@ -280,9 +272,8 @@ private:
             const std::string at = ElementPath("/functions", i);
             std::string name;
             if (!reader.String((*list)[i], at, name)) return false;
-            const auto found = std::find_if(kFunctionNames.begin(), kFunctionNames.end(), [&](const NamedBit& named) {
-                return named.name == name;
-            });
+            const auto found = std::find_if(kFunctionNames.begin(), kFunctionNames.end(),
+                                            [&](const NamedBit& named) { return named.name == name; });
             if (found == kFunctionNames.end()) {
                 return reader.Fail(
                     at, "unknown function " + Quoted(name) + " (\"MSR\", \"keyboard\", \"keylock\", \"tone\")");
@@ -421,16 +412,11 @@ private:
 
     bool Function(const Document& entry, const std::string& at, KeyRecord& record, RecordKind kind) {
         const char* given = nullptr;
-        for (const char* name : {field::kSequence,
-                                 field::kLayerShift,
-                                 field::kKeyboardLock,
-                                 field::kOposKey,
-                                 field::kKeylockPosition,
-                                 field::kCodes}) {
+        for (const char* name : {field::kSequence, field::kLayerShift, field::kKeyboardLock, field::kOposKey,
+                                 field::kKeylockPosition, field::kCodes}) {
             if (!Reader::Member(entry, name)) continue;
             if (given)
-                return reader.Fail(Where(at, name),
-                                   std::string("a key has one function; ") + given + " is given too");
+                return reader.Fail(Where(at, name), std::string("a key has one function; ") + given + " is given too");
             given = name;
         }
         KeyFunction function;
@@ -495,13 +481,7 @@ private:
             draft_.Give(*target, byte);
         }
         places_ = KeyGridPlaces(data);
-        return NumberedList(keyboard,
-                            at,
-                            "layers",
-                            "layer",
-                            kLayerCount,
-                            {"layer", "keys"},
-                            {},
+        return NumberedList(keyboard, at, "layers", "layer", kLayerCount, {"layer", "keys"}, {},
                             [&](const Document& layer, const std::string& layerAt, int index) {
                                 const Document* keys = reader.Required(layer, layerAt, "keys");
                                 return keys && reader.Array(*keys, layerAt + "/keys") &&
@@ -524,8 +504,7 @@ private:
         if (slot && !reader.Integer(*slot, Where(at, "slot"), 0, kSlotsPerLayer - 1, slotNumber)) return -1;
         const KeyGridPlace* place = nullptr;
         if (key) {
-            if (row || column)
-                return reader.Fail(Where(at, "key"), "give either a key name or a row and column"), -1;
+            if (row || column) return reader.Fail(Where(at, "key"), "give either a key name or a row and column"), -1;
             std::string name;
             if (!reader.String(*key, Where(at, "key"), name)) return -1;
             const std::u16string units = FromUtf8(name);
@@ -547,9 +526,8 @@ private:
                 return p.keyName.empty() && p.row == r && p.column == c;
             });
             if (found == places_.end()) {
-                return reader.Fail(at,
-                                   "row " + std::to_string(r) + ", column " + std::to_string(c) +
-                                       " is not a key of this model (" + GridText() + ")"),
+                return reader.Fail(at, "row " + std::to_string(r) + ", column " + std::to_string(c) +
+                                           " is not a key of this model (" + GridText() + ")"),
                        -1;
             }
             place = &*found;
@@ -600,32 +578,19 @@ private:
         }
         draft_.Give(data.keylocks[0][kKeylockSettingsPosition].record.codes[1], notify);
         if (!Rest(keylock, at, data.reserved3[0], sizeof(data.reserved3))) return false;
-        return NumberedList(
-            keylock,
-            at,
-            "sets",
-            "set",
-            kKeylockSetCount,
-            {"set", "positions", "settingsRest"},
-            {},
-            [&](const Document& set, const std::string& setAt, int index) {
-                auto& records = data.keylocks[index];
-                return Rest(
-                           set, setAt, records[kKeylockSettingsPosition].reserved0, sizeof(KeyEntry), "settingsRest") &&
-                       Positions(set, setAt, index, records);
-            });
+        return NumberedList(keylock, at, "sets", "set", kKeylockSetCount, {"set", "positions", "settingsRest"}, {},
+                            [&](const Document& set, const std::string& setAt, int index) {
+                                auto& records = data.keylocks[index];
+                                return Rest(set, setAt, records[kKeylockSettingsPosition].reserved0, sizeof(KeyEntry),
+                                            "settingsRest") &&
+                                       Positions(set, setAt, index, records);
+                            });
     }
 
     bool Positions(const Document& set, const std::string& at, int setIndex,
                    KeyEntry (&records)[kKeylockRecordsPerSet]) {
         return NumberedList(
-            set,
-            at,
-            "positions",
-            "position",
-            kKeylockPositionCount,
-            {"position"},
-            kRecordFields,
+            set, at, "positions", "position", kKeylockPositionCount, {"position"}, kRecordFields,
             [&](const Document& entry, const std::string& entryAt, int index) {
                 return EntryFields(entry, entryAt, records[index], {RecordKind::Keylock, setIndex, index});
             });
@@ -633,8 +598,8 @@ private:
 
     bool Msr(const Document& msr) {
         const std::string at = "/msr";
-        if (!reader.Object(
-                msr, at, {"layout", "readerSound", "readingSequence", "reverseReading", "sound", "tracks"})) {
+        if (!reader.Object(msr, at,
+                           {"layout", "readerSound", "readingSequence", "reverseReading", "sound", "tracks"})) {
             return false;
         }
         DevConfigData& data = draft_.bytes;
@@ -643,14 +608,9 @@ private:
         draft_.Give(data.msrLayout, data.msrLayout);
         layout1_ = data.msrLayout == MSR_LAYOUT_1;
         if (!(layout1_ ? Layout1Common(msr, at) : Layout2Common(msr, at))) return false;
-        if (!NumberedList(msr,
-                          at,
-                          "tracks",
-                          "track",
-                          kMsrTrackCount,
+        if (!NumberedList(msr, at, "tracks", "track", kMsrTrackCount,
                           {"track", "present", "read", "enter", "prefix", "suffix", "start", "length", field::kRest},
-                          {},
-                          [&](const Document& track, const std::string& trackAt, int index) {
+                          {}, [&](const Document& track, const std::string& trackAt, int index) {
                               return Track(track, trackAt, index);
                           })) {
             return false;

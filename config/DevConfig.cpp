@@ -42,8 +42,7 @@ void DevConfigData::SetModelName(std::u16string_view name) {
 }
 
 std::span<const std::uint8_t, kDevConfigSize> BytesOf(const DevConfigData& data) {
-    return std::span<const std::uint8_t, kDevConfigSize>(reinterpret_cast<const std::uint8_t*>(&data),
-                                                         kDevConfigSize);
+    return std::span<const std::uint8_t, kDevConfigSize>(reinterpret_cast<const std::uint8_t*>(&data), kDevConfigSize);
 }
 
 std::span<std::uint8_t, kDevConfigSize> BytesOf(DevConfigData& data) {
@@ -56,8 +55,7 @@ std::span<const std::uint8_t, sizeof(KeyRecord)> BytesOf(const KeyRecord& record
 }
 
 std::span<std::uint8_t, sizeof(KeyRecord)> BytesOf(KeyRecord& record) {
-    return std::span<std::uint8_t, sizeof(KeyRecord)>(reinterpret_cast<std::uint8_t*>(&record),
-                                                      sizeof(KeyRecord));
+    return std::span<std::uint8_t, sizeof(KeyRecord)>(reinterpret_cast<std::uint8_t*>(&record), sizeof(KeyRecord));
 }
 
 int KeyRecordUsedLength(const KeyRecord& record) {

@@ -64,9 +64,9 @@ inline constexpr std::uint8_t MSR_TRACK_HAS_SUFFIX = 0x02;
 
 // The 32 bytes of a key or keylock function that go to the device.
 struct KeyRecord {
-    std::uint8_t options;                // OPT_* and the sound level
-    std::uint8_t reserved;               // 0 from the editor; old keyboard imports keep theirs
-    std::uint8_t codes[kKeyCodeBytes];   // record bytes 2..31, zero-terminated when shorter
+    std::uint8_t options;               // OPT_* and the sound level
+    std::uint8_t reserved;              // 0 from the editor; old keyboard imports keep theirs
+    std::uint8_t codes[kKeyCodeBytes];  // record bytes 2..31, zero-terminated when shorter
 };
 
 // A 43-byte slot of the key and keylock tables; only `record` is ever used.

@@ -20,27 +20,15 @@ constexpr int kStripCaptionGaps = kStripGroups + 1;
 
 // The strip's key slots in button order: F1..F12 are its programmable keys,
 // the last three stand where the caption keys after F12 are drawn.
-constexpr std::array<std::u16string_view, 15> kStripKeyNames = {u"F1",
-                                                                u"F2",
-                                                                u"F3",
-                                                                u"F4",
-                                                                u"F5",
-                                                                u"F6",
-                                                                u"F7",
-                                                                u"F8",
-                                                                u"F9",
-                                                                u"F10",
-                                                                u"F11",
-                                                                u"F12",
-                                                                u"PrtScn",
-                                                                u"ScrlLock",
-                                                                u"Pause/Break"};
+constexpr std::array<std::u16string_view, 15> kStripKeyNames = {u"F1",  u"F2",  u"F3",     u"F4",       u"F5",
+                                                                u"F6",  u"F7",  u"F8",     u"F9",       u"F10",
+                                                                u"F11", u"F12", u"PrtScn", u"ScrlLock", u"Pause/Break"};
 
 // Caption texts from Esc on; the three after Esc stand for slots 12..14.
-constexpr std::u16string_view kLongStripCaptions[] = {
-    u"Esc", u"PrtS\r\nSysR", u"Scroll\r\nLock", u"Paus\r\nBrk", u"Ins", u"Del"};
-constexpr std::u16string_view kShortStripCaptions[] = {
-    u"Esc", u"PrtScr\r\nSysRq", u"Scroll\r\nLock", u"Pause\r\nBreak"};
+constexpr std::u16string_view kLongStripCaptions[] = {u"Esc",         u"PrtS\r\nSysR", u"Scroll\r\nLock",
+                                                      u"Paus\r\nBrk", u"Ins",          u"Del"};
+constexpr std::u16string_view kShortStripCaptions[] = {u"Esc", u"PrtScr\r\nSysRq", u"Scroll\r\nLock",
+                                                       u"Pause\r\nBreak"};
 
 std::span<const std::u16string_view> StripCaptions(int modelId) {
     if (modelId <= 24) return kLongStripCaptions;
@@ -175,8 +163,8 @@ std::vector<KeyGridPlace> KeyGridPlaces(const DevConfigData& data) {
         grid.push_back({place.index, place.slot, place.row + 1, place.column + 1, place.keyName});
     }
     // The strip lists its caption keys first; the text form goes by button.
-    std::sort(
-        grid.begin(), grid.end(), [](const KeyGridPlace& a, const KeyGridPlace& b) { return a.button < b.button; });
+    std::sort(grid.begin(), grid.end(),
+              [](const KeyGridPlace& a, const KeyGridPlace& b) { return a.button < b.button; });
     return grid;
 }
 

@@ -256,9 +256,8 @@ constexpr LocalizedKeyName kLocalizedKeyNames[] = {
 // Modifier keys with their down and up codes; code 100 maps to nothing so that
 // the old-file import drops it together with a pending up code.
 constexpr ModifierCodes kModifiers[] = {
-    {224, {234, 235}}, {228, {242, 243}}, {225, {232, 233}}, {229, {240, 241}},
-    {226, {236, 237}}, {230, {244, 245}}, {227, {238, 239}}, {231, {246, 247}},
-    {100, {0, 0}},
+    {224, {234, 235}}, {228, {242, 243}}, {225, {232, 233}}, {229, {240, 241}}, {226, {236, 237}},
+    {230, {244, 245}}, {227, {238, 239}}, {231, {246, 247}}, {100, {0, 0}},
 };
 
 // OPOS digits as key codes: "0" is 39, "1".."9" are 30..38, "a".."f" are 4..9.
@@ -305,8 +304,7 @@ int FindKeyByCode(int keyCode) {
 }
 
 int FindKeyByScanSet1(bool extended, int makeCode) {
-    return FindKeyIndex(
-        [=](const KeyCodeInfo& key) { return key.scanSet1 == makeCode && key.extended == extended; });
+    return FindKeyIndex([=](const KeyCodeInfo& key) { return key.scanSet1 == makeCode && key.extended == extended; });
 }
 
 int FindKeyByScanSet2(int makeCode) {
@@ -314,15 +312,15 @@ int FindKeyByScanSet2(int makeCode) {
 }
 
 int KeyCodeByPictureId(int pictureKeyId) {
-    const int index =
-        FindKeyIndex([pictureKeyId](const KeyCodeInfo& key) { return key.pictureKeyId == pictureKeyId; });
+    const int index = FindKeyIndex([pictureKeyId](const KeyCodeInfo& key) { return key.pictureKeyId == pictureKeyId; });
     return index < 0 ? -1 : kKeyCodes[index].keyCode;
 }
 
 std::u16string_view KeyName(int keyCode, int languageId) {
     if (languageId >= 0 && languageId < kKeyNameLanguageCount) {
-        const auto localized = std::find_if(std::begin(kLocalizedKeyNames), std::end(kLocalizedKeyNames),
-                                            [keyCode](const LocalizedKeyName& entry) { return entry.keyCode == keyCode; });
+        const auto localized =
+            std::find_if(std::begin(kLocalizedKeyNames), std::end(kLocalizedKeyNames),
+                         [keyCode](const LocalizedKeyName& entry) { return entry.keyCode == keyCode; });
         if (localized != std::end(kLocalizedKeyNames) && !localized->names[languageId].empty()) {
             return localized->names[languageId];
         }
@@ -344,8 +342,8 @@ std::u16string SequenceText(std::span<const std::uint8_t> codes, int languageId)
 std::optional<ModifierPair> FindModifierPair(int keyCode) {
     if (keyCode == 0) return std::nullopt;
     const auto table = ModifierTable();
-    const auto found =
-        std::find_if(table.begin(), table.end(), [keyCode](const ModifierCodes& row) { return row.keyCode == keyCode; });
+    const auto found = std::find_if(table.begin(), table.end(),
+                                    [keyCode](const ModifierCodes& row) { return row.keyCode == keyCode; });
     if (found == table.end()) return std::nullopt;
     return found->pair;
 }

@@ -12,12 +12,12 @@
 namespace korvel {
 
 struct KeyCodeInfo {
-    bool extended = false;        // the scan codes carry the E0 prefix
-    std::int32_t scanSet1 = 0;    // make code in scan code set 1 (0 = none)
-    std::int32_t scanSet2 = 0;    // make code in scan code set 2 (0 = none)
-    std::int32_t keyCode = 0;     // the code stored in key records
+    bool extended = false;           // the scan codes carry the E0 prefix
+    std::int32_t scanSet1 = 0;       // make code in scan code set 1 (0 = none)
+    std::int32_t scanSet2 = 0;       // make code in scan code set 2 (0 = none)
+    std::int32_t keyCode = 0;        // the code stored in key records
     std::int32_t pictureKeyId = -1;  // mark in the on-screen keyboard's hit-test picture; -1 = absent
-    std::u16string_view name;     // base name
+    std::u16string_view name;        // base name
 };
 
 struct KeyboardLanguage {

@@ -166,12 +166,12 @@ bool LayerHasFunctions(const CDevConfig& image, int layer) {
     const int keys = std::min<int>(image.Data().keyCount, kSlotsPerLayer);
     for (int slot = 0; slot < keys; ++slot) {
         switch (DecodeKeyFunction(*image.GetKeyRecord(layer, slot)).type) {
-            case KeyFunctionType::None:
-            case KeyFunctionType::LayerShift:
-            case KeyFunctionType::KeyboardLock: break;
-            case KeyFunctionType::Sequence:
-            case KeyFunctionType::OposKey:
-            case KeyFunctionType::KeylockPosition: return true;
+        case KeyFunctionType::None:
+        case KeyFunctionType::LayerShift:
+        case KeyFunctionType::KeyboardLock: break;
+        case KeyFunctionType::Sequence:
+        case KeyFunctionType::OposKey:
+        case KeyFunctionType::KeylockPosition: return true;
         }
     }
     return false;

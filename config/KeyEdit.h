@@ -32,8 +32,7 @@ KeyFunctionError ApplyKeylockEdit(CDevConfig& image, int position, const KeyEdit
 // changed; `changed` (when given) says whether one did.
 KeyFunctionError StoreKeyRecord(CDevConfig& image, int layer, int slot, const KeyRecord& record,
                                 bool* changed = nullptr);
-KeyFunctionError StoreKeylockRecord(CDevConfig& image, int position, const KeyRecord& record,
-                                    bool* changed = nullptr);
+KeyFunctionError StoreKeylockRecord(CDevConfig& image, int position, const KeyRecord& record, bool* changed = nullptr);
 
 // Whether layer `layer` has a key, among the model's keys, whose function is
 // other than none, a layer shift or the keyboard lock (those stand on every

@@ -115,44 +115,44 @@ KeyFunction DecodeKeyFunction(const KeyRecord& record) {
 
 const char* KeyFunctionErrorText(KeyFunctionError error) {
     switch (error) {
-        case KeyFunctionError::None: return "no error";
-        case KeyFunctionError::EmptySequence: return "a key sequence needs at least one key";
-        case KeyFunctionError::SequenceTooLong: return "a key sequence holds at most 29 keys";
-        case KeyFunctionError::ZeroInSequence: return "a key sequence cannot hold the code 0";
-        case KeyFunctionError::MarkerFirst:
-            return "a key sequence cannot begin with a code that marks a layer shift, keyboard lock or OPOS function";
-        case KeyFunctionError::LayerOutOfRange: return "the layer must be 1 to 4";
-        case KeyFunctionError::PositionOutOfRange: return "the keylock position must be 1 to 7";
-        case KeyFunctionError::WrongRecordKind: return "this function does not belong on this kind of key";
+    case KeyFunctionError::None: return "no error";
+    case KeyFunctionError::EmptySequence: return "a key sequence needs at least one key";
+    case KeyFunctionError::SequenceTooLong: return "a key sequence holds at most 29 keys";
+    case KeyFunctionError::ZeroInSequence: return "a key sequence cannot hold the code 0";
+    case KeyFunctionError::MarkerFirst:
+        return "a key sequence cannot begin with a code that marks a layer shift, keyboard lock or OPOS function";
+    case KeyFunctionError::LayerOutOfRange: return "the layer must be 1 to 4";
+    case KeyFunctionError::PositionOutOfRange: return "the keylock position must be 1 to 7";
+    case KeyFunctionError::WrongRecordKind: return "this function does not belong on this kind of key";
     }
     return "unknown error";
 }
 
 KeyFunctionError ValidateKeyFunction(const KeyFunction& function, RecordKind kind) {
     switch (function.type) {
-        case KeyFunctionType::None: return KeyFunctionError::None;
-        case KeyFunctionType::Sequence:
-            if (function.sequence.empty()) return KeyFunctionError::EmptySequence;
-            if (function.sequence.size() > static_cast<std::size_t>(kMaxSequenceLength)) {
-                return KeyFunctionError::SequenceTooLong;
-            }
-            if (std::find(function.sequence.begin(), function.sequence.end(), 0) != function.sequence.end()) {
-                return KeyFunctionError::ZeroInSequence;
-            }
-            if (IsFunctionMarkerCode(function.sequence.front())) return KeyFunctionError::MarkerFirst;
-            return KeyFunctionError::None;
-        case KeyFunctionType::LayerShift:
-            return function.layer >= 0 && function.layer < kLayerCount ? KeyFunctionError::None
-                                                                        : KeyFunctionError::LayerOutOfRange;
-        case KeyFunctionType::KeyboardLock:
-            return kind == RecordKind::Keylock ? KeyFunctionError::None : KeyFunctionError::WrongRecordKind;
-        case KeyFunctionType::OposKey:
-            return kind == RecordKind::Key ? KeyFunctionError::None : KeyFunctionError::WrongRecordKind;
-        case KeyFunctionType::KeylockPosition:
-            if (kind != RecordKind::Keylock) return KeyFunctionError::WrongRecordKind;
-            return function.keylockPosition >= 0 && function.keylockPosition < kKeylockPositionCount
-                       ? KeyFunctionError::None
-                       : KeyFunctionError::PositionOutOfRange;
+    case KeyFunctionType::None: return KeyFunctionError::None;
+    case KeyFunctionType::Sequence:
+        if (function.sequence.empty()) return KeyFunctionError::EmptySequence;
+        if (function.sequence.size() > static_cast<std::size_t>(kMaxSequenceLength)) {
+            return KeyFunctionError::SequenceTooLong;
+        }
+        if (std::find(function.sequence.begin(), function.sequence.end(), 0) != function.sequence.end()) {
+            return KeyFunctionError::ZeroInSequence;
+        }
+        if (IsFunctionMarkerCode(function.sequence.front())) return KeyFunctionError::MarkerFirst;
+        return KeyFunctionError::None;
+    case KeyFunctionType::LayerShift:
+        return function.layer >= 0 && function.layer < kLayerCount ? KeyFunctionError::None
+                                                                   : KeyFunctionError::LayerOutOfRange;
+    case KeyFunctionType::KeyboardLock:
+        return kind == RecordKind::Keylock ? KeyFunctionError::None : KeyFunctionError::WrongRecordKind;
+    case KeyFunctionType::OposKey:
+        return kind == RecordKind::Key ? KeyFunctionError::None : KeyFunctionError::WrongRecordKind;
+    case KeyFunctionType::KeylockPosition:
+        if (kind != RecordKind::Keylock) return KeyFunctionError::WrongRecordKind;
+        return function.keylockPosition >= 0 && function.keylockPosition < kKeylockPositionCount
+                   ? KeyFunctionError::None
+                   : KeyFunctionError::PositionOutOfRange;
     }
     return KeyFunctionError::None;
 }
@@ -163,22 +163,20 @@ KeyFunctionError EncodeKeyFunction(const KeyFunction& function, RecordKind kind,
     }
     std::uint8_t codes[kKeyCodeBytes] = {};
     switch (function.type) {
-        case KeyFunctionType::None: break;
-        case KeyFunctionType::Sequence:
-            std::copy(function.sequence.begin(), function.sequence.end(), codes);
-            break;
-        case KeyFunctionType::LayerShift: codes[0] = static_cast<std::uint8_t>(CODE_LAYER0 + function.layer); break;
-        case KeyFunctionType::KeyboardLock: codes[0] = CODE_KEYBOARD_LOCK; break;
-        case KeyFunctionType::OposKey: {
-            codes[0] = CODE_OPOS_KEY;
-            const auto digits = EncodeOposKey(function.oposKey);
-            std::copy(digits.begin(), digits.end(), codes + 1);
-            break;
-        }
-        case KeyFunctionType::KeylockPosition:
-            codes[0] = CODE_KEYLOCK_POSITION;
-            codes[1] = static_cast<std::uint8_t>(kFirstDigitCode + function.keylockPosition);
-            break;
+    case KeyFunctionType::None: break;
+    case KeyFunctionType::Sequence: std::copy(function.sequence.begin(), function.sequence.end(), codes); break;
+    case KeyFunctionType::LayerShift: codes[0] = static_cast<std::uint8_t>(CODE_LAYER0 + function.layer); break;
+    case KeyFunctionType::KeyboardLock: codes[0] = CODE_KEYBOARD_LOCK; break;
+    case KeyFunctionType::OposKey: {
+        codes[0] = CODE_OPOS_KEY;
+        const auto digits = EncodeOposKey(function.oposKey);
+        std::copy(digits.begin(), digits.end(), codes + 1);
+        break;
+    }
+    case KeyFunctionType::KeylockPosition:
+        codes[0] = CODE_KEYLOCK_POSITION;
+        codes[1] = static_cast<std::uint8_t>(kFirstDigitCode + function.keylockPosition);
+        break;
     }
     std::copy(std::begin(codes), std::end(codes), record.codes);
     return KeyFunctionError::None;

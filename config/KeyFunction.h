@@ -82,7 +82,6 @@ enum class KeyTextForm { Short, Long };
 // language of the image.
 std::u16string KeyText(const KeyRecord& record, KeyTextForm form, int language);
 // The same for a keylock record.
-std::u16string KeylockText(const KeyRecord& record, KeyTextForm form, int language,
-                           const KeyTextWords& words = {});
+std::u16string KeylockText(const KeyRecord& record, KeyTextForm form, int language, const KeyTextWords& words = {});
 
 }  // namespace korvel

@@ -62,8 +62,8 @@ public:
     bool Parse(const Json& root, KeyLabels& labels) {
         if (!root.is_object()) return Fail("", "expected an object");
         for (const auto& member : root.items()) {
-            static constexpr std::string_view kKnown[] = {
-                "format", "version", "model", "keys", kConfigurationField, "labels"};
+            static constexpr std::string_view kKnown[] = {"format", "version",           "model",
+                                                          "keys",   kConfigurationField, "labels"};
             if (std::find(std::begin(kKnown), std::end(kKnown), member.key()) == std::end(kKnown)) {
                 return Fail("/" + member.key(), "unknown field");
             }
@@ -101,8 +101,8 @@ public:
         // A save of the two that did not finish, or a configuration replaced
         // without its labels: the labels may be those of other keys.
         if (checked && crc != ConfigurationCrc(image_)) {
-            return Mismatch("it was saved with another version of the configuration (CRC-32 " +
-                            crc.get<std::string>() + ", the configuration has " + ConfigurationCrc(image_) + ")");
+            return Mismatch("it was saved with another version of the configuration (CRC-32 " + crc.get<std::string>() +
+                            ", the configuration has " + ConfigurationCrc(image_) + ")");
         }
         const Json list = root.value("labels", Json::object());
         if (!list.is_object()) return Fail("/labels", "expected an object");
@@ -231,8 +231,7 @@ LabelFileRead ReadLabelFile(const std::filesystem::path& configPath, const DevCo
         break;
     }
     if (result.status == LabelFileStatus::Ignored) {
-        result.note = PathText(path) + ": " + result.note +
-                      "; the configuration opens without labels";
+        result.note = PathText(path) + ": " + result.note + "; the configuration opens without labels";
     }
     return result;
 }

@@ -13,8 +13,8 @@ constexpr std::int32_t kDeviceCode = 0x2104;
 constexpr ModelInfo Model(std::int32_t id, std::u16string_view name, bool msr, bool keyboard, bool keylock,
                           std::int32_t interfaceType, std::int32_t keys, std::int32_t rows, std::int32_t columns,
                           std::int32_t keylockPositions, std::int32_t pictureId) {
-    return ModelInfo{id,    name,  msr,     keyboard, keylock, false, interfaceType,    keys,
-                     rows,  columns, 2,     keylockPositions, kDeviceCode, pictureId};
+    return ModelInfo{id,   name, msr,     keyboard, keylock,          false,       interfaceType,
+                     keys, rows, columns, 2,        keylockPositions, kDeviceCode, pictureId};
 }
 
 constexpr ModelInfo kDefaultEdition[] = {

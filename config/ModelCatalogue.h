@@ -9,8 +9,8 @@
 namespace korvel {
 
 struct ModelInfo {
-    std::int32_t id = 0;          // 1..28, stored as modelId
-    std::u16string_view name;     // at most 29 units; leading spaces are part of it
+    std::int32_t id = 0;       // 1..28, stored as modelId
+    std::u16string_view name;  // at most 29 units; leading spaces are part of it
     bool hasMsr = false;
     bool hasKeyboard = false;
     bool hasKeylock = false;
@@ -21,8 +21,8 @@ struct ModelInfo {
     std::int32_t keyColumns = 0;
     std::int32_t msrLayout = 0;
     std::int32_t keylockCount = 0;
-    std::int32_t deviceCode = 0;     // handed to the device library when a channel opens
-    std::int32_t pictureId = 0;      // PNG resource of the model's picture
+    std::int32_t deviceCode = 0;  // handed to the device library when a channel opens
+    std::int32_t pictureId = 0;   // PNG resource of the model's picture
 };
 
 // The edition the program uses when its resources do not name one.

@@ -203,16 +203,11 @@ OldMsrContent ClassifyOldMsrFile(std::span<const std::uint8_t> fileBytes) {
 
 int MergeOutcome::MessageId() const {
     switch (status) {
-    case MergeStatus::Refused:
-        return IDS_WRONG_FILE_CONTENTS;
-    case MergeStatus::CannotOpen:
-        return IDS_CANNOT_OPEN_FILE;
-    case MergeStatus::TooBig:
-        return IDS_SOURCE_TOO_BIG;
-    case MergeStatus::ShortRead:
-        return IDS_SOURCE_NOT_LOADED;
-    default:
-        return 0;
+    case MergeStatus::Refused: return IDS_WRONG_FILE_CONTENTS;
+    case MergeStatus::CannotOpen: return IDS_CANNOT_OPEN_FILE;
+    case MergeStatus::TooBig: return IDS_SOURCE_TOO_BIG;
+    case MergeStatus::ShortRead: return IDS_SOURCE_NOT_LOADED;
+    default: return 0;
     }
 }
 
@@ -239,14 +234,10 @@ MergeOutcome MergeOldFormatData(CDevConfig& image, OldFilePart part, std::span<c
 MergeOutcome MergeOldFormatFile(CDevConfig& image, OldFilePart part, const std::filesystem::path& path) {
     ReadResult file = ReadWholeFile(path, kMaxOldFileSize);
     switch (file.status) {
-    case ReadStatus::Ok:
-        return MergeOldFormatData(image, part, file.bytes);
-    case ReadStatus::TooLarge:
-        return {MergeStatus::TooBig, file.error};
-    case ReadStatus::ShortRead:
-        return {MergeStatus::ShortRead, file.error};
-    case ReadStatus::CannotOpen:
-        break;
+    case ReadStatus::Ok: return MergeOldFormatData(image, part, file.bytes);
+    case ReadStatus::TooLarge: return {MergeStatus::TooBig, file.error};
+    case ReadStatus::ShortRead: return {MergeStatus::ShortRead, file.error};
+    case ReadStatus::CannotOpen: break;
     }
     return {MergeStatus::CannotOpen, file.error};
 }

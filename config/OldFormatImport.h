@@ -14,7 +14,7 @@ namespace korvel {
 
 inline constexpr std::size_t kOldFileHeaderSize = 20;
 inline constexpr std::uintmax_t kMaxOldFileSize = 2097152;
-inline constexpr std::size_t kOldLayerBlockSize = 4096;     // 128 slots of 32 bytes
+inline constexpr std::size_t kOldLayerBlockSize = 4096;  // 128 slots of 32 bytes
 inline constexpr std::size_t kOldMsrTrackBlockSize = 96;
 inline constexpr std::size_t kOldMsrFileMinimumSize = 308;  // header and three track blocks
 

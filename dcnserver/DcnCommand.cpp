@@ -10,9 +10,7 @@ namespace {
 constexpr std::string_view kPrefix = "[DCN_COMMAND::";
 constexpr std::size_t kMaxNumberField = 9;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // atoi on a field of at most nine characters, so it cannot overflow.
 int FieldToInt(std::string_view field) {

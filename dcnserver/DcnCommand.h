@@ -17,13 +17,13 @@ inline constexpr int kDcnMaxReceive = 2047;
 
 // Command ids.
 enum DcnCommandId : int {
-    DCN_REQUEST = 1,        // client asks; the server answers DCN_REQUEST_ANSWER
+    DCN_REQUEST = 1,  // client asks; the server answers DCN_REQUEST_ANSWER
     DCN_REQUEST_ANSWER = 2,
-    DCN_LEAVE = 3,          // client leaves; the server answers DCN_LEAVE_ANSWER
+    DCN_LEAVE = 3,  // client leaves; the server answers DCN_LEAVE_ANSWER
     DCN_LEAVE_ANSWER = 4,
-    DCN_NOTIFY = 5,         // server to every client, with a DcnNotification
+    DCN_NOTIFY = 5,  // server to every client, with a DcnNotification
     DCN_STOP_SERVER = 6,
-    DCN_RESERVED = 7,       // known, not served
+    DCN_RESERVED = 7,  // known, not served
 };
 
 // Parameters of DCN_NOTIFY.

@@ -42,7 +42,7 @@ private:
     Result Verdict() const;
 
     std::size_t limit_;
-    std::string buffer_;     // waiting bytes start at head_
+    std::string buffer_;  // waiting bytes start at head_
     std::size_t head_ = 0;
     bool broken_ = false;
 };

@@ -134,9 +134,8 @@ bool CPOSDevice::FormatFirmwareVersion(std::u16string& text) {
         ++token;
         start = source.find_first_not_of(separators, end);
     }
-    std::transform(kept.begin(), kept.end(), kept.begin(), [](char16_t c) {
-        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-    });
+    std::transform(kept.begin(), kept.end(), kept.begin(),
+                   [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; });
     text = std::u16string(DefaultDeviceMessageText(IDS_FW_VERSION_PREFIX)) + kept;
     return true;
 }
@@ -161,9 +160,9 @@ DeviceResult CPOSDevice::ReadBlock(int address, int length, AnswerBuffer& answer
     if (length > static_cast<int>(answer.size())) return DR_BAD_ARGUMENT;
     if (length < 1 || length > p::MAX_READ_LENGTH) return DR_INVALID_DATA;
     int answerLength = static_cast<int>(answer.size());
-    return Send(p::MakeCommand(p::GROUP_MEMORY, p::MEMORY_READ, High(address), Low(address),
-                               static_cast<std::uint8_t>(length)),
-                answer, answerLength, 0);
+    return Send(
+        p::MakeCommand(p::GROUP_MEMORY, p::MEMORY_READ, High(address), Low(address), static_cast<std::uint8_t>(length)),
+        answer, answerLength, 0);
 }
 
 void CPOSDevice::StoreReadRecord(KeyRecord& record, const AnswerBuffer& answer, int length) {

@@ -46,8 +46,8 @@ public:
     DeviceResult LibraryOpenArguments(int& type, int& code) const;
 
     // Basic operations.
-    DeviceResult Transact(const std::uint8_t* command, int commandLength, std::uint8_t* answer,
-                          int* answerLength, int timeoutMs);
+    DeviceResult Transact(const std::uint8_t* command, int commandLength, std::uint8_t* answer, int* answerLength,
+                          int timeoutMs);
     DeviceResult Open();
     DeviceResult Close();
     std::u16string GetFirmwareVersion();

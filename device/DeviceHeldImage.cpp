@@ -54,7 +54,8 @@ DevConfigData AsWrittenToDevice(const DevConfigData& image, int partMask) {
     DevConfigData held = image;
     if (InMask(partMask, PART_KEYBOARD)) {
         for (auto& layer : held.keys) {
-            for (KeyEntry& entry : layer) KeepRecordOnly(entry, UsedBytesOnly(entry.record, KeyRecordUsedLength(entry.record)));
+            for (KeyEntry& entry : layer)
+                KeepRecordOnly(entry, UsedBytesOnly(entry.record, KeyRecordUsedLength(entry.record)));
         }
         ClearUnwrittenKeySlots(held);
     }

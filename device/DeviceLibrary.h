@@ -22,9 +22,8 @@ inline constexpr int DEVICE_TYPE_PS2 = 1;
 // The handler the library calls for every key event of the device: scan code, a
 // second byte, break flag, extended flag, a value the receiver ignores, and
 // the window handle given when the handler was installed.
-using KeyEventHandler = int(QEMPMAN_CALL*)(std::int32_t scanCode, std::int32_t secondByte,
-                                            std::int32_t breakFlag, std::int32_t extendedFlag,
-                                            std::int32_t ignored, void* window);
+using KeyEventHandler = int(QEMPMAN_CALL*)(std::int32_t scanCode, std::int32_t secondByte, std::int32_t breakFlag,
+                                           std::int32_t extendedFlag, std::int32_t ignored, void* window);
 
 class DeviceLibrary {
 public:
@@ -33,8 +32,8 @@ public:
     virtual int Init(int deviceType, int deviceCode) = 0;
     virtual int Unload(int deviceType, int deviceCode) = 0;
     // answerLength: in the answer buffer's capacity, out the bytes received.
-    virtual int WriteEx(int deviceType, const std::uint8_t* command, int commandLength,
-                        std::uint8_t* answer, int* answerLength, int timeoutMs) = 0;
+    virtual int WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer,
+                        int* answerLength, int timeoutMs) = 0;
     virtual int PropertySet(int property, int value) = 0;
     // Fills four bytes: the library version, most significant part first.
     virtual int GetVersion(std::uint8_t* version) = 0;

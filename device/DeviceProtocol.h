@@ -10,8 +10,8 @@ inline constexpr std::uint8_t PACKET_START = 0xE4;
 inline constexpr int COMMAND_LENGTH = 6;  // start, group, code, three parameters
 using Command = std::array<std::uint8_t, COMMAND_LENGTH>;
 
-constexpr Command MakeCommand(std::uint8_t group, std::uint8_t code, std::uint8_t p0 = 0,
-                              std::uint8_t p1 = 0, std::uint8_t p2 = 0) {
+constexpr Command MakeCommand(std::uint8_t group, std::uint8_t code, std::uint8_t p0 = 0, std::uint8_t p1 = 0,
+                              std::uint8_t p2 = 0) {
     return {PACKET_START, group, code, p0, p1, p2};
 }
 
@@ -20,12 +20,12 @@ inline constexpr std::uint8_t GROUP_SYSTEM = 0x70;
 inline constexpr std::uint8_t SYSTEM_VERSION = 0x02;
 inline constexpr std::uint8_t SYSTEM_READER_SETTINGS = 0x04;  // parameter 0 is always 1
 inline constexpr std::uint8_t SYSTEM_IDENTIFY = 0x11;
-inline constexpr std::uint8_t SYSTEM_CLOSE = 0xF4;             // closing, MSR layout 1
+inline constexpr std::uint8_t SYSTEM_CLOSE = 0xF4;  // closing, MSR layout 1
 
 inline constexpr std::uint8_t GROUP_MSR = 0x71;
 inline constexpr std::uint8_t MSR_WRITE_LIMITS = 0x02;  // followed by six limit bytes
 inline constexpr std::uint8_t MSR_READ_LIMITS = 0x03;
-inline constexpr std::uint8_t MSR_SELECT_ITEM = 0x81;   // next packet: six code bytes
+inline constexpr std::uint8_t MSR_SELECT_ITEM = 0x81;  // next packet: six code bytes
 inline constexpr int MSR_LIMITS_PACKET_LENGTH = COMMAND_LENGTH + 6;
 inline constexpr int MSR_ITEM_LENGTH = 6;
 
@@ -80,9 +80,7 @@ inline constexpr int MSR_AREA_SIZE = MSR_TRACKS * MSR_TRACK_STRIDE;
 // in the image before a keylock record is sent or exported.
 inline constexpr std::uint8_t KEYLOCK_RECORD_MARK = 0x80;
 
-constexpr int SlotAddress(int layer, int slot) {
-    return SLOT_AREA_BASE + LAYER_STRIDE * layer + SLOT_SIZE * slot;
-}
+constexpr int SlotAddress(int layer, int slot) { return SLOT_AREA_BASE + LAYER_STRIDE * layer + SLOT_SIZE * slot; }
 // The high byte of the address of a layer's key unit, which the erase
 // command names.
 constexpr std::uint8_t KeyUnitHighByte(int layer, int unit) {
@@ -93,8 +91,7 @@ constexpr int MsrSuffixAddress(int track) { return MsrPrefixAddress(track) + MSR
 
 // PS/2 answers carry every byte as two scan-code-set-1 make codes of
 // hexadecimal digits, low half first.
-inline constexpr std::array<std::uint8_t, 16> PS2_HEX_MAKE_CODES = {
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
-    0x09, 0x0A, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21};
+inline constexpr std::array<std::uint8_t, 16> PS2_HEX_MAKE_CODES = {0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
+                                                                    0x09, 0x0A, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21};
 
 }  // namespace korvel::protocol

@@ -108,7 +108,8 @@ enum class TransferOutcome {
     OpenFailed,         // every Open attempt failed: OpenOutcome::lastResult says why
     NoFirmwareVersion,  // the device opened but gave no version text
     Declined,           // the observer turned the write down before anything was sent
-    PartFailed,         // failedPart (-1: the language of sendLanguage), and failedStep / deviceResult when the library refused the property
+    PartFailed,         // failedPart (-1: the language of sendLanguage), and failedStep / deviceResult when the library
+                        // refused the property
     Cancelled,          // a part stopped because cancellation was requested
     ClosingFailed,      // every part went through, but the device refused a closing step
     VerifyFailed,       // the parts read back differ from the image: differences

@@ -11,8 +11,8 @@ public:
 
     int Init(int deviceType, int deviceCode) override { return inner_.Init(deviceType, deviceCode); }
     int Unload(int deviceType, int deviceCode) override { return inner_.Unload(deviceType, deviceCode); }
-    int WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer,
-                int* answerLength, int timeoutMs) override {
+    int WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer, int* answerLength,
+                int timeoutMs) override {
         return inner_.WriteEx(deviceType, command, commandLength, answer, answerLength, timeoutMs);
     }
     int PropertySet(int property, int value) override { return inner_.PropertySet(property, value); }

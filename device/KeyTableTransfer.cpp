@@ -52,7 +52,8 @@ bool CPOSDevice::ReadKeyboard() {
     }
 
     int used = 0;
-    for (const auto& slot : lengths) used += static_cast<int>(std::count_if(slot.begin(), slot.end(), [](auto m) { return m != 0; }));
+    for (const auto& slot : lengths)
+        used += static_cast<int>(std::count_if(slot.begin(), slot.end(), [](auto m) { return m != 0; }));
     ReportPartText(IDS_READING_PART, Text(IDS_KEYBOARD));
     ReportPosition(0);
     ReportRange(used);
@@ -96,8 +97,9 @@ bool CPOSDevice::WriteKeyboard() {
             if (usedLength == 0) continue;
             const KeyRecord* record = config->GetKeyRecord(layer, slot, nullptr);
             const auto bytes = BytesOf(*record);
-            const DeviceResult result = WithAttempts(
-                KEY_TABLE_ATTEMPTS, [&] { return WriteBlockAt(bytes.data(), usedLength, p::SlotAddress(layer, slot)); });
+            const DeviceResult result = WithAttempts(KEY_TABLE_ATTEMPTS, [&] {
+                return WriteBlockAt(bytes.data(), usedLength, p::SlotAddress(layer, slot));
+            });
             if (result != DR_SUCCESS) return Fail();
             ReportPosition(++position);
             if (cancelRequested) return false;

@@ -83,8 +83,8 @@ bool CPOSDevice::WriteMsrLayout1() {
         const std::uint8_t* items[] = {data.tracks[track].prefixBlock, data.tracks[track].suffixBlock};
         for (int item = 0; item < 2; ++item) {
             const auto select = static_cast<std::uint8_t>(track + 1 + item * p::MSR_TRACKS);
-            if (Send(p::MakeCommand(p::GROUP_MSR, p::MSR_SELECT_ITEM, select), p::SHORT_ANSWER,
-                     p::CONFIG_TIMEOUT_MS) != DR_SUCCESS ||
+            if (Send(p::MakeCommand(p::GROUP_MSR, p::MSR_SELECT_ITEM, select), p::SHORT_ANSWER, p::CONFIG_TIMEOUT_MS) !=
+                    DR_SUCCESS ||
                 SendPacket(items[item], p::MSR_ITEM_LENGTH, p::SHORT_ANSWER, p::CONFIG_TIMEOUT_MS) != DR_SUCCESS) {
                 return Fail();
             }

@@ -11,8 +11,8 @@ class PacketTraceLibrary final : public ForwardingLibrary {
 public:
     using ForwardingLibrary::ForwardingLibrary;
 
-    int WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer,
-                int* answerLength, int timeoutMs) override;
+    int WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer, int* answerLength,
+                int timeoutMs) override;
 
     const std::string& Text() const { return text_; }
 

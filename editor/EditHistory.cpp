@@ -81,8 +81,12 @@ bool EditHistory::Record(const DevConfigData& image, const EditStep& step, const
         Reset(image, false, labels);
         return false;
     }
-    Step recorded{step, ChangedRuns<Run>(*recorded_, image), ChangedLabels<LabelChange>(recordedLabels_, labels),
-                  currentState_, 0, 0};
+    Step recorded{step,
+                  ChangedRuns<Run>(*recorded_, image),
+                  ChangedLabels<LabelChange>(recordedLabels_, labels),
+                  currentState_,
+                  0,
+                  0};
     for (const Run& run : recorded.runs) recorded.bytes += run.before.size() + run.after.size();
     for (const LabelChange& change : recorded.labels) {
         recorded.bytes += sizeof(LabelChange) + change.before.size() + change.after.size();

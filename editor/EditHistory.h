@@ -21,12 +21,12 @@ namespace korvel::editor {
 
 // What a step did, for the status log.
 enum class EditKind {
-    Other,              // a change no command announced
-    KeyDefinition,      // the key definition dialog on a key or keylock position
-    ClearLayer,         // Clear Current Layer
-    Volume,             // the volume button or the global volume dialog
-    PageSettings,       // the MSR page or the keylock page's option, applied
-    Merge,              // an old version format file merged
+    Other,          // a change no command announced
+    KeyDefinition,  // the key definition dialog on a key or keylock position
+    ClearLayer,     // Clear Current Layer
+    Volume,         // the volume button or the global volume dialog
+    PageSettings,   // the MSR page or the keylock page's option, applied
+    Merge,          // an old version format file merged
     PasteKey,
     ClearKey,
     CopyLayer,

@@ -40,9 +40,9 @@ std::optional<ClipboardKey> ParseKeyClipboardBytes(std::span<const std::uint8_t>
     }
     ClipboardKey key;
     switch (bytes[kKindAt]) {
-        case kKindKey: key.kind = RecordKind::Key; break;
-        case kKindKeylock: key.kind = RecordKind::Keylock; break;
-        default: return std::nullopt;
+    case kKindKey: key.kind = RecordKind::Key; break;
+    case kKindKeylock: key.kind = RecordKind::Keylock; break;
+    default: return std::nullopt;
     }
     std::ranges::copy(bytes.subspan(kRecordAt, sizeof(KeyRecord)), BytesOf(key.record).begin());
     const auto label = bytes.subspan(kKeyClipboardHeadSize);

@@ -28,7 +28,7 @@ bool IsKeylockKind(KeyDefineKind kind) {
 
 KeyDefineKind KeyDefineKindFromInt(int value) {
     return value >= 0 && value <= static_cast<int>(KeyDefineKind::KeylockUsb) ? static_cast<KeyDefineKind>(value)
-                                                                               : KeyDefineKind::Key;
+                                                                              : KeyDefineKind::Key;
 }
 
 KeyDefinitionChoices DecodeDefinition(KeyDefineKind kind, const std::uint8_t* buffer, int bufferSize) {
@@ -38,24 +38,24 @@ KeyDefinitionChoices DecodeDefinition(KeyDefineKind kind, const std::uint8_t* bu
     std::memcpy(&record, buffer, sizeof(record));
     const KeyFunction function = DecodeKeyFunction(record);
     switch (function.type) {
-        case KeyFunctionType::None:
-        case KeyFunctionType::Sequence: break;
-        case KeyFunctionType::LayerShift:
-            choices.type = FunctionType::Layer;
-            choices.layerChoice = function.layer;
-            break;
-        case KeyFunctionType::KeyboardLock:
-            choices.type = FunctionType::Layer;
-            choices.layerChoice = kKeyboardLockChoice;
-            break;
-        case KeyFunctionType::KeylockPosition:
-            choices.type = FunctionType::OposKeylock;
-            choices.keylockPositionChoice = function.keylockPosition;
-            break;
-        case KeyFunctionType::OposKey:
-            choices.type = FunctionType::OposKey;
-            choices.oposKey = function.oposKey;
-            break;
+    case KeyFunctionType::None:
+    case KeyFunctionType::Sequence: break;
+    case KeyFunctionType::LayerShift:
+        choices.type = FunctionType::Layer;
+        choices.layerChoice = function.layer;
+        break;
+    case KeyFunctionType::KeyboardLock:
+        choices.type = FunctionType::Layer;
+        choices.layerChoice = kKeyboardLockChoice;
+        break;
+    case KeyFunctionType::KeylockPosition:
+        choices.type = FunctionType::OposKeylock;
+        choices.keylockPositionChoice = function.keylockPosition;
+        break;
+    case KeyFunctionType::OposKey:
+        choices.type = FunctionType::OposKey;
+        choices.oposKey = function.oposKey;
+        break;
     }
     return choices;
 }
@@ -66,9 +66,9 @@ int RadioForType(FunctionType type) {
 
 FunctionType TypeForRadio(KeyDefineKind kind, int radio) {
     switch (radio) {
-        case 1: return FunctionType::Layer;
-        case 2: return IsKeylockKind(kind) || IsMsrKind(kind) ? FunctionType::OposKeylock : FunctionType::OposKey;
-        default: return FunctionType::VirtualInput;
+    case 1: return FunctionType::Layer;
+    case 2: return IsKeylockKind(kind) || IsMsrKind(kind) ? FunctionType::OposKeylock : FunctionType::OposKey;
+    default: return FunctionType::VirtualInput;
     }
 }
 
@@ -78,23 +78,23 @@ int VisibleTypeMask(KeyDefineKind kind) {
 
 ListMode ListModeFor(KeyDefineKind kind, FunctionType type) {
     switch (type) {
-        case FunctionType::OposKeylock: return ListMode::Positions;
-        case FunctionType::OposKey: return ListMode::OposKeys;
-        default:
-            return kind == KeyDefineKind::Key || kind == KeyDefineKind::KeyWithoutRepeat ? ListMode::Layers
-                                                                                         : ListMode::LayersAndLock;
+    case FunctionType::OposKeylock: return ListMode::Positions;
+    case FunctionType::OposKey: return ListMode::OposKeys;
+    default:
+        return kind == KeyDefineKind::Key || kind == KeyDefineKind::KeyWithoutRepeat ? ListMode::Layers
+                                                                                     : ListMode::LayersAndLock;
     }
 }
 
 int ListValueFor(const KeyDefinitionChoices& choices, FunctionType type) {
     switch (type) {
-        case FunctionType::Layer: return choices.layerChoice;
-        case FunctionType::OposKeylock: return choices.keylockPositionChoice;
-        case FunctionType::OposKey:
-            // Numbers beyond the list have no item; they must not wrap into one.
-            return choices.oposKey > static_cast<std::uint32_t>(kOposKeyItemCount) ? kOposKeyItemCount + 1
-                                                                                   : static_cast<int>(choices.oposKey);
-        default: return 0;
+    case FunctionType::Layer: return choices.layerChoice;
+    case FunctionType::OposKeylock: return choices.keylockPositionChoice;
+    case FunctionType::OposKey:
+        // Numbers beyond the list have no item; they must not wrap into one.
+        return choices.oposKey > static_cast<std::uint32_t>(kOposKeyItemCount) ? kOposKeyItemCount + 1
+                                                                               : static_cast<int>(choices.oposKey);
+    default: return 0;
     }
 }
 
@@ -107,21 +107,21 @@ int ListIndexFor(ListMode mode, int value) {
 std::vector<ListItem> ListItems(ListMode mode, const ListWords& words) {
     std::vector<ListItem> items;
     switch (mode) {
-        case ListMode::LayersAndLock:
-        case ListMode::Layers:
-            for (int layer = 0; layer < kLayerCount; ++layer) {
-                items.push_back({u"   " + words.layer + u"  #" + Number(layer + 1), layer});
-            }
-            if (mode == ListMode::LayersAndLock) items.push_back({u"   " + words.keyboardLock, kKeyboardLockChoice});
-            break;
-        case ListMode::Positions:
-            for (int position = 0; position < kKeylockPositionCount; ++position) {
-                items.push_back({u"  " + words.position + u"  #" + Number(position + 1), position});
-            }
-            break;
-        case ListMode::OposKeys:
-            for (int key = 1; key <= kOposKeyItemCount; ++key) items.push_back({u"  OPOS Key #" + Number(key), key});
-            break;
+    case ListMode::LayersAndLock:
+    case ListMode::Layers:
+        for (int layer = 0; layer < kLayerCount; ++layer) {
+            items.push_back({u"   " + words.layer + u"  #" + Number(layer + 1), layer});
+        }
+        if (mode == ListMode::LayersAndLock) items.push_back({u"   " + words.keyboardLock, kKeyboardLockChoice});
+        break;
+    case ListMode::Positions:
+        for (int position = 0; position < kKeylockPositionCount; ++position) {
+            items.push_back({u"  " + words.position + u"  #" + Number(position + 1), position});
+        }
+        break;
+    case ListMode::OposKeys:
+        for (int key = 1; key <= kOposKeyItemCount; ++key) items.push_back({u"  OPOS Key #" + Number(key), key});
+        break;
     }
     return items;
 }
@@ -129,15 +129,15 @@ std::vector<ListItem> ListItems(ListMode mode, const ListWords& words) {
 bool WriteListChoice(KeyDefineKind kind, FunctionType type, int itemData, KeyRecord& record) {
     KeyFunction function;
     switch (type) {
-        case FunctionType::Layer:
-            function = itemData == kKeyboardLockChoice ? KeyFunction::Lock() : KeyFunction::Layer(itemData);
-            break;
-        case FunctionType::OposKeylock: function = KeyFunction::Position(itemData); break;
-        case FunctionType::OposKey:
-            if (itemData < 1) return false;
-            function = KeyFunction::Opos(static_cast<std::uint32_t>(itemData));
-            break;
-        default: return false;
+    case FunctionType::Layer:
+        function = itemData == kKeyboardLockChoice ? KeyFunction::Lock() : KeyFunction::Layer(itemData);
+        break;
+    case FunctionType::OposKeylock: function = KeyFunction::Position(itemData); break;
+    case FunctionType::OposKey:
+        if (itemData < 1) return false;
+        function = KeyFunction::Opos(static_cast<std::uint32_t>(itemData));
+        break;
+    default: return false;
     }
     return EncodeKeyFunction(function, RecordKindOf(kind), record) == KeyFunctionError::None;
 }
@@ -145,10 +145,10 @@ bool WriteListChoice(KeyDefineKind kind, FunctionType type, int itemData, KeyRec
 void RememberListChoice(FunctionType type, int itemData, KeyDefinitionChoices& choices) {
     if (itemData < 0) return;
     switch (type) {
-        case FunctionType::Layer: choices.layerChoice = itemData; break;
-        case FunctionType::OposKeylock: choices.keylockPositionChoice = itemData; break;
-        case FunctionType::OposKey: choices.oposKey = static_cast<std::uint32_t>(itemData); break;
-        default: break;
+    case FunctionType::Layer: choices.layerChoice = itemData; break;
+    case FunctionType::OposKeylock: choices.keylockPositionChoice = itemData; break;
+    case FunctionType::OposKey: choices.oposKey = static_cast<std::uint32_t>(itemData); break;
+    default: break;
     }
 }
 

@@ -23,8 +23,8 @@ enum class KeyDefineKind : int {
 
 enum class FunctionType : int {
     VirtualInput = 0,
-    Layer = 1,            // layer shift, or the keyboard lock on a keylock position
-    OposKeylock = 2,      // OPOS keylock position
+    Layer = 1,        // layer shift, or the keyboard lock on a keylock position
+    OposKeylock = 2,  // OPOS keylock position
     OposKey = 3,
 };
 
@@ -53,7 +53,7 @@ KeyDefineKind KeyDefineKindFromInt(int value);
 // keyboard lock on a key) is kept as decoded and then preselects nothing.
 struct KeyDefinitionChoices {
     FunctionType type = FunctionType::VirtualInput;
-    int layerChoice = 0;          // 0-3 layers, 4 keyboard lock
+    int layerChoice = 0;  // 0-3 layers, 4 keyboard lock
     int keylockPositionChoice = 0;
     std::uint32_t oposKey = 0;
 };

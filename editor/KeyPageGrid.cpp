@@ -38,16 +38,16 @@ std::u16string Trimmed(const std::u16string& text) {
 
 KeyGridModel GridModelOf(const CDevConfig& image) {
     const DevConfigData& data = image.Data();
-    return {data.modelId, data.keyCount, data.keyRows, data.keyColumns, data.keylockCount,
-            (data.functions & FN_KEYLOCK) != 0};
+    return {data.modelId,    data.keyCount,     data.keyRows,
+            data.keyColumns, data.keylockCount, (data.functions & FN_KEYLOCK) != 0};
 }
 
 KeyGridLayout LayoutFor(KeyPageMode mode, int modelId) {
     if (mode == KeyPageMode::Keylock) return KeyGridLayout::KeylockColumn;
     switch (LayoutKindOf(modelId)) {
-        case KeyLayoutKind::FunctionKeyStrip: return KeyGridLayout::FunctionKeyStrip;
-        case KeyLayoutKind::BottomRowOnTop: return KeyGridLayout::BottomRowOnTop;
-        default: return KeyGridLayout::General;
+    case KeyLayoutKind::FunctionKeyStrip: return KeyGridLayout::FunctionKeyStrip;
+    case KeyLayoutKind::BottomRowOnTop: return KeyGridLayout::BottomRowOnTop;
+    default: return KeyGridLayout::General;
     }
 }
 
@@ -82,32 +82,32 @@ KeyGridPlan PlanKeyGrid(KeyPageMode mode, const KeyGridModel& model, int pageWid
     const int pitch = size + 2;
 
     switch (layout) {
-        case KeyGridLayout::KeylockColumn: {
-            const int positions = std::min(plan.buttons, kKeylockPositionCount);
-            for (int position = 0; position < positions; ++position) {
-                const GridRect key{kKeylockButtonX, kOriginY + position * pitch, size, size};
-                plan.keys.push_back({position, key});
-                const int middle = key.y + size / 2;
-                plan.keylockLabels.push_back({kOriginX, middle - 10, kKeylockLabelRight - kOriginX, 20});
-            }
-            break;
+    case KeyGridLayout::KeylockColumn: {
+        const int positions = std::min(plan.buttons, kKeylockPositionCount);
+        for (int position = 0; position < positions; ++position) {
+            const GridRect key{kKeylockButtonX, kOriginY + position * pitch, size, size};
+            plan.keys.push_back({position, key});
+            const int middle = key.y + size / 2;
+            plan.keylockLabels.push_back({kOriginX, middle - 10, kKeylockLabelRight - kOriginX, 20});
         }
-        case KeyGridLayout::FunctionKeyStrip:
-        case KeyGridLayout::General:
-        case KeyGridLayout::BottomRowOnTop: {
-            // The places come from the arrangement; here they only become pixels.
-            const int top = layout == KeyGridLayout::FunctionKeyStrip ? kStripTop : kOriginY;
-            for (const KeyPlace& place : PlaceKeys(model.modelId, std::min(plan.buttons, kMaxKeyButtons), plan.rows)) {
-                const GridRect rect{kOriginX + place.column * pitch + place.gapsBefore * kGroupGap,
-                                    top + place.row * pitch, size, size};
-                if (place.kind == KeyPlaceKind::Caption) {
-                    plan.captions.push_back({std::u16string(place.caption), rect});
-                } else if (KeyTableIndex(model, place.index) >= 0) {
-                    plan.keys.push_back({place.index, rect});
-                }
+        break;
+    }
+    case KeyGridLayout::FunctionKeyStrip:
+    case KeyGridLayout::General:
+    case KeyGridLayout::BottomRowOnTop: {
+        // The places come from the arrangement; here they only become pixels.
+        const int top = layout == KeyGridLayout::FunctionKeyStrip ? kStripTop : kOriginY;
+        for (const KeyPlace& place : PlaceKeys(model.modelId, std::min(plan.buttons, kMaxKeyButtons), plan.rows)) {
+            const GridRect rect{kOriginX + place.column * pitch + place.gapsBefore * kGroupGap, top + place.row * pitch,
+                                size, size};
+            if (place.kind == KeyPlaceKind::Caption) {
+                plan.captions.push_back({std::u16string(place.caption), rect});
+            } else if (KeyTableIndex(model, place.index) >= 0) {
+                plan.keys.push_back({place.index, rect});
             }
-            break;
         }
+        break;
+    }
     }
     return plan;
 }
@@ -138,25 +138,30 @@ KeyGridPlan PlanKeyGrid(KeyPageMode mode, const KeyGridModel& model, int pageWid
 }
 
 int StepKey(const std::vector<GridButton>& keys, int from, KeyStep step) {
-    const auto start = std::find_if(keys.begin(), keys.end(), [from](const GridButton& key) { return key.index == from; });
+    const auto start =
+        std::find_if(keys.begin(), keys.end(), [from](const GridButton& key) { return key.index == from; });
     if (start == keys.end()) return -1;
     const GridRect origin = start->rect;
     // Keys of one row (column) are drawn at the same top (left) edge; half a
     // key of tolerance keeps strips with gaps in one row.
-    const auto sameRow = [&origin](const GridRect& r) { return std::abs(r.y - origin.y) * 2 < std::max(1, origin.height); };
-    const auto sameColumn = [&origin](const GridRect& r) { return std::abs(r.x - origin.x) * 2 < std::max(1, origin.width); };
+    const auto sameRow = [&origin](const GridRect& r) {
+        return std::abs(r.y - origin.y) * 2 < std::max(1, origin.height);
+    };
+    const auto sameColumn = [&origin](const GridRect& r) {
+        return std::abs(r.x - origin.x) * 2 < std::max(1, origin.width);
+    };
     int best = from;
     int bestDistance = 0;
     for (const GridButton& key : keys) {
         const GridRect& r = key.rect;
         int distance = 0;  // how far along the step's direction; the farthest wins for row ends
         switch (step) {
-            case KeyStep::Left: distance = sameRow(r) && r.x < origin.x ? -(origin.x - r.x) : 0; break;
-            case KeyStep::Right: distance = sameRow(r) && r.x > origin.x ? -(r.x - origin.x) : 0; break;
-            case KeyStep::Up: distance = sameColumn(r) && r.y < origin.y ? -(origin.y - r.y) : 0; break;
-            case KeyStep::Down: distance = sameColumn(r) && r.y > origin.y ? -(r.y - origin.y) : 0; break;
-            case KeyStep::RowStart: distance = sameRow(r) && r.x < origin.x ? origin.x - r.x : 0; break;
-            case KeyStep::RowEnd: distance = sameRow(r) && r.x > origin.x ? r.x - origin.x : 0; break;
+        case KeyStep::Left: distance = sameRow(r) && r.x < origin.x ? -(origin.x - r.x) : 0; break;
+        case KeyStep::Right: distance = sameRow(r) && r.x > origin.x ? -(r.x - origin.x) : 0; break;
+        case KeyStep::Up: distance = sameColumn(r) && r.y < origin.y ? -(origin.y - r.y) : 0; break;
+        case KeyStep::Down: distance = sameColumn(r) && r.y > origin.y ? -(r.y - origin.y) : 0; break;
+        case KeyStep::RowStart: distance = sameRow(r) && r.x < origin.x ? origin.x - r.x : 0; break;
+        case KeyStep::RowEnd: distance = sameRow(r) && r.x > origin.x ? r.x - origin.x : 0; break;
         }
         if (distance == 0) continue;
         // Neighbours: nearest first (negative distances); row ends: farthest.

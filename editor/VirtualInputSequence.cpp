@@ -45,9 +45,9 @@ bool HasRepeatOptions(EditContext context) {
 int MaxCodesFor(EditContext context, int msrSide) {
     const bool prefix = msrSide == kMsrPrefixSide;
     switch (context) {
-        case EditContext::MsrLayout1: return prefix ? 6 : 5;
-        case EditContext::MsrLayout2: return prefix ? 29 : 31;
-        default: return kMaxSequenceLength;
+    case EditContext::MsrLayout1: return prefix ? 6 : 5;
+    case EditContext::MsrLayout2: return prefix ? 29 : 31;
+    default: return kMaxSequenceLength;
     }
 }
 
@@ -184,13 +184,13 @@ namespace korvel::editor {
 namespace {
 
 constexpr SpecialKey kSpecialKeys[] = {
-    {u"00", 116},           {u"000", 117},         {u"Next", 176},          {u"Previous", 177},
-    {u"Stop", 178},         {u"Play", 179},        {u"Mute", 180},          {u"Volume Up", 181},
-    {u"Volume Down", 182},  {u"Media Select", 183}, {u"Mail", 184},         {u"Calculator", 185},
-    {u"My Computer", 186},  {u"Web Search", 187},  {u"Web Home", 188},      {u"Web Backward", 189},
-    {u"Web Forward", 190},  {u"Web Stop", 191},    {u"Web Refresh", 192},   {u"Web Favorites", 193},
-    {u"Han/Eng", 144},      {u"Hanja", 145},       {u"Europe2", 100},       {u"Ro", 135},
-    {u"Kata/Hira", 136},    {u"Yen", 137},         {u"Henkan", 138},        {u"Muhenkan", 139},
+    {u"00", 116},          {u"000", 117},          {u"Next", 176},        {u"Previous", 177},
+    {u"Stop", 178},        {u"Play", 179},         {u"Mute", 180},        {u"Volume Up", 181},
+    {u"Volume Down", 182}, {u"Media Select", 183}, {u"Mail", 184},        {u"Calculator", 185},
+    {u"My Computer", 186}, {u"Web Search", 187},   {u"Web Home", 188},    {u"Web Backward", 189},
+    {u"Web Forward", 190}, {u"Web Stop", 191},     {u"Web Refresh", 192}, {u"Web Favorites", 193},
+    {u"Han/Eng", 144},     {u"Hanja", 145},        {u"Europe2", 100},     {u"Ro", 135},
+    {u"Kata/Hira", 136},   {u"Yen", 137},          {u"Henkan", 138},      {u"Muhenkan", 139},
 };
 
 constexpr const char16_t* kSoundLevelNames[] = {u" Mute", u" Low", u" Middle", u" High"};

@@ -104,19 +104,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The server sweeps out the connections found broken now and then.
             if (input.ConsumeBool()) {
                 const std::size_t deletedBefore = transcript.deleted.size();
-                const auto broken = std::count_if(
-                    clients.begin(), clients.end(), [](const Client& c) { return !c.connection->IsOpen(); });
+                const auto broken = std::count_if(clients.begin(), clients.end(),
+                                                  [](const Client& c) { return !c.connection->IsOpen(); });
                 pool.Sweep();
                 Require(transcript.deleted.size() - deletedBefore == static_cast<std::size_t>(broken),
                         "a sweep deletes the broken connections");
                 for (auto it = transcript.deleted.begin() + static_cast<long>(deletedBefore);
-                     it != transcript.deleted.end();
-                     ++it) {
+                     it != transcript.deleted.end(); ++it) {
                     std::erase_if(clients, [&](const Client& c) { return c.name == *it; });
                 }
                 Require(pool.Count() == clients.size() &&
-                            std::all_of(
-                                clients.begin(), clients.end(), [](const Client& c) { return c.connection->IsOpen(); }),
+                            std::all_of(clients.begin(), clients.end(),
+                                        [](const Client& c) { return c.connection->IsOpen(); }),
                         "a sweep keeps exactly the open connections");
             }
         }

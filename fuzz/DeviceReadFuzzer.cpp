@@ -177,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     const int modelId = input.PickValueInArray(kModels);
     const int cancelAt = input.ConsumeIntegralInRange(0, 1000);  // 0: never
-    const KeyUnitMask keyUnits = input.ConsumeBool() ? ALL_KEY_UNITS : input.ConsumeIntegral<KeyUnitMask>() & ALL_KEY_UNITS;
+    const KeyUnitMask keyUnits =
+        input.ConsumeBool() ? ALL_KEY_UNITS : input.ConsumeIntegral<KeyUnitMask>() & ALL_KEY_UNITS;
 
     const auto image = test::NewImage(modelId);
     // Every catalogue model has MSR layout 2; files of layout 1 exist all the same.
@@ -201,9 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (keyUnits != ALL_KEY_UNITS) {
         for (int layer = 0; layer < kLayerCount; ++layer) {
             for (int slot = 0; slot < kSlotsPerLayer; ++slot) {
-                Require(HasKeySlot(keyUnits, layer, slot) ||
-                            std::memcmp(&before.keys[layer][slot], &image->Data().keys[layer][slot], sizeof(KeyEntry)) == 0,
-                        "a read of some key units leaves the other keys as they were");
+                Require(
+                    HasKeySlot(keyUnits, layer, slot) ||
+                        std::memcmp(&before.keys[layer][slot], &image->Data().keys[layer][slot], sizeof(KeyEntry)) == 0,
+                    "a read of some key units leaves the other keys as they were");
             }
         }
     }

@@ -75,8 +75,8 @@ DeviceState StateFrom(std::span<const std::uint8_t> bytes) {
 
 bool PlausibleState(const DeviceState& state) {
     const bool lengthsFit = std::all_of(state.writtenLengths.begin(), state.writtenLengths.end(), [](const auto& slot) {
-        return std::all_of(
-            slot.begin(), slot.end(), [](std::uint8_t n) { return n <= korvel::protocol::MAX_WRITE_DATA; });
+        return std::all_of(slot.begin(), slot.end(),
+                           [](std::uint8_t n) { return n <= korvel::protocol::MAX_WRITE_DATA; });
     });
     return lengthsFit && state.language <= korvel::protocol::MAX_LANGUAGE;
 }

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(korvel::IsLabelPlace(place), "every label read has a place of the configuration");
         Require(korvel::CheckLabel(label).empty(), "every label read is one the editor would accept");
     }
-    const korvel::LabelFileRead again = korvel::ParseLabelFile(korvel::LabelFileText(image.Data(), read.labels), image.Data());
+    const korvel::LabelFileRead again =
+        korvel::ParseLabelFile(korvel::LabelFileText(image.Data(), read.labels), image.Data());
     Require(again.status == korvel::LabelFileStatus::Read && again.labels == read.labels,
             "labels read and written again read back the same");
     return 0;

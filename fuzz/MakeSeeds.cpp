@@ -128,8 +128,7 @@ void DeviceReadSeeds() {
     // The last byte picks the model; with nothing more every answer is the device's own.
     for (std::uint8_t model = 0; model < 4; ++model) Seed(h, "faithful-model-" + std::to_string(model), {model});
     Seed(h, "open-fails-then-succeeds", Bytes{0x00, 0x00, 0x00, 0x01, 0xE5, 0x00, 0x01});
-    Seed(h,
-         "own-answers",
+    Seed(h, "own-answers",
          Bytes{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x00, 0x00, 0xA0, 0x00, 0x00, 0x00, 0x01});
 }
 

@@ -55,8 +55,8 @@ bool SameOutside(const std::vector<ByteRange>& ranges, std::span<const std::uint
 // The images a merge meets: a full model with every part filled, and the
 // same header changed as a crafted configuration file may change it.
 enum class ImageVariant { Full, NoFunctions, TooManyKeylockPositions };
-constexpr ImageVariant kVariants[] = {
-    ImageVariant::Full, ImageVariant::NoFunctions, ImageVariant::TooManyKeylockPositions};
+constexpr ImageVariant kVariants[] = {ImageVariant::Full, ImageVariant::NoFunctions,
+                                      ImageVariant::TooManyKeylockPositions};
 
 std::unique_ptr<CDevConfig> MakeImage(ImageVariant variant) {
     static const CModelCatalogue catalogue(kDefaultEditionName);

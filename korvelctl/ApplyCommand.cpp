@@ -51,10 +51,10 @@ void TransferFailed(ApplyReport& report, const TransferReport& transfer, const s
     case TransferOutcome::OpenFailed:
     case TransferOutcome::NoFirmwareVersion:
         report.step = ApplyStep::Open;
-        report.message = DeviceTextLine(IDS_FAILED_TO_OPEN_DEVICE) + " : " +
-                         (transfer.outcome == TransferOutcome::OpenFailed
-                              ? DeviceTextLine(ResultMessageId(transfer.open.lastResult))
-                              : std::string("(Failure on reading device version.)"));
+        report.message =
+            DeviceTextLine(IDS_FAILED_TO_OPEN_DEVICE) + " : " +
+            (transfer.outcome == TransferOutcome::OpenFailed ? DeviceTextLine(ResultMessageId(transfer.open.lastResult))
+                                                             : std::string("(Failure on reading device version.)"));
         if (!libraryError.empty()) report.message += " (" + libraryError + ")";
         // Nothing was sent yet: the device is as it was, or is not there.
         report.exitCode = isWrite ? kExitRefused : kExitError;
@@ -76,12 +76,8 @@ void TransferFailed(ApplyReport& report, const TransferReport& transfer, const s
             report.message += " (" + libraryError + ")";
         }
         break;
-    case TransferOutcome::ClosingFailed:
-        report.message = DeviceRefusalText(transfer, libraryError);
-        break;
-    case TransferOutcome::Declined:
-        report.message = "the write was turned down before anything was sent";
-        break;
+    case TransferOutcome::ClosingFailed: report.message = DeviceRefusalText(transfer, libraryError); break;
+    case TransferOutcome::Declined: report.message = "the write was turned down before anything was sent"; break;
     case TransferOutcome::Succeeded: return;
     }
     report.step = transfer.duringVerify ? ApplyStep::Verify : isWrite ? ApplyStep::Write : ApplyStep::Read;
@@ -147,8 +143,9 @@ void Apply(const CommandContext& context, const CDevConfig& file, int parts, App
         if (HoldsAnotherModel(device.Data(), file.Data(), parts)) {
             report.message = "the device holds keys that model " + model + " does not have: another model's image";
         } else if (ReportsAnotherModel(file.Data(), read.open.firmwareVersion)) {
-            report.message = "the device's firmware names " + std::to_string(*FirmwareKeyCount(read.open.firmwareVersion)) +
-                             " keys, model " + model + " has " + std::to_string(file.Data().keyCount);
+            report.message = "the device's firmware names " +
+                             std::to_string(*FirmwareKeyCount(read.open.firmwareVersion)) + " keys, model " + model +
+                             " has " + std::to_string(file.Data().keyCount);
         }
         if (!report.message.empty()) {
             report.failed = true;
@@ -253,14 +250,16 @@ int RunApply(const CommandContext& context) {
     return finish();
 }
 
-constexpr OptionRule kApplyOptions[] = {kEditionOption, kDeviceOption,     kLibraryOption,  kPartsOption,
-                                        kCheckOption,   kJsonOption,       kForceModelOption, kTimeLimitOption};
+constexpr OptionRule kApplyOptions[] = {kEditionOption, kDeviceOption, kLibraryOption,    kPartsOption,
+                                        kCheckOption,   kJsonOption,   kForceModelOption, kTimeLimitOption};
 
 constexpr Command kApplyCommands[] = {
     {"apply",
-     "apply <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] [--check] [--json] [--force-model] [--time-limit <s>]\n"
+     "apply <file> [--device qempman|sim:<state-file>] [--library <dll>] [--parts keyboard,msr,keylock] [--check] "
+     "[--json] [--force-model] [--time-limit <s>]\n"
      "      makes the device hold the file's parts (binary or .json): reads them, writes only the parts\n"
-     "      that differ (of the keyboard only the 16-key units with changed keys) and verifies them. Exit 0 when the device holds them (already, or after a\n"
+     "      that differ (of the keyboard only the 16-key units with changed keys) and verifies them. Exit 0 when the "
+     "device holds them (already, or after a\n"
      "      verified write; with --check also when it would change: see \"changed\"), 1 when a transfer\n"
      "      or the verify failed, 2 for usage, file or device errors. A device that keeps keys the\n"
      "      file's model does not have holds another model's image: exit 2 unless --force-model.\n"

@@ -107,7 +107,8 @@ void PrintApplyReport(const CommandContext& context, const ApplyReport& report) 
         }
     }
     if (report.languageSent) {
-        context.out << "sent the key-name language: the device cannot report it, so it is neither compared nor verified\n";
+        context.out
+            << "sent the key-name language: the device cannot report it, so it is neither compared nor verified\n";
     } else if (report.check && (report.comparedParts & (1 << PART_KEYBOARD))) {
         context.out << "the key-name language is not compared: the device cannot report it (apply sends it)\n";
     }

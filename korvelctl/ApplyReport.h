@@ -13,9 +13,9 @@ namespace korvel::ctl {
 enum class ApplyStep { None, Usage, File, Open, Read, Model, Write, Verify };
 
 struct ApplyReport {
-    bool check = false;         // --check: compare only
-    bool changed = false;       // parts differed: written, or would be with --check
-    bool verified = false;      // the written parts were read back and matched (not the language)
+    bool check = false;     // --check: compare only
+    bool changed = false;   // parts differed: written, or would be with --check
+    bool verified = false;  // the written parts were read back and matched (not the language)
     // The device confirmed the file's key-name language. It cannot be read
     // back, so it is neither compared nor verified, and sending it is no change.
     bool languageSent = false;
@@ -25,11 +25,11 @@ struct ApplyReport {
     bool partialWrite = false;         // the device may hold a partly written part
     int modelId = 0;
     std::string modelName;
-    std::string firmware;  // as the device reported it, formatted
+    std::string firmware;   // as the device reported it, formatted
     int comparedParts = 0;  // part masks (TransferPart bits)
     int differingParts = 0;
     int writtenParts = 0;
-    int keyUnitsWritten = 0;  // of the key table's 28 erase units (KeyUnits.h)
+    int keyUnitsWritten = 0;                    // of the key table's 28 erase units (KeyUnits.h)
     std::vector<ConfigDifference> differences;  // in the words of korvelctl diff: device -> file
     int packets = 0;
     double seconds = 0;

@@ -35,8 +35,7 @@ std::optional<std::string_view> ParsedArguments::Value(std::string_view option) 
     return found->second;
 }
 
-bool ParsedArguments::Parse(std::span<const std::string> args, std::span<const OptionRule> rules,
-                            std::string& error) {
+bool ParsedArguments::Parse(std::span<const std::string> args, std::span<const OptionRule> rules, std::string& error) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

@@ -59,15 +59,10 @@ LoadedImage ConfigurationImageOf(const CommandContext& context, std::string_view
     LoadedImage loaded;
     const auto read = std::make_unique<ConfigFileRead>(CheckConfigurationRead(file, catalogue));
     switch (read->check.status) {
-    case ConfigFileStatus::CannotOpen:
-        loaded.exitCode = ReportCannotOpen(context, path, read->error);
-        return loaded;
-    case ConfigFileStatus::Refused:
-        loaded.exitCode = Refuse(context, read->check.MessageId(), path);
-        return loaded;
+    case ConfigFileStatus::CannotOpen: loaded.exitCode = ReportCannotOpen(context, path, read->error); return loaded;
+    case ConfigFileStatus::Refused: loaded.exitCode = Refuse(context, read->check.MessageId(), path); return loaded;
     case ConfigFileStatus::Accepted:
-    case ConfigFileStatus::OldFashioned:
-        break;
+    case ConfigFileStatus::OldFashioned: break;
     }
     loaded.image = std::make_unique<CDevConfig>(read->record);
     loaded.model = read->check.model;

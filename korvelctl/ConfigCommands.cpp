@@ -30,7 +30,7 @@ int RunNew(const CommandContext& context) {
     if (!model) return Fail(context, "new: unknown model id " + idText + " in this edition");
     auto image = std::make_unique<CDevConfig>(*model);
     return SaveLabelledImage(context, *image, KeyLabels(), *context.args.Value(kOutputOption.name)) ? kExitOk
-                                                                                                   : kExitError;
+                                                                                                    : kExitError;
 }
 
 int RunCheck(const CommandContext& context) {
@@ -39,18 +39,13 @@ int RunCheck(const CommandContext& context) {
     const std::string& path = context.args.positional[0];
     const auto read = std::make_unique<ConfigFileRead>(ReadConfigurationInput(context, path, catalogue));
     switch (read->check.status) {
-    case ConfigFileStatus::Accepted:
-        context.out << "ok\n";
-        return kExitOk;
-    case ConfigFileStatus::OldFashioned:
-        context.out << "ok old-fashioned\n";
-        return kExitOk;
+    case ConfigFileStatus::Accepted: context.out << "ok\n"; return kExitOk;
+    case ConfigFileStatus::OldFashioned: context.out << "ok old-fashioned\n"; return kExitOk;
     case ConfigFileStatus::Refused:
         // The check's answer "no", as diff's "they differ", is exit 1.
         context.err << "korvelctl: " << MessageLine(read->check.MessageId()) << '\n';
         return kExitRefused;
-    case ConfigFileStatus::CannotOpen:
-        break;
+    case ConfigFileStatus::CannotOpen: break;
     }
     return ReportCannotOpen(context, path, read->error);
 }
@@ -96,16 +91,13 @@ int RunMerge(const CommandContext& context) {
     const std::string& oldPath = context.args.positional[1];
     const MergeOutcome outcome = MergeOldFormatFile(*loaded.image, part, PathFromArgument(oldPath));
     switch (outcome.status) {
-    case MergeStatus::Merged:
-        break;
+    case MergeStatus::Merged: break;
     case MergeStatus::NothingImported:
         return Fail(context, "merge: the model of " + context.args.positional[0] + " has no " + std::string(partText));
-    case MergeStatus::CannotOpen:
-        return ReportCannotOpen(context, oldPath, outcome.error);
+    case MergeStatus::CannotOpen: return ReportCannotOpen(context, oldPath, outcome.error);
     case MergeStatus::Refused:
     case MergeStatus::TooBig:
-    case MergeStatus::ShortRead:
-        return Refuse(context, outcome.MessageId(), oldPath);
+    case MergeStatus::ShortRead: return Refuse(context, outcome.MessageId(), oldPath);
     }
     return SaveLabelledImage(context, *loaded.image, loaded.labels, *context.args.Value(kOutputOption.name))
                ? kExitOk

@@ -154,8 +154,8 @@ void ReportOpenFailure(const CommandContext& context, const std::string& reason,
 
 // The device's refusal of a step: its result's text and what the library said.
 std::string DeviceRefusal(const TransferReport& report, const std::string& libraryError) {
-    std::string text = std::string(TransferStepText(report.failedStep)) + ": " +
-                       TextLine(ResultMessageId(report.deviceResult));
+    std::string text =
+        std::string(TransferStepText(report.failedStep)) + ": " + TextLine(ResultMessageId(report.deviceResult));
     if (!libraryError.empty()) text += " (" + libraryError + ")";
     return text;
 }
@@ -194,8 +194,7 @@ int ReportTransferFailure(const CommandContext& context, const TransferReport& r
     case TransferOutcome::Declined:
         context.err << "korvelctl: the write was turned down before anything was sent\n";
         break;
-    case TransferOutcome::Succeeded:
-        return kExitOk;
+    case TransferOutcome::Succeeded: return kExitOk;
     }
     context.err << "korvelctl: " << TextLine(isRead ? IDS_READ_ERROR : IDS_WRITE_ERROR) << '\n';
     return code;
@@ -237,7 +236,8 @@ bool OutputsAreTheirOwnFiles(const CommandContext& context, const DeviceConnecti
             reason = "it is the simulated keyboard's own file";
         } else if (option == kTraceOption.name && SameFile(path, input)) {
             reason = "it is the configuration file " + context.args.positional[0];
-        } else if (option == kTraceOption.name && isRead && SameFile(path, PathFromArgument(*context.args.Value(kOutputOption.name)))) {
+        } else if (option == kTraceOption.name && isRead &&
+                   SameFile(path, PathFromArgument(*context.args.Value(kOutputOption.name)))) {
             reason = "it is the file of -o as well";
         }
         if (!reason.empty()) {
@@ -401,14 +401,13 @@ int RunExportFirmware(const CommandContext& context) {
     return kExitError;
 }
 
-constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption,   kLibraryOption,  kPartsOption,
-                                        kTraceOption,   kVerifyOption,   kNoVerifyOption, kTimeLimitOption};
+constexpr OptionRule kWriteOptions[] = {kEditionOption, kDeviceOption, kLibraryOption,  kPartsOption,
+                                        kTraceOption,   kVerifyOption, kNoVerifyOption, kTimeLimitOption};
 constexpr OptionRule kReadOptions[] = {kEditionOption, kDeviceOption, kLibraryOption,  kPartsOption,
                                        kTraceOption,   kOutputOption, kTimeLimitOption};
 constexpr OptionRule kInfoOptions[] = {kEditionOption, kDeviceOption, kLibraryOption,
                                        kPartsOption,   kJsonOption,   kTimeLimitOption};
-constexpr OptionRule kExportOptions[] = {kEditionOption, kSourceOption, kOutputOption, kPartsOption,
-                                         kFunctionsOption};
+constexpr OptionRule kExportOptions[] = {kEditionOption, kSourceOption, kOutputOption, kPartsOption, kFunctionsOption};
 
 constexpr Command kDeviceCommands[] = {
     {"write",

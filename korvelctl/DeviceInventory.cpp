@@ -71,8 +71,10 @@ bool HoldsData(const DevConfigData& held, int part) {
     case PART_MSR:
         // An erased MSR area reads back as 0xFF.
         for (const MsrTrackSettings& track : held.tracks) {
-            for (const std::uint8_t b : track.prefixBlock) if (b != ERASED) return true;
-            for (const std::uint8_t b : track.suffixBlock) if (b != ERASED) return true;
+            for (const std::uint8_t b : track.prefixBlock)
+                if (b != ERASED) return true;
+            for (const std::uint8_t b : track.suffixBlock)
+                if (b != ERASED) return true;
         }
         return false;
     default:
@@ -164,7 +166,8 @@ int RunDeviceInventory(const CommandContext& context) {
     } else {
         json["failed"] = false;
         if (fromFile) {
-            json["model"] = {{"id", file->Data().modelId}, {"name", ToUtf8(file->Data().ModelName())}, {"from", "file"}};
+            json["model"] = {
+                {"id", file->Data().modelId}, {"name", ToUtf8(file->Data().ModelName())}, {"from", "file"}};
             json["fitsModel"] = !HoldsAnotherModel(device.Data(), file->Data(), parts);
         } else {
             json["model"] = nullptr;  // the device cannot name it

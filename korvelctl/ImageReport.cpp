@@ -21,12 +21,14 @@ struct NamedBit {
     std::string_view name;
 };
 
-constexpr NamedBit kFunctionNames[] = {{FN_MSR, "MSR"}, {FN_KEYBOARD, "keyboard"}, {FN_KEYLOCK, "keylock"},
-                                       {FN_TONE, "tone"}};
-constexpr NamedBit kOptionNames[] = {{OPT_AUTO_REPEAT, "auto-repeat"}, {OPT_PROTECT, "protect"},
-                                     {OPT_LOW_SPEED_REPEAT, "low-speed repeat"}};
-constexpr NamedBit kTrackFlagNames[] = {{MSR_TRACK_PRESENT, "present"}, {MSR_TRACK_ENABLED, "enabled"},
-                                        {MSR_TRACK_ENTER, "Enter"}, {MSR_TRACK_HAS_PREFIX, "prefix"},
+constexpr NamedBit kFunctionNames[] = {
+    {FN_MSR, "MSR"}, {FN_KEYBOARD, "keyboard"}, {FN_KEYLOCK, "keylock"}, {FN_TONE, "tone"}};
+constexpr NamedBit kOptionNames[] = {
+    {OPT_AUTO_REPEAT, "auto-repeat"}, {OPT_PROTECT, "protect"}, {OPT_LOW_SPEED_REPEAT, "low-speed repeat"}};
+constexpr NamedBit kTrackFlagNames[] = {{MSR_TRACK_PRESENT, "present"},
+                                        {MSR_TRACK_ENABLED, "enabled"},
+                                        {MSR_TRACK_ENTER, "Enter"},
+                                        {MSR_TRACK_HAS_PREFIX, "prefix"},
                                         {MSR_TRACK_HAS_SUFFIX, "suffix"}};
 
 std::string Join(std::span<const NamedBit> names, std::uint8_t bits, std::string_view none) {
@@ -96,8 +98,8 @@ void WriteKeys(const CDevConfig& image, const KeyLabels& labels, std::ostream& o
 void WriteKeylock(const CDevConfig& image, const KeyLabels& labels, std::ostream& out) {
     const DevConfigData& data = image.Data();
     const KeyRecord& settings = *image.GetKeylockRecord(kKeylockSettingsPosition);
-    out << "keylock: " << int{data.keylockCount} << " positions; report position on reset: "
-        << (settings.codes[1] == 1 ? "yes" : "no") << '\n';
+    out << "keylock: " << int{data.keylockCount}
+        << " positions; report position on reset: " << (settings.codes[1] == 1 ? "yes" : "no") << '\n';
     const int positions = std::min<int>(data.keylockCount, kKeylockPositionCount);
     for (int set = 0; set < kKeylockSetCount; ++set) {
         for (int position = 0; position < positions; ++position) {
@@ -121,8 +123,8 @@ void WriteMsrLayout2(const DevConfigData& data, std::ostream& out) {
         const MsrTrackSettings& track = data.tracks[t];
         const std::uint8_t flags = track.prefixBlock[0];
         out << "  track " << t + 1 << ": flags " << Hex(flags, 2) << " (" << Join(kTrackFlagNames, flags, "none")
-            << "); prefix " << Sequence(std::span(track.prefixBlock).subspan(2), data.keyNameLanguage)
-            << "; suffix " << Sequence(track.suffixBlock, data.keyNameLanguage);
+            << "); prefix " << Sequence(std::span(track.prefixBlock).subspan(2), data.keyNameLanguage) << "; suffix "
+            << Sequence(track.suffixBlock, data.keyNameLanguage);
         WriteTrackLimits(track, out);
     }
 }
@@ -170,7 +172,8 @@ void WriteMsr(const DevConfigData& data, std::ostream& out) {
 std::string DescribeRecordFunction(const KeyRecord& record, RecordKind kind, int language) {
     const std::uint8_t first = record.codes[0];
     if (first == 0) return "no function";
-    if (first >= CODE_LAYER0 && first <= CODE_LAYER3) return "layer shift to layer " + std::to_string(first - CODE_LAYER0 + 1);
+    if (first >= CODE_LAYER0 && first <= CODE_LAYER3)
+        return "layer shift to layer " + std::to_string(first - CODE_LAYER0 + 1);
     if (first == CODE_KEYBOARD_LOCK) return "keyboard lock";
     if (kind == RecordKind::Key && first == CODE_OPOS_KEY) {
         return "OPOS key " + Hex(DecodeOposKey(std::span<const std::uint8_t, 8>(record.codes + 1, 8)), 8);

@@ -27,12 +27,7 @@ std::span<const Command> SetCommands();
 namespace {
 
 const std::span<const Command> kCommandGroups[] = {
-    ConfigCommands(),
-    DeviceCommands(),
-    ApplyCommands(),
-    LegendCommands(),
-    TextCommands(),
-    SetCommands(),
+    ConfigCommands(), DeviceCommands(), ApplyCommands(), LegendCommands(), TextCommands(), SetCommands(),
 };
 
 // The report of a --json command whose command line was wrong: an engine
@@ -49,21 +44,19 @@ constexpr JsonUsageFailure kJsonUsageFailures[] = {
          return ApplyFailureJson(ApplyStep::Usage, message, ParsedArguments::Gives(args, apply.options, "--check"));
      }},
     {"info",
-     [](std::span<const std::string>, std::string_view message) {
-         return InventoryFailureJson("usage", message);
-     }},
+     [](std::span<const std::string>, std::string_view message) { return InventoryFailureJson("usage", message); }},
 };
 
 // Prints the command line's fault; as JSON on standard output too when the
 // command was asked for JSON.
-int UsageFailure(const Command& command, std::span<const std::string> args, std::ostream& out, std::ostream& err, const std::string& error) {
+int UsageFailure(const Command& command, std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                 const std::string& error) {
     const std::string message = std::string(command.name) + ": " + error;
     err << "korvelctl: " << message << "; usage: korvelctl " << command.synopsis << '\n';
     if (ParsedArguments::Gives(args, command.options, kJsonOption.name)) {
         for (const JsonUsageFailure& failure : kJsonUsageFailures) {
             if (failure.command == command.name) {
-                out << failure.report(args, message + " (korvelctl " + std::string(command.name) + " --help)")
-                    << '\n';
+                out << failure.report(args, message + " (korvelctl " + std::string(command.name) + " --help)") << '\n';
             }
         }
     }
@@ -135,8 +128,7 @@ bool ParseCommandArguments(const Command& command, std::span<const std::string> 
                            std::string& error) {
     if (!parsed.Parse(args, command.options, error)) return false;
     const int positionals = static_cast<int>(parsed.positional.size());
-    if (positionals > command.positionalCount ||
-        positionals < command.positionalCount - command.optionalPositionals) {
+    if (positionals > command.positionalCount || positionals < command.positionalCount - command.optionalPositionals) {
         error = "wrong number of arguments";
         return false;
     }

@@ -41,7 +41,9 @@ std::optional<legends::LegendFormat> OutputFormat(const CommandContext& context,
     const auto extension = legends::LegendFormatOf(PathFromArgument(output));
     if (!extension || (format && format != extension)) {
         Fail(context, "legends: the output file must end in " +
-                          std::string(!format ? ".svg or .pdf" : *format == legends::LegendFormat::Svg ? ".svg" : ".pdf") +
+                          std::string(!format                                 ? ".svg or .pdf"
+                                      : *format == legends::LegendFormat::Svg ? ".svg"
+                                                                              : ".pdf") +
                           ": " + output);
         return std::nullopt;
     }
@@ -142,9 +144,8 @@ int RunLegends(const CommandContext& context) {
     return kExitOk;
 }
 
-constexpr OptionRule kLegendOptions[] = {
-    kEditionOption, kOutputOption, kLayerOption, kPaperOption, kPitchOption, kInsertOption, kNoFunctionsOption,
-    kFormatOption};
+constexpr OptionRule kLegendOptions[] = {kEditionOption, kOutputOption, kLayerOption,       kPaperOption,
+                                         kPitchOption,   kInsertOption, kNoFunctionsOption, kFormatOption};
 
 constexpr Command kLegendCommands[] = {
     {"legends",
@@ -152,9 +153,7 @@ constexpr Command kLegendCommands[] = {
      "[--edition default|ORL|DUV] -o <out.svg|out.pdf> | -o - [--format svg|pdf]\n"
      "      (a key with a label, from <file>.labels.json, shows it large with its function small beneath;\n"
      "      --no-functions leaves the function off labelled keys)",
-     1,
-     kLegendOptions,
-     RunLegends},
+     1, kLegendOptions, RunLegends},
 };
 
 }  // namespace

@@ -34,12 +34,9 @@ constexpr OptionRule kClearOption{"--clear", false, false};
 constexpr OptionRule kSoundOption{"--sound"};
 constexpr OptionRule kLabelOption{"--label"};
 
-constexpr std::array kFunctionOptions = {kKeysOption.name,
-                                         kLayerShiftOption.name,
-                                         kOposKeyOption.name,
-                                         kKeylockPositionOption.name,
-                                         kKeyboardLockOption.name,
-                                         kClearOption.name};
+constexpr std::array kFunctionOptions = {kKeysOption.name,         kLayerShiftOption.name,
+                                         kOposKeyOption.name,      kKeylockPositionOption.name,
+                                         kKeyboardLockOption.name, kClearOption.name};
 
 // A whole number from min to max; prints why not.
 bool Number(const CommandContext& context, std::string_view option, std::int64_t min, std::int64_t max,
@@ -47,9 +44,8 @@ bool Number(const CommandContext& context, std::string_view option, std::int64_t
     const std::string_view text = *context.args.Value(option);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
     if (error == std::errc() && end == text.data() + text.size() && out >= min && out <= max) return true;
-    Fail(context,
-         "set: " + std::string(option) + " takes a number from " + std::to_string(min) + " to " + std::to_string(max) +
-             ", not " + std::string(text));
+    Fail(context, "set: " + std::string(option) + " takes a number from " + std::to_string(min) + " to " +
+                      std::to_string(max) + ", not " + std::string(text));
     return false;
 }
 
@@ -121,9 +117,8 @@ bool FindTarget(const CommandContext& context, const DevConfigData& data, Target
         wanted = "row " + std::to_string(row) + ", column " + std::to_string(column);
     }
     if (!place) {
-        Fail(context,
-             "set: this model has no " + wanted + " (" + std::to_string(data.keyCount) + " keys in " +
-                 std::to_string(data.keyRows) + " rows)");
+        Fail(context, "set: this model has no " + wanted + " (" + std::to_string(data.keyCount) + " keys in " +
+                          std::to_string(data.keyRows) + " rows)");
         return false;
     }
     target.slot = place->slot;
@@ -132,8 +127,8 @@ bool FindTarget(const CommandContext& context, const DevConfigData& data, Target
 
 bool ReadEdit(const CommandContext& context, int language, KeyEdit& edit) {
     const auto& args = context.args;
-    const auto given = std::count_if(
-        kFunctionOptions.begin(), kFunctionOptions.end(), [&](std::string_view option) { return args.Has(option); });
+    const auto given = std::count_if(kFunctionOptions.begin(), kFunctionOptions.end(),
+                                     [&](std::string_view option) { return args.Has(option); });
     if (given > 1) {
         Fail(context,
              "set: give one function: --keys, --layer-shift, --opos-key, --keylock-position, "
@@ -216,22 +211,10 @@ int RunSet(const CommandContext& context) {
                                                                                                    : kExitError;
 }
 
-constexpr OptionRule kSetOptions[] = {kEditionOption,
-                                      kOutputOption,
-                                      kLayerOption,
-                                      kRowOption,
-                                      kColumnOption,
-                                      kSlotOption,
-                                      kKeyOption,
-                                      kKeylockOption,
-                                      kKeysOption,
-                                      kLayerShiftOption,
-                                      kOposKeyOption,
-                                      kKeylockPositionOption,
-                                      kKeyboardLockOption,
-                                      kClearOption,
-                                      kSoundOption,
-                                      kLabelOption};
+constexpr OptionRule kSetOptions[] = {kEditionOption,      kOutputOption,     kLayerOption,   kRowOption,
+                                      kColumnOption,       kSlotOption,       kKeyOption,     kKeylockOption,
+                                      kKeysOption,         kLayerShiftOption, kOposKeyOption, kKeylockPositionOption,
+                                      kKeyboardLockOption, kClearOption,      kSoundOption,   kLabelOption};
 
 constexpr Command kSetCommands[] = {
     {"set",
@@ -240,9 +223,7 @@ constexpr Command kSetCommands[] = {
      "[--sound Mute|Low|Middle|High] [--label \"text\"] [--edition default|ORL|DUV] -o <out>\n"
      "      (--label: what the key means at the till, at most 2 lines of 20 characters; \"\" removes it;\n"
      "      kept in the text form or in <out>.labels.json, never sent to a device)",
-     1,
-     kSetOptions,
-     RunSet},
+     1, kSetOptions, RunSet},
 };
 
 }  // namespace

@@ -77,15 +77,14 @@ constexpr OptionRule kImportOptions[] = {kEditionOption, kOutputOption};
 constexpr OptionRule kDiffOptions[] = {kEditionOption, kAsDeviceOption};
 
 constexpr Command kTextCommands[] = {
-    {"export", "export <file> [--edition default|ORL|DUV] [-o <out.json>|-]   (standard output without -o or with -o -)", 1,
+    {"export",
+     "export <file> [--edition default|ORL|DUV] [-o <out.json>|-]   (standard output without -o or with -o -)", 1,
      kExportOptions, RunExport},
     {"import", "import <file.json>|- [--edition default|ORL|DUV] -o <out>", 1, kImportOptions, RunImport},
     {"diff",
      "diff <a> <b> [--edition default|ORL|DUV] [--as-device]   (each a configuration file or its .json;\n"
      "      --as-device compares what a device holds after a write of each, as verify and apply do)",
-     2,
-     kDiffOptions,
-     RunDiff},
+     2, kDiffOptions, RunDiff},
 };
 
 }  // namespace

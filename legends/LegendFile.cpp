@@ -14,10 +14,11 @@ std::optional<LegendFormat> LegendFormatOf(const std::filesystem::path& path) {
     // Compared in the system's own units: a name need not convert to UTF-16.
     using Unit = std::filesystem::path::value_type;
     std::filesystem::path::string_type extension = path.extension().native();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](Unit unit) {
-        return unit >= 'A' && unit <= 'Z' ? static_cast<Unit>(unit - 'A' + 'a') : unit;
-    });
-    const auto is = [&](std::string_view ascii) { return std::equal(extension.begin(), extension.end(), ascii.begin(), ascii.end()); };
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](Unit unit) { return unit >= 'A' && unit <= 'Z' ? static_cast<Unit>(unit - 'A' + 'a') : unit; });
+    const auto is = [&](std::string_view ascii) {
+        return std::equal(extension.begin(), extension.end(), ascii.begin(), ascii.end());
+    };
     if (is(".svg")) return LegendFormat::Svg;
     if (is(".pdf")) return LegendFormat::Pdf;
     return std::nullopt;

@@ -173,8 +173,7 @@ private:
                 {spacing, SpacingLimit(width, keys_.across, Insert()), SpacingLimit(height, keys_.down, Insert())});
         }
         if (keylock_.present) {
-            spacing = std::min({spacing,
-                                SpacingLimit(width, 0, kKeylockLabelWidth + Insert()),
+            spacing = std::min({spacing, SpacingLimit(width, 0, kKeylockLabelWidth + Insert()),
                                 SpacingLimit(height, keylock_.down, Insert())});
         }
         return spacing;
@@ -205,8 +204,7 @@ private:
                               u"   \u00B7   " + options_.date;
         if (continued) info += u"   (continued)";
         page.texts.push_back(HeaderText(kMargin + 10.5, kInfoSize, std::move(info)));
-        SheetText hint = HeaderText(kMargin + 15,
-                                    kHintSize,
+        SheetText hint = HeaderText(kMargin + 15, kHintSize,
                                     u"Inserts " + Number(Insert()) + u" \u00D7 " + Number(Insert()) + u" mm, spacing " +
                                         Number(Spacing()) + u" mm (key pitch " + Number(options_.pitchMm) +
                                         u" mm). Print at actual size (100 %), then cut along the marks.");
@@ -225,10 +223,7 @@ private:
         if (keys_.present) {
             for (const KeyPlace& place : arrangement_.keys) {
                 if (place.kind != KeyPlaceKind::Key) continue;
-                AddCap(*page_,
-                       layer,
-                       place,
-                       kMargin + keys_.Offset(place) * Spacing(),
+                AddCap(*page_, layer, place, kMargin + keys_.Offset(place) * Spacing(),
                        ContentTop() + place.row * Spacing());
             }
             flowY_ = ContentTop() + BlockHeight(keys_.down);
@@ -260,10 +255,8 @@ private:
         for (const KeyPlace& place : arrangement_.keylock) {
             const double capY = y + place.row * Spacing();
             page.texts.push_back(Text(x + kKeylockLabelWidth - 2,
-                                      capY + Insert() / 2 + kBaselineBelowCentre * kKeylockLabelSize,
-                                      kKeylockLabelSize,
-                                      TextAnchor::End,
-                                      KeylockPlaceName(place.index)));
+                                      capY + Insert() / 2 + kBaselineBelowCentre * kKeylockLabelSize, kKeylockLabelSize,
+                                      TextAnchor::End, KeylockPlaceName(place.index)));
             AddCap(page, layer, place, x + kKeylockLabelWidth, capY);
         }
     }
@@ -316,8 +309,8 @@ private:
             labelBox.keepLines = true;
             cap.shortened = AddLines(cap, labelBox, cap.label, y + kCapPadding, false);
             if (withFunction) {
-                const CapTextBox functionBox{
-                    width, functionHeight, kFunctionUnderLabelLargestSize, kFunctionUnderLabelSmallestSize};
+                const CapTextBox functionBox{width, functionHeight, kFunctionUnderLabelLargestSize,
+                                             kFunctionUnderLabelSmallestSize};
                 cap.shortened |= AddLines(cap, functionBox, function, y + kCapPadding + inner - functionHeight, true);
             }
         }
@@ -331,11 +324,9 @@ private:
         const double lineHeight = fitted.fontSize * kLineHeightEm;
         const double firstTop = top + (box.height - lineHeight * fitted.lines.size()) / 2;
         for (std::size_t n = 0; n < fitted.lines.size(); ++n) {
-            SheetText line = Text(cap.x + Insert() / 2,
-                                  firstTop + (n + 0.5) * lineHeight + kBaselineBelowCentre * fitted.fontSize,
-                                  fitted.fontSize,
-                                  TextAnchor::Middle,
-                                  fitted.lines[n].text);
+            SheetText line =
+                Text(cap.x + Insert() / 2, firstTop + (n + 0.5) * lineHeight + kBaselineBelowCentre * fitted.fontSize,
+                     fitted.fontSize, TextAnchor::Middle, fitted.lines[n].text);
             line.faint = faint;
             cap.lines.push_back(std::move(line));
         }

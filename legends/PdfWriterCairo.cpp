@@ -32,9 +32,7 @@ void SetGrey(cairo_t* context, double level) { cairo_set_source_rgb(context, lev
 void DrawText(cairo_t* context, const SheetText& text) {
     if (text.text.empty()) return;
     const std::string utf8 = ToUtf8(text.text);
-    cairo_select_font_face(context,
-                           "Liberation Sans",
-                           CAIRO_FONT_SLANT_NORMAL,
+    cairo_select_font_face(context, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL,
                            text.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(context, text.size);
     cairo_text_extents_t extents;

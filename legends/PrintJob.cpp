@@ -69,10 +69,8 @@ double PaperWidthMm(const PrinterPage& page) { return page.physicalWidth * kMmPe
 double PaperHeightMm(const PrinterPage& page) { return page.physicalHeight * kMmPerInch / page.dotsPerInchY; }
 
 DeviceMapping PrinterMapping(const PrinterPage& page) {
-    return DeviceMapping{page.dotsPerInchX / kMmPerInch,
-                         page.dotsPerInchY / kMmPerInch,
-                         -static_cast<double>(page.offsetX),
-                         -static_cast<double>(page.offsetY)};
+    return DeviceMapping{page.dotsPerInchX / kMmPerInch, page.dotsPerInchY / kMmPerInch,
+                         -static_cast<double>(page.offsetX), -static_cast<double>(page.offsetY)};
 }
 
 }  // namespace korvel::legends

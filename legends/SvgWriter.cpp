@@ -112,11 +112,7 @@ std::string LegendSheetSvg(const LegendSheet& sheet) {
         ".cut-marks { fill: none; stroke: #8c8c8c; stroke-width: 0.12; }\n"
         "</style>\n";
     for (std::size_t n = 0; n < sheet.pages.size(); ++n) {
-        WritePage(svg,
-                  sheet.pages[n],
-                  static_cast<int>(n) + 1,
-                  sheet.height * static_cast<double>(n),
-                  sheet.width,
+        WritePage(svg, sheet.pages[n], static_cast<int>(n) + 1, sheet.height * static_cast<double>(n), sheet.width,
                   sheet.height);
     }
     svg += "</svg>\n";

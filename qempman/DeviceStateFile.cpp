@@ -40,10 +40,12 @@ StateFileLoad LoadDeviceState(const std::filesystem::path& path, DeviceState& st
     }
     const ReadResult read = ReadWholeFile(path, FILE_SIZE);
     if (read.status == ReadStatus::TooLarge) {
-        return Damaged("device state file " + path.string() + " is larger than " + std::to_string(FILE_SIZE) + " bytes");
+        return Damaged("device state file " + path.string() + " is larger than " + std::to_string(FILE_SIZE) +
+                       " bytes");
     }
     if (read.status != ReadStatus::Ok) {
-        return {StateFileStatus::Unreadable, "cannot read device state file " + path.string() + ": " + read.error.message()};
+        return {StateFileStatus::Unreadable,
+                "cannot read device state file " + path.string() + ": " + read.error.message()};
     }
     const auto& bytes = read.bytes;
     if (bytes.size() != FILE_SIZE) {
@@ -64,9 +66,10 @@ StateFileLoad LoadDeviceState(const std::filesystem::path& path, DeviceState& st
         std::memcpy(field, bytes.data() + offset, size);
         offset += size;
     });
-    const bool lengthsValid = std::all_of(loaded.writtenLengths.begin(), loaded.writtenLengths.end(), [](const auto& slot) {
-        return std::all_of(slot.begin(), slot.end(), [](std::uint8_t n) { return n <= protocol::MAX_WRITE_DATA; });
-    });
+    const bool lengthsValid =
+        std::all_of(loaded.writtenLengths.begin(), loaded.writtenLengths.end(), [](const auto& slot) {
+            return std::all_of(slot.begin(), slot.end(), [](std::uint8_t n) { return n <= protocol::MAX_WRITE_DATA; });
+        });
     if (!lengthsValid || loaded.language > protocol::MAX_LANGUAGE) {
         return Damaged("device state file " + path.string() + " holds values the device cannot have");
     }
@@ -86,9 +89,8 @@ bool CanSaveDeviceState(const std::filesystem::path& path, std::error_code& erro
 bool SaveDeviceState(const std::filesystem::path& path, const DeviceState& state, std::error_code& error) {
     std::vector<std::uint8_t> bytes(FILE_MARK.begin(), FILE_MARK.end());
     bytes.reserve(FILE_SIZE);
-    VisitFields(state, [&](const std::uint8_t* field, std::size_t size) {
-        bytes.insert(bytes.end(), field, field + size);
-    });
+    VisitFields(state,
+                [&](const std::uint8_t* field, std::size_t size) { bytes.insert(bytes.end(), field, field + size); });
     const std::uint32_t crc = Crc32(bytes.data(), bytes.size());
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
     if (path.has_parent_path()) {

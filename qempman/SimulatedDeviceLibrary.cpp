@@ -92,15 +92,15 @@ bool SimulatedDeviceLibrary::SaveIfModified() {
 
 int SimulatedDeviceLibrary::WriteEx(int deviceType, const std::uint8_t* command, int commandLength,
                                     std::uint8_t* answer, int* answerLength, int /*timeoutMs*/) {
-    if (command == nullptr || commandLength <= 0 || answer == nullptr || answerLength == nullptr ||
-        *answerLength < 0) {
+    if (command == nullptr || commandLength <= 0 || answer == nullptr || answerLength == nullptr || *answerLength < 0) {
         return DR_BAD_ARGUMENT;
     }
     std::lock_guard lock(mutex_);
     if (!device_) return DR_NOT_READY;
     if (deviceType != openDeviceType_) return DR_BAD_ARGUMENT;
     if (settings_.latency.count() > 0) clock_.SleepFor(settings_.latency);
-    if (settings_.faultRate > 0.0 && std::uniform_real_distribution<double>(0.0, 1.0)(faultRandom_) < settings_.faultRate) {
+    if (settings_.faultRate > 0.0 &&
+        std::uniform_real_distribution<double>(0.0, 1.0)(faultRandom_) < settings_.faultRate) {
         *answerLength = 0;
         return DR_TIMEOUT;  // the packet is lost on its way
     }

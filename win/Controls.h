@@ -120,18 +120,9 @@ public:
 class CToolTip : public CWindow {
 public:
     bool Create(HWND parent) {
-        hwnd_ = ::CreateWindowExW(WS_EX_TOPMOST,
-                                  TOOLTIPS_CLASSW,
-                                  nullptr,
-                                  WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                  CW_USEDEFAULT,
-                                  CW_USEDEFAULT,
-                                  CW_USEDEFAULT,
-                                  CW_USEDEFAULT,
-                                  parent,
-                                  nullptr,
-                                  ::GetModuleHandleW(nullptr),
-                                  nullptr);
+        hwnd_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
         parent_ = parent;
         return hwnd_ != nullptr;
     }

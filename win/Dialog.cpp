@@ -24,8 +24,8 @@ bool CDialogBase::Create(HWND parent) {
     modal_ = false;
     ending_ = false;
     HMODULE module = FindResourceModule(MAKEINTRESOURCEW(templateId_), RT_DIALOG);
-    return ::CreateDialogParamW(
-               module, MAKEINTRESOURCEW(templateId_), parent, DialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
+    return ::CreateDialogParamW(module, MAKEINTRESOURCEW(templateId_), parent, DialogProc,
+                                reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
 INT_PTR CDialogBase::DoModal(HWND owner) {
@@ -35,8 +35,8 @@ INT_PTR CDialogBase::DoModal(HWND owner) {
     ending_ = false;
     result_ = IDCANCEL;
     HMODULE module = FindResourceModule(MAKEINTRESOURCEW(templateId_), RT_DIALOG);
-    if (::CreateDialogParamW(
-            module, MAKEINTRESOURCEW(templateId_), owner, DialogProc, reinterpret_cast<LPARAM>(this)) == nullptr) {
+    if (::CreateDialogParamW(module, MAKEINTRESOURCEW(templateId_), owner, DialogProc,
+                             reinterpret_cast<LPARAM>(this)) == nullptr) {
         modal_ = false;
         return -1;
     }

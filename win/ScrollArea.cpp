@@ -93,15 +93,15 @@ void CScrollArea::OnScroll(int bar, WORD request) {
     const int page = static_cast<int>(info.nPage);
     int position = info.nPos;
     switch (request) {
-        case SB_LINEUP: position -= line; break;
-        case SB_LINEDOWN: position += line; break;
-        case SB_PAGEUP: position -= page; break;
-        case SB_PAGEDOWN: position += page; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: position = info.nTrackPos; break;
-        case SB_TOP: position = info.nMin; break;
-        case SB_BOTTOM: position = info.nMax; break;
-        default: return;
+    case SB_LINEUP: position -= line; break;
+    case SB_LINEDOWN: position += line; break;
+    case SB_PAGEUP: position -= page; break;
+    case SB_PAGEDOWN: position += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: position = info.nTrackPos; break;
+    case SB_TOP: position = info.nMin; break;
+    case SB_BOTTOM: position = info.nMax; break;
+    default: return;
     }
     position = std::clamp(position, 0, std::max(0, info.nMax - page + 1));
     if (bar == SB_HORZ) {
@@ -134,16 +134,17 @@ bool CScrollArea::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     // window's own bars send none.
     if (hwnd_ == nullptr || ((msg == WM_VSCROLL || msg == WM_HSCROLL) && lp != 0)) return false;
     switch (msg) {
-        case WM_SIZE: Update(); return false;
-        case WM_VSCROLL: OnScroll(SB_VERT, LOWORD(wp)); return true;
-        case WM_HSCROLL: OnScroll(SB_HORZ, LOWORD(wp)); return true;
-        case WM_MOUSEWHEEL: {
-            if ((::GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VSCROLL) == 0) return false;
-            const int notches = GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA;
-            for (int step = 0; step < 3 * std::abs(notches); ++step) OnScroll(SB_VERT, notches > 0 ? SB_LINEUP : SB_LINEDOWN);
-            return true;
-        }
-        default: return false;
+    case WM_SIZE: Update(); return false;
+    case WM_VSCROLL: OnScroll(SB_VERT, LOWORD(wp)); return true;
+    case WM_HSCROLL: OnScroll(SB_HORZ, LOWORD(wp)); return true;
+    case WM_MOUSEWHEEL: {
+        if ((::GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VSCROLL) == 0) return false;
+        const int notches = GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA;
+        for (int step = 0; step < 3 * std::abs(notches); ++step)
+            OnScroll(SB_VERT, notches > 0 ? SB_LINEUP : SB_LINEDOWN);
+        return true;
+    }
+    default: return false;
     }
 }
 

@@ -62,7 +62,9 @@ TEST_F(FileIOTest, RefusedWritesNameTheCauseAndChangeNothing) {
         {"a file where a folder should be", file / "x.bin", FileWriteError::NotAFolder, [] {}},
         {"a folder where the file should be", folder_ / "folder", FileWriteError::TargetIsFolder, [] {}},
         {"a full disk", file, FileWriteError::DiskFull,
-         [] { InjectWriteFailure({0, FileWriteError::DiskFull}); }},
+         [] {
+             InjectWriteFailure({0, FileWriteError::DiskFull});
+         }},
         {"no name", "", FileWriteError::NoName, [] {}},
     };
     for (const Case& c : cases) {
@@ -187,8 +189,8 @@ TEST_F(FileIOTest, TargetOrFolderTheUserMayNotWriteIsRefused) {
     const std::vector<std::uint8_t> old{9};
     // Group members may write it; its owner and everyone else may not.
     const auto target = folder_.Write("group-only.bin", old);
-    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::group_write |
-                                fs::perms::others_read);
+    fs::permissions(target,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::group_write | fs::perms::others_read);
     fs::create_directory(folder_ / "closed");
     fs::permissions(folder_ / "closed", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
@@ -258,11 +260,11 @@ TEST_F(FileIOTest, TemporariesLeftByKilledSavesOfTheTargetAreRemovedAfterAMinute
         SCOPED_TRACE(c.what);
         const std::vector<std::string> before = folder_.Names();
         ASSERT_EQ(korvel::testing::RunInChildProcess([&] {
-            PendingFile file;
-            std::error_code error;
-            if (!file.Open(c.savedBy, error)) return 1;
-            _exit(0);  // killed: no destructor runs
-        }),
+                      PendingFile file;
+                      std::error_code error;
+                      if (!file.Open(c.savedBy, error)) return 1;
+                      _exit(0);  // killed: no destructor runs
+                  }),
                   0);
         std::vector<std::string> names = folder_.Names();
         ASSERT_EQ(names.size(), before.size() + 1);
@@ -302,7 +304,11 @@ TEST_F(FileIOTest, ReadHonoursTheBound) {
     const std::vector<std::uint8_t> bytes(64, 7);
     ASSERT_TRUE(WriteFileAtomically(path, bytes, error));
 
-    struct Case { std::uintmax_t bound; ReadStatus status; std::size_t bytesRead; };
+    struct Case {
+        std::uintmax_t bound;
+        ReadStatus status;
+        std::size_t bytesRead;
+    };
     for (const Case c : {Case{64, ReadStatus::Ok, 64}, Case{63, ReadStatus::TooLarge, 0}}) {
         const auto read = ReadWholeFile(path, c.bound);
         EXPECT_EQ(read.status, c.status) << c.bound;

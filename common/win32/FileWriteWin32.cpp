@@ -65,13 +65,8 @@ private:
 // The file a symbolic link or junction leads to; the path itself when it
 // does not exist yet.
 bool ResolveTarget(const std::filesystem::path& path, std::filesystem::path& target, std::error_code& error) {
-    FileHandle file(CreateFileW(path.c_str(),
-                                0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr,
-                                OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS,
-                                nullptr));
+    FileHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.valid()) {
         const DWORD code = GetLastError();
         // Nothing there yet: the folder's check says whether one can be.
@@ -182,8 +177,8 @@ TemporaryFile CreateTemporaryFor(const std::filesystem::path& path, std::error_c
     TemporaryFile temporary(new Temporary{target, attributes, {}, FileHandle(INVALID_HANDLE_VALUE), false});
     for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS && !temporary->file.valid(); ++attempt) {
         temporary->path = TemporaryNameBeside(target);
-        temporary->file.Reset(CreateFileW(
-            temporary->path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        temporary->file.Reset(CreateFileW(temporary->path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!temporary->file.valid() && GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (!temporary->file.valid()) {
@@ -210,13 +205,10 @@ bool ReplaceWithTemporary(Temporary& temporary, std::error_code& error) {
     // moved aside since (a labels file kept as .old), and ReplaceFileW
     // needs one that is there.
     const bool exists = GetFileAttributesW(temporary.target.c_str()) != INVALID_FILE_ATTRIBUTES;
-    const BOOL replaced = exists ? ReplaceFileW(temporary.target.c_str(),
-                                                temporary.path.c_str(),
-                                                nullptr,
-                                                REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                                nullptr,
-                                                nullptr)
-                                 : MoveFileExW(temporary.path.c_str(), temporary.target.c_str(), MOVEFILE_WRITE_THROUGH);
+    const BOOL replaced = exists
+                              ? ReplaceFileW(temporary.target.c_str(), temporary.path.c_str(), nullptr,
+                                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                              : MoveFileExW(temporary.path.c_str(), temporary.target.c_str(), MOVEFILE_WRITE_THROUGH);
     if (!replaced) {
         error = LastError();
         return false;

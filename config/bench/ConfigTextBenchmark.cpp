@@ -73,11 +73,7 @@ void LargeTexts(const std::string& fullest, const korvel::CModelCatalogue& catal
         const Lap lap;
         const auto imported = std::make_unique<korvel::ConfigTextImport>(korvel::ImportConfigText(text, catalogue));
         const auto [ms, wallMs] = lap.PerRound(1);
-        std::printf("  %-45s %8zu bytes %8.1f ms processor %8.1f ms wall: %s\n",
-                    what,
-                    text.size(),
-                    ms,
-                    wallMs,
+        std::printf("  %-45s %8zu bytes %8.1f ms processor %8.1f ms wall: %s\n", what, text.size(), ms, wallMs,
                     imported->ok ? "accepted" : imported->error.substr(0, 60).c_str());
     }
 }
@@ -109,8 +105,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("fullest image (model 18, 4 x 112 keys of 29 codes): text %zu bytes, %d rounds\n",
-                exported.text.size(),
+    std::printf("fullest image (model 18, 4 x 112 keys of 29 codes): text %zu bytes, %d rounds\n", exported.text.size(),
                 rounds);
     std::printf("export %.3f ms, import %.3f ms of processor time (goal: each under 5 ms)\n", exportMs, importMs);
     std::printf("export %.3f ms, import %.3f ms of wall time\n", exportWallMs, importWallMs);

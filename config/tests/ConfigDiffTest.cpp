@@ -109,10 +109,9 @@ TEST(ConfigDiff, LabelChangesAreDifferencesOfTheirOwn) {
     after.Set({RecordKind::Keylock, 1, 2}, "");
     const auto diff = std::make_unique<ConfigDiff>(DiffImages(image->Data(), image->Data(), before, after));
     ASSERT_TRUE(diff->ok) << diff->error;
-    EXPECT_EQ(Lines(*diff),
-              (std::vector<std::string>{R"(layer 1, row 2, column 5 label: "" -> "TOTAL")",
-                                        R"(layer 2, row 2, column 2 label: "VOID" -> "Coffee\x0aL\x1b")",
-                                        R"(keylock set 2, position 3 label: "X" -> "")"}));
+    EXPECT_EQ(Lines(*diff), (std::vector<std::string>{R"(layer 1, row 2, column 5 label: "" -> "TOTAL")",
+                                                      R"(layer 2, row 2, column 2 label: "VOID" -> "Coffee\x0aL\x1b")",
+                                                      R"(keylock set 2, position 3 label: "X" -> "")"}));
     const auto same = std::make_unique<ConfigDiff>(DiffImages(image->Data(), image->Data(), after, after));
     EXPECT_TRUE(same->differences.empty());
 }

@@ -92,7 +92,8 @@ TEST(ConfigFileRead, MissingOrWrongSizedFiles) {
     EXPECT_EQ(folderItself->check.status, ConfigFileStatus::CannotOpen);
 
     const std::vector<std::uint8_t> big(3 * kDevConfigSize, 0);
-    auto tooBig = std::make_unique<ConfigFileRead>(ReadConfigurationFile(folder.Write("big.qkbd", big), Catalogue(u"")));
+    auto tooBig =
+        std::make_unique<ConfigFileRead>(ReadConfigurationFile(folder.Write("big.qkbd", big), Catalogue(u"")));
     EXPECT_EQ(tooBig->check.status, ConfigFileStatus::Refused);
     EXPECT_EQ(tooBig->check.MessageId(), IDS_WRONG_FILE_CONTENTS);
 }

@@ -21,8 +21,8 @@ void FillFullest(CDevConfig& image) {
     }
     for (int set = 0; set < kKeylockSetCount; ++set) {
         for (int position = 0; position < kKeylockPositionCount; ++position) {
-            EncodeKeyFunction(
-                KeyFunction::Keys(codes), RecordKind::Keylock, *image.GetKeylockRecord(position, nullptr, set));
+            EncodeKeyFunction(KeyFunction::Keys(codes), RecordKind::Keylock,
+                              *image.GetKeylockRecord(position, nullptr, set));
         }
     }
     for (MsrTrackSettings& track : data.tracks) {

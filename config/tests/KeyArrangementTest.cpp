@@ -32,14 +32,10 @@ TEST(KeyArrangement, KeyTableIndexKeepsEightSlotsPerColumn) {
         int slot;
     };
     const Case cases[] = {
-        {9, 7, 0, 0},
-        {9, 7, 6, 6},
-        {9, 7, 7, 8},  // first key of the second column
-        {9, 7, 97, 110},
-        {18, 8, 111, 111},  // eight rows: slot = index
-        {7, 10, 39, 39},
-        {8, 10, 12, 12},  // ids 7 and 8: slot = index
-        {9, 9, 9, 9},     // a header with longer columns than the table's: no slot is shared
+        {9, 7, 0, 0},    {9, 7, 6, 6},      {9, 7, 7, 8},  // first key of the second column
+        {9, 7, 97, 110}, {18, 8, 111, 111},                // eight rows: slot = index
+        {7, 10, 39, 39}, {8, 10, 12, 12},                  // ids 7 and 8: slot = index
+        {9, 9, 9, 9},  // a header with longer columns than the table's: no slot is shared
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KeyTableIndex(c.modelId, c.rows, c.index), c.slot) << c.modelId << " " << c.index;

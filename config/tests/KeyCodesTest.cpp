@@ -21,7 +21,7 @@ TEST(KeyCodeTable, HasItsEntriesAndPictureMarks) {
     EXPECT_EQ(absent, 61);
     ASSERT_EQ(marks.size(), 105u);
     for (std::size_t i = 0; i < marks.size(); ++i) EXPECT_EQ(marks[i], static_cast<int>(i) + 1);
-    EXPECT_EQ(KeyCodeByPictureId(1), 4);     // "a"
+    EXPECT_EQ(KeyCodeByPictureId(1), 4);      // "a"
     EXPECT_EQ(KeyCodeByPictureId(105), 231);  // "RWin", the last modifier
     EXPECT_EQ(KeyCodeByPictureId(106), -1);
 }
@@ -49,11 +49,10 @@ struct KeyNameCase {
 
 TEST(KeyName, LocalizedThenBaseThenEmpty) {
     const KeyNameCase cases[] = {
-        {4, 7, u"q"},          {4, 0, u"a"},       {232, 7, u"ShiftDn"}, {223, 0, u""},
-        {4, 11, u"a"},         {20, -1, u"q"},     {42, 0, u"BS"},       {42, 11, u"BackSpace"},
-        {45, 1, u"\u00DF"},    {53, 2, u"\u00BD"}, {53, 4, u"|"},        {32, 7, u"\""},
-        {47, 9, u"\u011F"},    {51, 9, u"\u015F"}, {46, 4, u"\\"},       {100, 5, u"\\"},
-        {100, 6, u"euro<>"},   {230, 1, u"AltGr"}, {230, 10, u"RAlt"},   {53, 9, u"\""},
+        {4, 7, u"q"},           {4, 0, u"a"},        {232, 7, u"ShiftDn"},   {223, 0, u""},      {4, 11, u"a"},
+        {20, -1, u"q"},         {42, 0, u"BS"},      {42, 11, u"BackSpace"}, {45, 1, u"\u00DF"}, {53, 2, u"\u00BD"},
+        {53, 4, u"|"},          {32, 7, u"\""},      {47, 9, u"\u011F"},     {51, 9, u"\u015F"}, {46, 4, u"\\"},
+        {100, 5, u"\\"},        {100, 6, u"euro<>"}, {230, 1, u"AltGr"},     {230, 10, u"RAlt"}, {53, 9, u"\""},
         {113, 0, u"Brazil |."}, {208, 3, u"Layer0"},
     };
     for (const auto& c : cases) {
@@ -117,10 +116,8 @@ struct OposCase {
 
 TEST(OposKey, EightHexDigitsAsKeyCodes) {
     const OposCase cases[] = {
-        {0, {39, 39, 39, 39, 39, 39, 39, 39}},
-        {1, {39, 39, 39, 39, 39, 39, 39, 30}},
-        {0xFFFFFFFF, {9, 9, 9, 9, 9, 9, 9, 9}},
-        {0x1234ABCD, {30, 31, 32, 33, 4, 5, 6, 7}},
+        {0, {39, 39, 39, 39, 39, 39, 39, 39}},       {1, {39, 39, 39, 39, 39, 39, 39, 30}},
+        {0xFFFFFFFF, {9, 9, 9, 9, 9, 9, 9, 9}},      {0x1234ABCD, {30, 31, 32, 33, 4, 5, 6, 7}},
         {0x90A00E0F, {38, 39, 4, 39, 39, 8, 39, 9}},
     };
     for (const auto& c : cases) {

@@ -148,9 +148,8 @@ TEST(KeyEdit, RefusedStoresChangeNothing) {
         SCOPED_TRACE(c.name);
         const auto image = NewImage();
         const auto before = std::make_unique<DevConfigData>(image->Data());
-        const KeyFunctionError error = c.target == RecordKind::Key
-                                           ? StoreKeyRecord(*image, c.layer, c.index, c.record)
-                                           : StoreKeylockRecord(*image, c.index, c.record);
+        const KeyFunctionError error = c.target == RecordKind::Key ? StoreKeyRecord(*image, c.layer, c.index, c.record)
+                                                                   : StoreKeylockRecord(*image, c.index, c.record);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(std::memcmp(before.get(), &image->Data(), sizeof(DevConfigData)), 0);
         EXPECT_FALSE(image->modified);
@@ -212,7 +211,8 @@ TEST(KeyEdit, LayerHasFunctionsCountsOnlyFunctionsOfTheModelsKeys) {
     };
     const Case cases[] = {
         {"empty layer", {}, false},
-        {"only layer shifts and the keyboard lock", {{0, RecordOf({208})}, {5, RecordOf({211})}, {7, RecordOf({223})}},
+        {"only layer shifts and the keyboard lock",
+         {{0, RecordOf({208})}, {5, RecordOf({211})}, {7, RecordOf({223})}},
          false},
         {"a cleared key with bytes after its terminator", {{3, RecordOf({0, 4, 5}, 3)}}, false},
         {"one sequence key", {{0, RecordOf({208})}, {40, RecordOf({4, 5})}}, true},

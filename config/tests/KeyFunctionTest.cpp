@@ -26,12 +26,9 @@ TEST(KeyFunction, EncodesAndDecodesEveryFunctionType) {
         {"sequence", KeyFunction::Keys({232, 4, 233}), RecordKind::Key, RecordOf({232, 4, 233})},
         {"layer 3", KeyFunction::Layer(2), RecordKind::Key, RecordOf({210})},
         {"keyboard lock", KeyFunction::Lock(), RecordKind::Keylock, RecordOf({223})},
-        {"OPOS key 5", KeyFunction::Opos(5), RecordKind::Key,
-         RecordOf({106, 39, 39, 39, 39, 39, 39, 39, 34})},
-        {"OPOS key max", KeyFunction::Opos(0xFFFFFFFF), RecordKind::Key,
-         RecordOf({106, 9, 9, 9, 9, 9, 9, 9, 9})},
-        {"keylock position 7", KeyFunction::Position(6),
-         RecordKind::Keylock, RecordOf({105, 36})},
+        {"OPOS key 5", KeyFunction::Opos(5), RecordKind::Key, RecordOf({106, 39, 39, 39, 39, 39, 39, 39, 34})},
+        {"OPOS key max", KeyFunction::Opos(0xFFFFFFFF), RecordKind::Key, RecordOf({106, 9, 9, 9, 9, 9, 9, 9, 9})},
+        {"keylock position 7", KeyFunction::Position(6), RecordKind::Keylock, RecordOf({105, 36})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,8 +42,7 @@ TEST(KeyFunction, EncodesAndDecodesEveryFunctionType) {
 TEST(KeyFunction, EncodingClearsWhatAnEarlierFunctionLeftAndKeepsTheOptions) {
     KeyRecord record = RecordOf({4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 0x43);
     record.reserved = 7;
-    ASSERT_EQ(EncodeKeyFunction(KeyFunction::Layer(1), RecordKind::Key, record),
-              KeyFunctionError::None);
+    ASSERT_EQ(EncodeKeyFunction(KeyFunction::Layer(1), RecordKind::Key, record), KeyFunctionError::None);
     const KeyRecord expected = [] {
         KeyRecord r = RecordOf({209}, 0x43);
         r.reserved = 7;
@@ -64,19 +60,16 @@ TEST(KeyFunction, RefusesWhatCannotBeStoredAndLeavesTheRecord) {
     };
     const Case cases[] = {
         {"empty sequence", KeyFunction::Keys({}), RecordKind::Key, KeyFunctionError::EmptySequence},
-        {"30 codes", KeyFunction::Keys(std::vector<std::uint8_t>(30, 4)), RecordKind::Key, KeyFunctionError::SequenceTooLong},
+        {"30 codes", KeyFunction::Keys(std::vector<std::uint8_t>(30, 4)), RecordKind::Key,
+         KeyFunctionError::SequenceTooLong},
         {"zero inside", KeyFunction::Keys({4, 0, 5}), RecordKind::Key, KeyFunctionError::ZeroInSequence},
         {"F15 first", KeyFunction::Keys({106, 4}), RecordKind::Key, KeyFunctionError::MarkerFirst},
         {"F14 first", KeyFunction::Keys({105}), RecordKind::Keylock, KeyFunctionError::MarkerFirst},
         {"layer code first", KeyFunction::Keys({208}), RecordKind::Key, KeyFunctionError::MarkerFirst},
-        {"layer 5", KeyFunction::Layer(4), RecordKind::Key,
-         KeyFunctionError::LayerOutOfRange},
-        {"position 8", KeyFunction::Position(7),
-         RecordKind::Keylock, KeyFunctionError::PositionOutOfRange},
-        {"OPOS key on keylock", KeyFunction::Opos(0), RecordKind::Keylock,
-         KeyFunctionError::WrongRecordKind},
-        {"keyboard lock on key", KeyFunction::Lock(), RecordKind::Key,
-         KeyFunctionError::WrongRecordKind},
+        {"layer 5", KeyFunction::Layer(4), RecordKind::Key, KeyFunctionError::LayerOutOfRange},
+        {"position 8", KeyFunction::Position(7), RecordKind::Keylock, KeyFunctionError::PositionOutOfRange},
+        {"OPOS key on keylock", KeyFunction::Opos(0), RecordKind::Keylock, KeyFunctionError::WrongRecordKind},
+        {"keyboard lock on key", KeyFunction::Lock(), RecordKind::Key, KeyFunctionError::WrongRecordKind},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

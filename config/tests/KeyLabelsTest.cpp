@@ -52,7 +52,9 @@ TEST(KeyLabels, CheckCountsLinesAndCharactersNotBytes) {
         {"\xef\xb7\xb0\xef\xbf\xbd", ""},  // U+FDF0 and U+FFFD are characters
         // Controls that reorder the text around them: shown and printed reversed.
         {"\xe2\x80\xaeLATOT", "a label cannot hold U+202E, which changes the direction of the text"},
-        {"A\xe2\x80\xaa" "B", "a label cannot hold U+202A, which changes the direction of the text"},
+        {"A\xe2\x80\xaa"
+         "B",
+         "a label cannot hold U+202A, which changes the direction of the text"},
         {"\xe2\x81\xa6x", "a label cannot hold U+2066, which changes the direction of the text"},
         {"x\xe2\x81\xa9", "a label cannot hold U+2069, which changes the direction of the text"},
         {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xe2\x80\x8f!", ""},  // Hebrew, and a right-to-left mark
@@ -115,11 +117,9 @@ TEST(KeyLabels, ImportRefusesABadLabelAtItsPlace) {
         std::string error;
     };
     const Case cases[] = {
-        {"/keyboard/layers/1/keys/3/label",
-         Repeated("x", 21),
+        {"/keyboard/layers/1/keys/3/label", Repeated("x", 21),
          "/keyboard/layers/1/keys/3/label: line 1 of the label has 21 characters, at most 20 fit"},
-        {"/keylock/sets/2/positions/6/label",
-         "a\nb\nc",
+        {"/keylock/sets/2/positions/6/label", "a\nb\nc",
          "/keylock/sets/2/positions/6/label: a label has at most 2 lines"},
         {"/keyboard/layers/0/keys/0/label", 7, "/keyboard/layers/0/keys/0/label: expected a text"},
     };

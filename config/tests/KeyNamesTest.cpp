@@ -22,19 +22,9 @@ TEST(KeyNames, NamesAsShownThenBaseNamesThenCodes) {
         int language;
         int code;
     } cases[] = {
-        {u"a", 0, 4},
-        {u"a", 7, 20},
-        {u"q", 7, 4},
-        {u"BS", 0, 42},
-        {u"BackSpace", 0, 42},
-        {u"z", 1, 28},
-        {u"F22", 0, 113},
-        {u"#223", 0, 223},
-        {u"#0", 0, -1},
-        {u"#256", 0, -1},
-        {u"#07", 0, -1},
-        {u"Hyper", 0, -1},
-        {u"", 0, -1},
+        {u"a", 0, 4},    {u"a", 7, 20},     {u"q", 7, 4},      {u"BS", 0, 42}, {u"BackSpace", 0, 42},
+        {u"z", 1, 28},   {u"F22", 0, 113},  {u"#223", 0, 223}, {u"#0", 0, -1}, {u"#256", 0, -1},
+        {u"#07", 0, -1}, {u"Hyper", 0, -1}, {u"", 0, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FindKeyByName(c.name, c.language), c.code) << std::string(c.name.begin(), c.name.end());

@@ -119,43 +119,33 @@ TEST(LabelFile, ADamagedOrForeignFileGivesANoteAndNoLabels) {
         {"cut short", good.substr(0, good.size() / 2), "not JSON"},
         {"nested deep", std::string(100000, '['), "damaged at /0/0/0/0/0/0/0/0: nested deeper than 8 levels"},
         {"a syntax error", replaced("\"keys\": 112", "\"keys\" 112"), "not JSON"},
-        {"a field twice", replaced("\"keys\": 112", "\"keys\": 112, \"keys\": 112"), "damaged at /keys: field given twice"},
+        {"a field twice", replaced("\"keys\": 112", "\"keys\": 112, \"keys\": 112"),
+         "damaged at /keys: field given twice"},
         {"other format", replaced("korvel-labels", "korvel-configuration"), "damaged at /format"},
         {"other version", replaced("\"version\": 2", "\"version\": 3"), "damaged at /version: expected 1 or 2"},
-        {"no CRC-32 in version 2",
-         replaced("\"configurationCrc32\": \"" + crc + "\",", ""),
+        {"no CRC-32 in version 2", replaced("\"configurationCrc32\": \"" + crc + "\",", ""),
          "damaged at /configurationCrc32: missing"},
-        {"a CRC-32 in version 1",
-         replaced("\"version\": 2", "\"version\": 1"),
+        {"a CRC-32 in version 1", replaced("\"version\": 2", "\"version\": 1"),
          "damaged at /configurationCrc32: unknown field in version 1"},
-        {"a CRC-32 that is no hex",
-         replaced(crc, "0x" + crc.substr(2)),
+        {"a CRC-32 that is no hex", replaced(crc, "0x" + crc.substr(2)),
          "damaged at /configurationCrc32: expected 8 lower-case hex digits"},
-        {"saved with another configuration",
-         replaced(crc, crc == "00000000" ? "00000001" : "00000000"),
+        {"saved with another configuration", replaced(crc, crc == "00000000" ? "00000001" : "00000000"),
          "it was saved with another version of the configuration (CRC-32 0000000"},
-        {"other model id",
-         replaced("\"id\": 18", "\"id\": 17"),
+        {"other model id", replaced("\"id\": 18", "\"id\": 17"),
          "it was made for model 17 \"  Rowan (USB)\", the configuration is of model 18 \"  Rowan (USB)\""},
-        {"other model name",
-         replaced("Rowan (USB)", "Rowan\\u001b[2J"),
+        {"other model name", replaced("Rowan (USB)", "Rowan\\u001b[2J"),
          "it was made for model 18 \"  Rowan\\x1b[2J\""},
-        {"other key count",
-         replaced("\"keys\": 112", "\"keys\": 60"),
+        {"other key count", replaced("\"keys\": 112", "\"keys\": 60"),
          "it was made for 60 keys, the configuration has 112"},
-        {"unknown field",
-         replaced("\"keys\": 112", "\"keys\": 112, \"colour\": 1"),
+        {"unknown field", replaced("\"keys\": 112", "\"keys\": 112, \"colour\": 1"),
          "damaged at /colour: unknown field"},
-        {"label too long",
-         replaced("\"TOTAL\"", "\"TOTAL TOTAL TOTAL TOTAL\""),
+        {"label too long", replaced("\"TOTAL\"", "\"TOTAL TOTAL TOTAL TOTAL\""),
          "damaged at /labels/keys/0/label: line 1 of the label has 23 characters"},
         {"no such slot", replaced("\"slot\": 17", "\"slot\": 128"), "damaged at /labels/keys/1: no such place"},
-        {"slot past the range of int",
-         replaced("\"slot\": 17", "\"slot\": 4294967313"),
+        {"slot past the range of int", replaced("\"slot\": 17", "\"slot\": 4294967313"),
          "damaged at /labels/keys/1: no such place"},
         {"position 0", replaced("\"position\": 2", "\"position\": 0"), "damaged at /labels/keylock/0: no such place"},
-        {"place twice",
-         replaced("\"layer\": 2,\n        \"slot\": 17", "\"layer\": 1,\n        \"slot\": 0"),
+        {"place twice", replaced("\"layer\": 2,\n        \"slot\": 17", "\"layer\": 1,\n        \"slot\": 0"),
          "damaged at /labels/keys/1: a place given twice"},
         {"label a number", replaced("\"Manager\"", "7"), "damaged at /labels/keylock/0: expected"},
         {"empty label", replaced("\"Manager\"", "\"\""), "damaged at /labels/keylock/0/label: an empty label"},
@@ -222,7 +212,8 @@ TEST(LabelFile, ASaveKeepsALabelsFileItCouldNotReadAside) {
 // Files written before the labels file named its configuration stay readable.
 TEST(LabelFile, AFileOfVersion1WithoutACrcIsRead) {
     const auto image = NewImage(18);
-    const std::string text = R"json({"format": "korvel-labels", "version": 1, "model": {"id": 18, "name": "  Rowan (USB)"},
+    const std::string text =
+        R"json({"format": "korvel-labels", "version": 1, "model": {"id": 18, "name": "  Rowan (USB)"},
         "keys": 112, "labels": {"keys": [{"layer": 1, "slot": 0, "label": "TOTAL"}]}})json";
     const LabelFileRead read = ParseLabelFile(text, image->Data());
     EXPECT_EQ(read.status, LabelFileStatus::Read) << read.note;
@@ -335,16 +326,15 @@ TEST_F(LabelFilePairTest, KilledBetweenTheReplacementsTheNextOpenRefusesTheOldLa
     const LabelFileRead read = ReadLabelFile(config, image->Data());
     EXPECT_EQ(read.status, LabelFileStatus::Ignored);
     EXPECT_TRUE(read.labels.Empty());
-    EXPECT_NE(read.note.find("it was saved with another version of the configuration"), std::string::npos)
-        << read.note;
+    EXPECT_NE(read.note.find("it was saved with another version of the configuration"), std::string::npos) << read.note;
 
     std::vector<std::filesystem::path> temporaries;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
         if (entry.path().extension() == ".tmp") temporaries.push_back(entry.path());
     }
     ASSERT_EQ(temporaries.size(), 1u) << "the labels file's temporary";
-    std::filesystem::last_write_time(temporaries[0], std::filesystem::file_time_type::clock::now() -
-                                                         std::chrono::minutes(2));
+    std::filesystem::last_write_time(temporaries[0],
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
     std::error_code error;
     ASSERT_TRUE(SaveConfigurationWithLabels(*image, KeyLabels(), config, error)) << error.message();
     EXPECT_FALSE(std::filesystem::exists(temporaries[0]));
@@ -359,11 +349,11 @@ TEST(LabelFile, ASaveWithoutLabelsRemovesStaleLabelsTemporaries) {
     TempFolder folder;
     const auto image = NewImage(18);
     ASSERT_EQ(testing::RunInChildProcess([&] {
-        PendingFile file;
-        std::error_code error;
-        if (!file.Open(folder / "till.qkbd.labels.json", error)) return 1;
-        _exit(0);  // killed: no destructor runs
-    }),
+                  PendingFile file;
+                  std::error_code error;
+                  if (!file.Open(folder / "till.qkbd.labels.json", error)) return 1;
+                  _exit(0);  // killed: no destructor runs
+              }),
               0);
     ASSERT_EQ(folder.Names().size(), 1u);
     const std::filesystem::path leftover = folder / folder.Names()[0];

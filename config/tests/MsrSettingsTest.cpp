@@ -131,16 +131,9 @@ TEST(MsrValidation, StartPositionsThenLengthsAtTheirBounds) {
         std::optional<bool> errorIsLength;  // none: valid
     };
     const Case cases[] = {
-        {0, 100, false},
-        {1, 100, std::nullopt},
-        {255, 100, std::nullopt},
-        {256, 100, false},
-        {1, 1, true},
-        {1, 2, std::nullopt},
-        {1, 255, std::nullopt},
-        {1, 256, true},
-        {0, 1, false},
-        {4294967295u, 2, false},
+        {0, 100, false}, {1, 100, std::nullopt},  {255, 100, std::nullopt}, {256, 100, false},
+        {1, 1, true},    {1, 2, std::nullopt},    {1, 255, std::nullopt},   {1, 256, true},
+        {0, 1, false},   {4294967295u, 2, false},
     };
     for (const auto& c : cases) {
         MsrSettingsValues values;

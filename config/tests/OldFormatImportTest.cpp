@@ -24,7 +24,8 @@ std::unique_ptr<CDevConfig> NewImage(int modelId) {
 // Fills every record of an image with a marker so that clearing shows.
 void Scribble(CDevConfig& image) {
     for (int layer = 0; layer < kLayerCount; ++layer) {
-        for (int slot = 0; slot < kSlotsPerLayer; ++slot) *image.GetKeyRecord(layer, slot) = KeyRecord{0xEE, 0xEE, {0xEE}};
+        for (int slot = 0; slot < kSlotsPerLayer; ++slot)
+            *image.GetKeyRecord(layer, slot) = KeyRecord{0xEE, 0xEE, {0xEE}};
         for (int position = 0; position < kKeylockRecordsPerSet; ++position) {
             *image.GetKeylockRecord(position, nullptr, layer) = KeyRecord{0xEE, 0xEE, {0xEE}};
         }

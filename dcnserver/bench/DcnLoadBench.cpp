@@ -121,8 +121,10 @@ void MeasureFlood(const ServerProcess& server, std::vector<DcnClient>& asking, c
     do {
         for (DcnClient& client : asking) {
             const Clock::time_point asked = Clock::now();
-            if (Answered(client)) answerMs.push_back(MillisecondsSince(asked));
-            else ++unanswered;
+            if (Answered(client))
+                answerMs.push_back(MillisecondsSince(asked));
+            else
+                ++unanswered;
         }
     } while (!done);
     flooder.join();
@@ -166,8 +168,10 @@ int Run() {
 
     // Half of the clients vanish without leaving: resets and orderly closes.
     for (std::size_t i = 0; i < kClients / 2; ++i) {
-        if (i % 2 == 0) clients[i].Abort();
-        else clients[i].Close();
+        if (i % 2 == 0)
+            clients[i].Abort();
+        else
+            clients[i].Close();
     }
     clients.erase(clients.begin(), clients.begin() + kClients / 2);
 

@@ -104,18 +104,22 @@ TEST_P(DispatchDcnCommandTest, AnswersOnlyTheSenderOrNotifiesAll) {
 
 using Sends = std::vector<std::pair<std::string, std::string>>;
 
-INSTANTIATE_TEST_SUITE_P(Commands, DispatchDcnCommandTest, ::testing::Values(
-    DispatchCase{{DCN_REQUEST, 9}, DcnOutcome::Answered, Sends{{"b", "[DCN_COMMAND::2@0]"}}, 3},
-    DispatchCase{{DCN_LEAVE, 7}, DcnOutcome::Left, Sends{{"b", "[DCN_COMMAND::4@0]"}}, 2},
-    DispatchCase{{DCN_STOP_SERVER, 0}, DcnOutcome::StopServer,
-                 Sends{{"a", "[DCN_COMMAND::5@2]"}, {"b", "[DCN_COMMAND::5@2]"}, {"c", "[DCN_COMMAND::5@2]"}}, 3},
-    DispatchCase{{DCN_REQUEST_ANSWER, 0}, DcnOutcome::Unsupported, Sends{}, 3},
-    DispatchCase{{DCN_LEAVE_ANSWER, 0}, DcnOutcome::Unsupported, Sends{}, 3},
-    DispatchCase{{DCN_NOTIFY, 1}, DcnOutcome::Unsupported, Sends{}, 3},
-    DispatchCase{{DCN_RESERVED, 0}, DcnOutcome::Unsupported, Sends{}, 3},
-    DispatchCase{{0, 0}, DcnOutcome::Unknown, Sends{}, 3},
-    DispatchCase{{9, 1}, DcnOutcome::Unknown, Sends{}, 3},
-    DispatchCase{{-1, 0}, DcnOutcome::Unknown, Sends{}, 3}));
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DispatchDcnCommandTest,
+    ::testing::Values(DispatchCase{{DCN_REQUEST, 9}, DcnOutcome::Answered, Sends{{"b", "[DCN_COMMAND::2@0]"}}, 3},
+                      DispatchCase{{DCN_LEAVE, 7}, DcnOutcome::Left, Sends{{"b", "[DCN_COMMAND::4@0]"}}, 2},
+                      DispatchCase{
+                          {DCN_STOP_SERVER, 0},
+                          DcnOutcome::StopServer,
+                          Sends{{"a", "[DCN_COMMAND::5@2]"}, {"b", "[DCN_COMMAND::5@2]"}, {"c", "[DCN_COMMAND::5@2]"}},
+                          3},
+                      DispatchCase{{DCN_REQUEST_ANSWER, 0}, DcnOutcome::Unsupported, Sends{}, 3},
+                      DispatchCase{{DCN_LEAVE_ANSWER, 0}, DcnOutcome::Unsupported, Sends{}, 3},
+                      DispatchCase{{DCN_NOTIFY, 1}, DcnOutcome::Unsupported, Sends{}, 3},
+                      DispatchCase{{DCN_RESERVED, 0}, DcnOutcome::Unsupported, Sends{}, 3},
+                      DispatchCase{{0, 0}, DcnOutcome::Unknown, Sends{}, 3},
+                      DispatchCase{{9, 1}, DcnOutcome::Unknown, Sends{}, 3},
+                      DispatchCase{{-1, 0}, DcnOutcome::Unknown, Sends{}, 3}));
 
 TEST_F(ConnectionPoolTest, ALeavingClientGetsNoLaterNotification) {
     DispatchDcnCommand({DCN_LEAVE, 0}, *clients_[0], pool_);

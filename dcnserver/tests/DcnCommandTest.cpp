@@ -20,28 +20,22 @@ TEST_P(ParseDcnCommandTest, RecognisesOnlyTheFirstCommandAtTheStart) {
     EXPECT_EQ(ParseDcnCommand(GetParam().text), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ParseDcnCommandTest, ::testing::Values(
-    ParseCase{"[DCN_COMMAND::1@0]", DcnCommand{1, 0}},
-    ParseCase{"[DCN_COMMAND::6@-1]", DcnCommand{6, -1}},
-    ParseCase{"[DCN_COMMAND::x@y]", DcnCommand{0, 0}},
-    ParseCase{"[DCN_COMMAND::@]", DcnCommand{0, 0}},
-    ParseCase{"[DCN_COMMAND:: +12abc@  -7z]", DcnCommand{12, -7}},
-    ParseCase{"[DCN_COMMAND::123456789@-12345678]", DcnCommand{123456789, -12345678}},
-    ParseCase{"[DCN_COMMAND::1@0][DCN_COMMAND::3@0]", DcnCommand{1, 0}},
-    ParseCase{"[DCN_COMMAND::5@3]trailing garbage", DcnCommand{5, 3}},
-    ParseCase{"[DCN_COMMAND::2@@4]", DcnCommand{2, 0}},
-    ParseCase{"hello", std::nullopt},
-    ParseCase{"", std::nullopt},
-    ParseCase{"[DCN_COMMAND::5", std::nullopt},
-    ParseCase{"[DCN_COMMAND::5@3", std::nullopt},
-    ParseCase{"[DCN_COMMAND::5]3", std::nullopt},
-    ParseCase{"[DCN_COMMAND::5]@3]", std::nullopt},
-    ParseCase{"x[DCN_COMMAND::1@0]", std::nullopt},
-    ParseCase{"[dcn_command::1@0]", std::nullopt},
-    ParseCase{"[DCN_COMMAND::1234567890@0]", std::nullopt},
-    ParseCase{"[DCN_COMMAND::1@9999999999]", std::nullopt},
-    ParseCase{"[DCN_COMMAND::1@0\0]"sv, std::nullopt},
-    ParseCase{"[DCN_COMMAND::1@0]\0[DCN_COMMAND::3@0]"sv, DcnCommand{1, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseDcnCommandTest,
+    ::testing::Values(
+        ParseCase{"[DCN_COMMAND::1@0]", DcnCommand{1, 0}}, ParseCase{"[DCN_COMMAND::6@-1]", DcnCommand{6, -1}},
+        ParseCase{"[DCN_COMMAND::x@y]", DcnCommand{0, 0}}, ParseCase{"[DCN_COMMAND::@]", DcnCommand{0, 0}},
+        ParseCase{"[DCN_COMMAND:: +12abc@  -7z]", DcnCommand{12, -7}},
+        ParseCase{"[DCN_COMMAND::123456789@-12345678]", DcnCommand{123456789, -12345678}},
+        ParseCase{"[DCN_COMMAND::1@0][DCN_COMMAND::3@0]", DcnCommand{1, 0}},
+        ParseCase{"[DCN_COMMAND::5@3]trailing garbage", DcnCommand{5, 3}},
+        ParseCase{"[DCN_COMMAND::2@@4]", DcnCommand{2, 0}}, ParseCase{"hello", std::nullopt},
+        ParseCase{"", std::nullopt}, ParseCase{"[DCN_COMMAND::5", std::nullopt},
+        ParseCase{"[DCN_COMMAND::5@3", std::nullopt}, ParseCase{"[DCN_COMMAND::5]3", std::nullopt},
+        ParseCase{"[DCN_COMMAND::5]@3]", std::nullopt}, ParseCase{"x[DCN_COMMAND::1@0]", std::nullopt},
+        ParseCase{"[dcn_command::1@0]", std::nullopt}, ParseCase{"[DCN_COMMAND::1234567890@0]", std::nullopt},
+        ParseCase{"[DCN_COMMAND::1@9999999999]", std::nullopt}, ParseCase{"[DCN_COMMAND::1@0\0]"sv, std::nullopt},
+        ParseCase{"[DCN_COMMAND::1@0]\0[DCN_COMMAND::3@0]"sv, DcnCommand{1, 0}}));
 
 TEST(ParseDcnCommand, ReadsOnlyTheBytesItIsGiven) {
     constexpr std::string_view buffer = "[DCN_COMMAND::1@0]";

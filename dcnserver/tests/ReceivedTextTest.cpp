@@ -21,8 +21,7 @@ TEST_P(DescribeReceivedTest, ShowsPrintableAsciiAndEscapesEveryOtherByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, DescribeReceivedTest,
-    ::testing::Values(EscapeCase{"empty", "", ""},
-                      EscapeCase{"plain text", "abc", "abc"},
+    ::testing::Values(EscapeCase{"empty", "", ""}, EscapeCase{"plain text", "abc", "abc"},
                       EscapeCase{"format directives stay text", "%s%n%d 100%", "%s%n%d 100%"},
                       EscapeCase{"printable edges", " ~", " ~"},
                       EscapeCase{"controls", "\x07\t\r\n\x1f", "\\x07\\x09\\x0d\\x0a\\x1f"},

@@ -19,7 +19,8 @@ constexpr wchar_t kProgramName[] = L"QEMPCN";
 // Owns the single-instance mutex until the program exits.
 class InstanceMutex {
 public:
-    InstanceMutex() : handle_(CreateMutexW(nullptr, TRUE, kInstanceMutexName)), existed_(GetLastError() == ERROR_ALREADY_EXISTS) {}
+    InstanceMutex()
+        : handle_(CreateMutexW(nullptr, TRUE, kInstanceMutexName)), existed_(GetLastError() == ERROR_ALREADY_EXISTS) {}
     ~InstanceMutex() {
         if (handle_) CloseHandle(handle_);
     }
@@ -43,7 +44,8 @@ int CQEMPCNApp::Run() {
 
     const SocketSupport sockets;
     if (!sockets.Started()) {
-        win::ShowMessageBox(nullptr, win::LoadStringOrEmpty(IDP_SOCKETS_INIT_FAILED), kProgramName, MB_OK | MB_ICONSTOP);
+        win::ShowMessageBox(nullptr, win::LoadStringOrEmpty(IDP_SOCKETS_INIT_FAILED), kProgramName,
+                            MB_OK | MB_ICONSTOP);
         return 1;
     }
     CQEMPCNDlg dialog;

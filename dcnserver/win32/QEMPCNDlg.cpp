@@ -43,7 +43,8 @@ struct DeviceChangeKind {
 };
 
 constexpr DeviceChangeKind kDeviceChangeKinds[] = {
-    {DBT_DEVNODES_CHANGED, L"[OnDeviceChange] DBT_DEVNODES_CHANGED (0x%X)", kDevNodesChangedTimer, DCN_DEVNODES_CHANGED},
+    {DBT_DEVNODES_CHANGED, L"[OnDeviceChange] DBT_DEVNODES_CHANGED (0x%X)", kDevNodesChangedTimer,
+     DCN_DEVNODES_CHANGED},
     {DBT_DEVICEARRIVAL, L"[OnDeviceChange] DBT_DEVICEARRIVAL (0x%X)", kDeviceArrivalTimer, DCN_DEVICE_ARRIVED},
     {DBT_DEVICEREMOVECOMPLETE, L"[OnDeviceChange] DBT_DEVICEREMOVECOMPLETE (0x%X)", kDeviceRemovalTimer,
      DCN_DEVICE_REMOVED},
@@ -107,8 +108,8 @@ void OnReceive(CSocketEx* socket, int) {
     if (CQEMPCNDlg* server = CQEMPCNDlg::Serving()) server->ReceiveFrom(*socket);
 }
 
-constexpr SocketCallbacks kListenerCallbacks{OnListenerAccept, OnListenerClose,     OnListenerConnect,
-                                             OnListenerOutOfBand, OnReceive, OnListenerSend};
+constexpr SocketCallbacks kListenerCallbacks{OnListenerAccept,    OnListenerClose, OnListenerConnect,
+                                             OnListenerOutOfBand, OnReceive,       OnListenerSend};
 constexpr SocketCallbacks kClientCallbacks{.close = OnReceive, .receive = OnReceive};
 
 }  // namespace
@@ -127,22 +128,16 @@ bool CQEMPCNDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         return true;
     }
     switch (message) {
-    case UM_START_SERVER:
-        StartServer();
-        return true;
+    case UM_START_SERVER: StartServer(); return true;
     case UM_ADD_LOG:
         if (lParam) Log(wParam != 0, reinterpret_cast<const wchar_t*>(lParam));
         return true;
-    case UM_SOCKET_EVENT:
-        CSocketEx::DispatchEvent(wParam, lParam);
-        return true;
+    case UM_SOCKET_EVENT: CSocketEx::DispatchEvent(wParam, lParam); return true;
     case WM_DEVICECHANGE:
         OnDeviceChange(wParam, lParam);
         result = TRUE;
         return true;
-    case WM_TIMER:
-        OnTimer(wParam);
-        return true;
+    case WM_TIMER: OnTimer(wParam); return true;
     case WM_WINDOWPOSCHANGING:
         // The modal run shows the dialog; the server is never to be seen.
         reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
@@ -153,8 +148,7 @@ bool CQEMPCNDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
         about.DoModal(hwnd_);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -188,7 +182,8 @@ void CQEMPCNDlg::StartServer() {
 
     listenSupport_ = std::make_unique<SocketSupport>();
     if (!listenSupport_->Started()) {
-        win::ShowMessageBox(hwnd_, L"FATAL ERROR: Socket initialization failed!!", L"FATAL ERROR", MB_OK | MB_ICONERROR);
+        win::ShowMessageBox(hwnd_, L"FATAL ERROR: Socket initialization failed!!", L"FATAL ERROR",
+                            MB_OK | MB_ICONERROR);
         return;
     }
     StartListening();
@@ -320,9 +315,7 @@ void CQEMPCNDlg::DropClient(CSocketEx& client) {
 // `client` may be gone here (a leave deletes it).
 void CQEMPCNDlg::LogDispatch(const DcnCommand& command, DcnOutcome outcome) {
     switch (outcome) {
-    case DcnOutcome::StopServer:
-        OnOK();
-        break;
+    case DcnOutcome::StopServer: OnOK(); break;
     case DcnOutcome::Unsupported:
         LogFormat(false, L"Unsupported by the server command received. (Command ID: %d, Param: %d)", command.id,
                   command.parameter);
@@ -332,8 +325,7 @@ void CQEMPCNDlg::LogDispatch(const DcnCommand& command, DcnOutcome outcome) {
                   command.parameter);
         break;
     case DcnOutcome::Answered:
-    case DcnOutcome::Left:
-        break;
+    case DcnOutcome::Left: break;
     }
 }
 

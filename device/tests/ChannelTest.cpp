@@ -40,8 +40,8 @@ TEST(Ps2AnswerTest, DecodesPairsLowHalfFirstUntilAZero) {
         {{0x0B, 0x02}, {0x10}},
         {{0x21, 0x1E, 0x0B, 0x0B}, {0xAF, 0x00}},
         {{0x02, 0x0B, 0x00, 0x02, 0x02, 0x02}, {0x01}},  // a pair with 0 ends the answer
-        {{0x02, 0x0B, 0x02}, {0x01}},                     // an odd byte is dropped
-        {{0x55, 0x02}, {0x10}},                           // no make code: digit 0
+        {{0x02, 0x0B, 0x02}, {0x01}},                    // an odd byte is dropped
+        {{0x55, 0x02}, {0x10}},                          // no make code: digit 0
         {{}, {}},
     };
     for (const Case& c : cases) {
@@ -56,8 +56,8 @@ TEST(Ps2AnswerTest, DecodesPairsLowHalfFirstUntilAZero) {
 }
 
 TEST(ResultMessageIdTest, EveryCodeHasItsMessage) {
-    const std::pair<DeviceResult, int> cases[] = {{0, 219}, {1, 220}, {2, 213}, {3, 214}, {4, 215},
-                                                   {5, 216}, {6, 221}, {7, 217}, {8, 218}, {-1, 218}, {99, 218}};
+    const std::pair<DeviceResult, int> cases[] = {{0, 219}, {1, 220}, {2, 213}, {3, 214},  {4, 215}, {5, 216},
+                                                  {6, 221}, {7, 217}, {8, 218}, {-1, 218}, {99, 218}};
     for (const auto& [code, message] : cases) EXPECT_EQ(ResultMessageId(code), message) << code;
 }
 
@@ -223,7 +223,8 @@ TEST_F(ChannelTest, EraseKeyTableSendsTwentyEightUnitsWithPositions) {
     std::iota(expected.begin(), expected.end(), 1);
     EXPECT_EQ(progress.Positions(), expected);
     EXPECT_EQ(progress.Ranges(), std::vector<int>{28});
-    EXPECT_EQ(progress.Texts(), std::vector<std::u16string>{u"Erasing Keyboard Table...\r\nPlease, wait for a while..."});
+    EXPECT_EQ(progress.Texts(),
+              std::vector<std::u16string>{u"Erasing Keyboard Table...\r\nPlease, wait for a while..."});
 }
 
 TEST_F(ChannelTest, EraseKeyTableGoesOnWithTheNextLayerAfterAFailure) {
@@ -255,7 +256,9 @@ TEST_F(ChannelTest, EraseKeylockTableStopsAtTheFirstFailure) {
     EXPECT_EQ(library.sent.size(), 4u);
     EXPECT_EQ(library.sent[3].packet, (Bytes{0xE4, 0x80, 0xFE, 0xDE, 0, 0}));
     library.sent.clear();
-    library.reply = [](const Bytes& packet, int) { return ScriptedReply{packet[3] == 0xBE ? DR_BUSY : DR_SUCCESS, {}}; };
+    library.reply = [](const Bytes& packet, int) {
+        return ScriptedReply{packet[3] == 0xBE ? DR_BUSY : DR_SUCCESS, {}};
+    };
     EXPECT_EQ(channel.EraseKeylockTable(), DR_BUSY);
     EXPECT_EQ(library.sent.size(), 2u);
     EXPECT_TRUE(progress.events.empty());
@@ -273,8 +276,8 @@ TEST_F(ChannelTest, ClosingCommandsAndTheirWaits) {
     EXPECT_EQ(library.sent[1].packet, (Bytes{0xE4, 0x80, 0xF4, 0, 0, 0}));
     EXPECT_EQ(library.sent[2].packet, (Bytes{0xE4, 0x80, 0xF3, 0, 0, 0}));
     EXPECT_EQ(library.sent[3].packet, (Bytes{0xE4, 0x80, 0xF4, 0, 0, 0}));
-    EXPECT_EQ(clock.Sleeps(), (std::vector<Clock::Duration>{milliseconds(500), milliseconds(800),
-                                                             milliseconds(1500), milliseconds(800)}));
+    EXPECT_EQ(clock.Sleeps(), (std::vector<Clock::Duration>{milliseconds(500), milliseconds(800), milliseconds(1500),
+                                                            milliseconds(800)}));
 }
 
 TEST_F(ChannelTest, FirmwareVersionIsTheTextUpToItsFirstZero) {

@@ -18,9 +18,9 @@ TEST(ConnectedModelTest, KeyCountIsTheWordOfDigitsAndK) {
         {u"F/W Version: V1 ", std::nullopt},
         {u"", std::nullopt},
         {u"K 0K 112 K112 11.2K 1x2K", std::nullopt},  // no count, zero, no K, K first, not digits
-        {u"113K", std::nullopt},                       // more keys than a device has slots
-        {u"99999999999999999999K", std::nullopt},      // no overflow into a plausible count
-        {u"128K 84K", 84},                             // a count no keyboard has is no key count
+        {u"113K", std::nullopt},                      // more keys than a device has slots
+        {u"99999999999999999999K", std::nullopt},     // no overflow into a plausible count
+        {u"128K 84K", 84},                            // a count no keyboard has is no key count
         {u"USB 40K 84K", 40},
     };
     for (const Case& c : cases) {

@@ -55,7 +55,8 @@ TEST_F(FirmwareExportTest, KeyboardFitsASourceOfExactlyItsEnd) {
     EXPECT_EQ(target[0x1001], 2);
     for (int layer = 0; layer < 4; ++layer) {
         for (int slot = 0; slot < 112; ++slot) {
-            ASSERT_EQ(std::memcmp(&target[0xA000 + 0x1000 * layer + 32 * slot], image->GetKeyRecord(layer, slot), 32), 0);
+            ASSERT_EQ(std::memcmp(&target[0xA000 + 0x1000 * layer + 32 * slot], image->GetKeyRecord(layer, slot), 32),
+                      0);
         }
     }
     // The keylock areas of the layers (the last one lies beyond this source) stay as in the source.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace korvel::test {
 
 int ScriptedLibrary::Init(int deviceType, int deviceCode) {

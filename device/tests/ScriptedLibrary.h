@@ -45,8 +45,8 @@ public:
 
     int Init(int deviceType, int deviceCode) override;
     int Unload(int deviceType, int deviceCode) override;
-    int WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer,
-                int* answerLength, int timeoutMs) override;
+    int WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer, int* answerLength,
+                int timeoutMs) override;
     int PropertySet(int property, int value) override;
     int GetVersion(std::uint8_t* version) override;
     int HandlerSetKeyboard(KeyEventHandler callback, int mode, void* window) override;

@@ -99,7 +99,8 @@ TEST_P(SimulatorTransferTest, DisconnectedDeviceFailsToOpenAfterThreeAttempts) {
 // device that lost a byte would.
 class ChangingDeviceObserver final : public TransferObserver {
 public:
-    ChangingDeviceObserver(std::filesystem::path stateFile, int address) : stateFile_(std::move(stateFile)), address_(address) {}
+    ChangingDeviceObserver(std::filesystem::path stateFile, int address)
+        : stateFile_(std::move(stateFile)), address_(address) {}
 
     void VerifyStarted() override {
         sim::DeviceState state;
@@ -145,7 +146,8 @@ TEST_P(SimulatorTransferTest, VerifyNamesWhatTheDeviceLostAfterTheWrite) {
         std::string difference;
     };
     const Case cases[] = {
-        {protocol::SlotAddress(1, 10) + 2, "key on layer 2, row 4, column 2 differs at byte 2"},  // bottom row drawn on top
+        {protocol::SlotAddress(1, 10) + 2,
+         "key on layer 2, row 4, column 2 differs at byte 2"},  // bottom row drawn on top
         {protocol::MsrSuffixAddress(1) + 3, "MSR track 2 suffix differs at byte 3"},
         {protocol::SlotAddress(2, 112 + 4) + 2, "keylock on layer 3, position 5 differs at byte 2"},
     };

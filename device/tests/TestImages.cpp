@@ -52,7 +52,8 @@ DevConfigData ExpectedReadBack(const CDevConfig& written) {
         KeyRecord& settings = expected.keylocks[set][kKeylockSettingsPosition].record;
         const KeyRecord sent = settings;
         std::memset(&settings, 0, sizeof(settings));
-        std::memcpy(&settings, &sent, static_cast<std::size_t>(KeylockRecordUsedLength(sent, kKeylockSettingsPosition)));
+        std::memcpy(&settings, &sent,
+                    static_cast<std::size_t>(KeylockRecordUsedLength(sent, kKeylockSettingsPosition)));
     }
     return expected;
 }

@@ -98,9 +98,9 @@ TEST_F(TransferSequenceTest, WriteOfAllPartsRunsInOrderAndFinishes) {
     EXPECT_EQ(observer.tasks, (std::vector<int>{TASK_WRITE_KEYBOARD, TASK_WRITE_MSR, TASK_WRITE_KEYLOCK}));
     EXPECT_EQ(observer.done, (std::vector<std::pair<int, bool>>{{0, false}, {1, false}, {2, false}}));
     EXPECT_TRUE(observer.allDone);
-    EXPECT_EQ(PacketsAfterLastTask(), (std::vector<Bytes>{{0xE4, 0x80, 0xF4, 0, 0, 0},
-                                                           {0xE4, 0x80, 0xF3, 0, 0, 0},
-                                                           {0xE4, 0x80, 0xF4, 0, 0, 0}}));
+    EXPECT_EQ(
+        PacketsAfterLastTask(),
+        (std::vector<Bytes>{{0xE4, 0x80, 0xF4, 0, 0, 0}, {0xE4, 0x80, 0xF3, 0, 0, 0}, {0xE4, 0x80, 0xF4, 0, 0, 0}}));
     EXPECT_EQ(library.unloads.size(), 1u);
     EXPECT_EQ(library.properties, (std::vector<std::pair<int, int>>{{1, 1}, {1, 0}, {1, 1}, {1, 0}, {1, 1}, {1, 0}}));
     EXPECT_EQ(library.CountSent({0xE4, 0x80, 0xFC}), 1);  // layout 2 of the catalogue model
@@ -221,8 +221,7 @@ TEST_F(TransferSequenceTest, RefusedClosingStepFailsTheTransfer) {
         {"closing command of a read", true, 1, DR_SUCCESS, TransferStep::FinishSession, DR_TIMEOUT},
         {"library close of a write", false, 0, DR_FAILED, TransferStep::Close, DR_FAILED},
         {"library close of a read", true, 0, DR_NOT_READY, TransferStep::Close, DR_NOT_READY},
-        {"closing command wins over the library close", false, 1, DR_FAILED, TransferStep::FinishSession,
-         DR_TIMEOUT},
+        {"closing command wins over the library close", false, 1, DR_FAILED, TransferStep::FinishSession, DR_TIMEOUT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

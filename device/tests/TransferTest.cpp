@@ -72,9 +72,9 @@ protected:
 
 TEST_F(TransferTest, ReadKeyboardStoresRecordsUpToThirtyTwoBytes) {
     ScriptKeyTable([](int slot) {
-        if (slot == 0) return Bytes{3, 0, 0, 0};     // 5 bytes, stored
-        if (slot == 1) return Bytes{30, 31, 0, 0};   // 32 stored; 33 read but not stored
-        if (slot == 2) return Bytes{0, 126, 0, 0};   // 128 read but not stored
+        if (slot == 0) return Bytes{3, 0, 0, 0};    // 5 bytes, stored
+        if (slot == 1) return Bytes{30, 31, 0, 0};  // 32 stored; 33 read but not stored
+        if (slot == 2) return Bytes{0, 126, 0, 0};  // 128 read but not stored
         return Bytes{0, 0, 0, 0};
     });
     image->Data().keys[0][1].record.codes[0] = 0x55;  // cleared before the read
@@ -100,9 +100,10 @@ TEST_F(TransferTest, ReadKeyboardStoresRecordsUpToThirtyTwoBytes) {
     const std::vector<int> positions = progress.Positions();
     EXPECT_EQ(positions[127], 128);
     EXPECT_EQ(std::vector<int>(positions.begin() + 128, positions.end()), (std::vector<int>{0, 1, 2, 3, 4, -1}));
-    EXPECT_EQ(progress.Texts(), (std::vector<std::u16string>{
-                                    u"Reading Keyboard Table configuration from the device. \r\nPlease, wait for a while...",
-                                    u"Reading Keyboard configuration from the device. \r\nPlease, wait for a while..."}));
+    EXPECT_EQ(progress.Texts(),
+              (std::vector<std::u16string>{
+                  u"Reading Keyboard Table configuration from the device. \r\nPlease, wait for a while...",
+                  u"Reading Keyboard configuration from the device. \r\nPlease, wait for a while..."}));
 }
 
 TEST_F(TransferTest, ReadKeyboardFailsOnALengthAbove126WithoutAPacket) {
@@ -230,8 +231,8 @@ TEST_F(TransferTest, ReadKeylockAlwaysReadsPositionSevenAndKeepsWhatAWriteSent) 
     for (const auto& s : library.sent) {
         if (IsRead(s.packet)) reads.emplace_back(AddressOf(s.packet), s.packet[5]);
     }
-    EXPECT_EQ(reads, (std::vector<std::pair<int, int>>{{0xAE00, 3}, {0xAEE0, 32}, {0xBEE0, 32}, {0xCEE0, 32},
-                                                       {0xDE00, 4}, {0xDEE0, 32}}));
+    EXPECT_EQ(reads, (std::vector<std::pair<int, int>>{
+                         {0xAE00, 3}, {0xAEE0, 32}, {0xBEE0, 32}, {0xCEE0, 32}, {0xDE00, 4}, {0xDEE0, 32}}));
     const DevConfigData& data = image->Data();
     EXPECT_EQ(data.keylocks[0][0].record.options, 0x81);
     EXPECT_EQ(data.keylocks[0][0].record.codes[0], 0x81);
@@ -272,8 +273,8 @@ TEST_F(TransferTest, WriteKeyboardOfAnEmptyTableSendsLanguageAndErasesOnly) {
 TEST_F(TransferTest, WriteKeyboardSendsUsedLengthsOfSlotsBelow112) {
     ClearKeyTable();
     SetCodes(image->Data().keys[2][111].record, 4, 10);  // used length 7
-    image->Data().keys[0][5].record.options = 1;          // used length 3
-    SetCodes(image->Data().keys[0][112].record, 4, 10);   // never written
+    image->Data().keys[0][5].record.options = 1;         // used length 3
+    SetCodes(image->Data().keys[0][112].record, 4, 10);  // never written
     ASSERT_TRUE(channel.WriteKeyboard());
     std::vector<Bytes> writes;
     for (const auto& s : library.sent) {
@@ -325,7 +326,7 @@ TEST_F(TransferTest, KeyboardTransfersOfSomeUnitsTouchOnlyTheirSlots) {
     EXPECT_EQ(read.front(), 0xB000 + 32 * 32);
     EXPECT_EQ(read.back(), 0xD000 + 32 * 111);
     const DevConfigData& data = image->Data();
-    EXPECT_EQ(data.keys[1][33].record.options, 1);   // read: bytes 1, 2, 3
+    EXPECT_EQ(data.keys[1][33].record.options, 1);    // read: bytes 1, 2, 3
     EXPECT_EQ(data.keys[1][48].record.codes[0], 48);  // outside the units: kept
     EXPECT_EQ(data.keys[0][31].record.codes[0], 31);
     EXPECT_EQ(data.keys[3][112].record.codes[0], 112);
@@ -362,7 +363,9 @@ TEST_F(TransferTest, WriteKeyboardStopsAtCancellationAfterABlock) {
 }
 
 TEST_F(TransferTest, WriteKeyboardFailsWhenTheLastEraseLayerFails) {
-    library.reply = [](const Bytes& p, int) { return ScriptedReply{p[2] == 0xFE && p[3] == 0xDC ? DR_BUSY : DR_SUCCESS, {}}; };
+    library.reply = [](const Bytes& p, int) {
+        return ScriptedReply{p[2] == 0xFE && p[3] == 0xDC ? DR_BUSY : DR_SUCCESS, {}};
+    };
     EXPECT_FALSE(channel.WriteKeyboard());
     EXPECT_EQ(CountPackets(IsWrite), 0);
 }
@@ -381,7 +384,7 @@ TEST_F(TransferTest, WriteKeylockSendsAllThirtyTwoRecordsAndMarksThem) {
     EXPECT_EQ(writes[0][5], 3);
     EXPECT_EQ(writes[0][6], 0x81);  // sound level Low and the keylock mark
     EXPECT_EQ(AddressOf(writes[7]), 0xAEE0);
-    EXPECT_EQ(writes[7][5], 4);     // the settings record
+    EXPECT_EQ(writes[7][5], 4);  // the settings record
     EXPECT_EQ(AddressOf(writes[31]), 0xDEE0);
     for (int set = 0; set < 4; ++set) {
         for (int position = 0; position < 8; ++position) {
@@ -462,8 +465,7 @@ TEST_F(TransferTest, WriteMsrLayout2ReplacesErasedBlocksOnCopiesOnly) {
     EXPECT_EQ(writes[3][1], 0xFF);
     EXPECT_EQ(first.prefixBlock[5], 0xFF);  // the image keeps its bytes
     EXPECT_EQ(library.sent[1].packet, (Bytes{0xE4, 0x80, 0xFC, 0, 0, 0}));
-    EXPECT_EQ(library.sent.back().packet,
-              (Bytes{0xE4, 0x71, 0x02, 0, 0, 0, 1, 79, 1, 40, 1, 107}));
+    EXPECT_EQ(library.sent.back().packet, (Bytes{0xE4, 0x71, 0x02, 0, 0, 0, 1, 79, 1, 40, 1, 107}));
     EXPECT_EQ(progress.Positions(), (std::vector<int>{1, 2, 3, 4, 5, 6, -1}));
     EXPECT_EQ(progress.Ranges(), std::vector<int>{9});
 }
@@ -524,10 +526,10 @@ TEST_F(TransferTest, LanguageOutsideTheTableFailsEveryWriteWithoutAPacket) {
 
 TEST_F(TransferTest, EveryTransferNeedsAnImageAndALiveWindow) {
     using Transfer = bool (CPOSDevice::*)();
-    const Transfer transfers[] = {&CPOSDevice::ReadKeyboard,  &CPOSDevice::ReadMsr,
-                                                &CPOSDevice::ReadKeylock,   &CPOSDevice::WriteKeyboard,
-                                                &CPOSDevice::WriteMsrLayout1, &CPOSDevice::WriteMsrLayout2,
-                                                &CPOSDevice::WriteKeylock};
+    const Transfer transfers[] = {&CPOSDevice::ReadKeyboard,    &CPOSDevice::ReadMsr,
+                                  &CPOSDevice::ReadKeylock,     &CPOSDevice::WriteKeyboard,
+                                  &CPOSDevice::WriteMsrLayout1, &CPOSDevice::WriteMsrLayout2,
+                                  &CPOSDevice::WriteKeylock};
     progress.alive = false;
     for (auto transfer : transfers) EXPECT_FALSE((channel.*transfer)());
     channel.progressWindow = nullptr;

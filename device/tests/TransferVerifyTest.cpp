@@ -77,12 +77,10 @@ TEST(TransferVerifyTest, DifferencesAreNamedAsTheEditorShowsThem) {
         {"erased MSR prefix goes as the default",
          PART_MASK_ALL,
          [](CDevConfig& written, CDevConfig& readBack) {
-             std::fill(std::begin(written.Data().tracks[0].prefixBlock),
-                       std::end(written.Data().tracks[0].prefixBlock),
+             std::fill(std::begin(written.Data().tracks[0].prefixBlock), std::end(written.Data().tracks[0].prefixBlock),
                        std::uint8_t{0xFF});
              std::fill(std::begin(readBack.Data().tracks[0].prefixBlock),
-                       std::end(readBack.Data().tracks[0].prefixBlock),
-                       std::uint8_t{0});
+                       std::end(readBack.Data().tracks[0].prefixBlock), std::uint8_t{0});
              readBack.Data().tracks[0].prefixBlock[0] = 0xC8;
              readBack.Data().tracks[0].prefixBlock[1] = 0xC0;
          },
@@ -140,8 +138,7 @@ TEST(TransferVerifyTest, DifferencesAreNamedAsTheEditorShowsThem) {
           "key on layer 4, row 6, column 1 differs at byte 2 (written 0x41, read 0x12)",
           "key on layer 4, row 7, column 1 differs at byte 2 (written 0x41, read 0x12)",
           "key on layer 4, row 8, column 1 differs at byte 2 (written 0x41, read 0x12)",
-          "key on layer 4, row 1, column 1 differs at byte 2 (written 0x41, read 0x12)",
-          "and 2 more differences"}},
+          "key on layer 4, row 1, column 1 differs at byte 2 (written 0x41, read 0x12)", "and 2 more differences"}},
     };
     for (const VerifyCase& c : cases) {
         SCOPED_TRACE(c.name);

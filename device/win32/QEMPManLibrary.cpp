@@ -51,7 +51,8 @@ std::vector<std::filesystem::path> SearchFolders() {
         const std::size_t end = std::min(rest.find(L';'), rest.size());
         std::wstring_view entry = rest.substr(0, end);
         rest.remove_prefix(std::min(end + 1, rest.size()));
-        if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"') entry = entry.substr(1, entry.size() - 2);
+        if (entry.size() >= 2 && entry.front() == L'"' && entry.back() == L'"')
+            entry = entry.substr(1, entry.size() - 2);
         // A relative entry would be found from the current folder.
         if (std::filesystem::path folder(entry); folder.is_absolute()) folders.push_back(std::move(folder));
     }
@@ -90,8 +91,8 @@ QEMPManLibrary::QEMPManLibrary(const wchar_t* fileName) {
     BindCall(module_, "QEMPMan_Handler_Set_Keyboard", handlerSet_, binding_);
     BindCall(module_, "QEMPMan_Handler_Remove_Keyboard", handlerRemove_, binding_);
     binding_.bound = binding_.missingCall.empty();
-    lastError_ = reinterpret_cast<LastErrorCall>(
-        reinterpret_cast<void*>(::GetProcAddress(module_, SIMULATOR_LAST_ERROR_CALL)));
+    lastError_ =
+        reinterpret_cast<LastErrorCall>(reinterpret_cast<void*>(::GetProcAddress(module_, SIMULATOR_LAST_ERROR_CALL)));
     binding_.simulated = lastError_ != nullptr;
 }
 
@@ -120,8 +121,7 @@ int QEMPManLibrary::Unload(int deviceType, int deviceCode) {
 
 int QEMPManLibrary::WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer,
                             int* answerLength, int timeoutMs) {
-    return binding_.bound ? writeEx_(deviceType, command, commandLength, answer, answerLength, timeoutMs)
-                          : DR_FAILED;
+    return binding_.bound ? writeEx_(deviceType, command, commandLength, answer, answerLength, timeoutMs) : DR_FAILED;
 }
 
 int QEMPManLibrary::PropertySet(int property, int value) {

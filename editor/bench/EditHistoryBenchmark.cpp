@@ -87,12 +87,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: undo or redo did not give the exact bytes back\n", step.name);
             return 1;
         }
-        std::printf("%-22s record %8.1f us, undo %8.1f us, redo %8.1f us; %zu bytes kept\n",
-                    step.name,
-                    times->recordUs,
-                    times->undoUs,
-                    times->redoUs,
-                    times->bytesKept);
+        std::printf("%-22s record %8.1f us, undo %8.1f us, redo %8.1f us; %zu bytes kept\n", step.name, times->recordUs,
+                    times->undoUs, times->redoUs, times->bytesKept);
     }
     std::printf("goal: an undo under 16000 us (one frame at 60 Hz), the window's redraw measured apart\n");
 
@@ -104,8 +100,6 @@ int main(int argc, char** argv) {
         history.Record(*image, {EditKind::Other, {}});
     }
     std::printf("100 steps that each change every byte: %zu steps kept, %zu bytes (%.2f MiB) of changed runs\n",
-                history.UndoCount(),
-                history.StoredBytes(),
-                static_cast<double>(history.StoredBytes()) / (1 << 20));
+                history.UndoCount(), history.StoredBytes(), static_cast<double>(history.StoredBytes()) / (1 << 20));
     return 0;
 }

@@ -198,19 +198,13 @@ TEST(EditHistory, TheSavedStateIsAStateNotItsBytes) {
         bool modified;
     };
     const Case cases[] = {
-        {"", true, false},
-        {"", false, true},
-        {"E", true, true},
-        {"SEU", true, false},
-        {"ESU", true, true},    // undo past the save
-        {"ESUR", true, false},  // redo back to it
-        {"EU", false, true},    // a fresh image stays modified
-        {"ESUE", true, true},   // the saved state was in the redo steps the edit ended
-        {"ESUEU", true, true},
-        {"ESUEUR", true, true},
-        {"ESUES", true, false},
-        {"EEUUS", false, false},
-        {"EEUUSRRUU", false, false},
+        {"", true, false},       {"", false, true},           {"E", true, true},
+        {"SEU", true, false},    {"ESU", true, true},  // undo past the save
+        {"ESUR", true, false},                         // redo back to it
+        {"EU", false, true},                           // a fresh image stays modified
+        {"ESUE", true, true},                          // the saved state was in the redo steps the edit ended
+        {"ESUEU", true, true},   {"ESUEUR", true, true},      {"ESUES", true, false},
+        {"EEUUS", false, false}, {"EEUUSRRUU", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script + (c.startSaved ? " from a saved image" : " from a new image"));
@@ -221,13 +215,13 @@ TEST(EditHistory, TheSavedStateIsAStateNotItsBytes) {
         std::size_t edits = 0;
         for (const char action : c.script) {
             switch (action) {
-                case 'E':
-                    Flip(*image, 200 + edits++);
-                    ASSERT_TRUE(history.Record(*image, kKeyStep));
-                    break;
-                case 'U': ASSERT_TRUE(history.Undo(*image, labels)); break;
-                case 'R': ASSERT_TRUE(history.Redo(*image, labels)); break;
-                case 'S': history.MarkSaved(); break;
+            case 'E':
+                Flip(*image, 200 + edits++);
+                ASSERT_TRUE(history.Record(*image, kKeyStep));
+                break;
+            case 'U': ASSERT_TRUE(history.Undo(*image, labels)); break;
+            case 'R': ASSERT_TRUE(history.Redo(*image, labels)); break;
+            case 'S': history.MarkSaved(); break;
             }
         }
         EXPECT_EQ(history.IsModified(), c.modified);
@@ -326,8 +320,8 @@ TEST(EditHistory, ALabelChangeAloneIsAStepAndComesBackExactly) {
         {"added", {}, LabelsOf({{kTotalKey, "TOTAL"}}), false},
         {"changed", LabelsOf({{kTotalKey, "TOTAL"}}), LabelsOf({{kTotalKey, "SUB\nTOTAL"}}), false},
         {"removed", LabelsOf({{kTotalKey, "TOTAL"}, {kCashKey, "CASH"}}), LabelsOf({{kCashKey, "CASH"}}), false},
-        {"with bytes", LabelsOf({{kManagerPosition, "Manager"}}),
-         LabelsOf({{kTotalKey, "TOTAL"}, {kCashKey, "CASH"}}), true},
+        {"with bytes", LabelsOf({{kManagerPosition, "Manager"}}), LabelsOf({{kTotalKey, "TOTAL"}, {kCashKey, "CASH"}}),
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

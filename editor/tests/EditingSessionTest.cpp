@@ -100,9 +100,9 @@ TEST_F(Session, AnMsrSequenceWithTheLanguageIsOneStepOnTheMsrPage) {
     EXPECT_TRUE(undone->msrChanged);
     EXPECT_EQ(Bytes(), before);
 
-    EXPECT_FALSE(session_.DefineMsrSequence(2, true, MsrSuffixBuffer(Image().Data(), 2).bytes,
-                                            Image().Data().keyNameLanguage)
-                     .changed)
+    EXPECT_FALSE(
+        session_.DefineMsrSequence(2, true, MsrSuffixBuffer(Image().Data(), 2).bytes, Image().Data().keyNameLanguage)
+            .changed)
         << "the codes it holds are no step";
     EXPECT_FALSE(session_.DefineMsrSequence(3, true, codes, language).changed) << "there are three tracks";
     EXPECT_EQ(Bytes(), before);

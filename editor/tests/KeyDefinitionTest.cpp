@@ -60,8 +60,7 @@ TEST(KeyDefinitionTest, ValuesWithoutListItemPreselectNothing) {
     bigOpos.type = FunctionType::OposKey;
     bigOpos.oposKey = 0x10000071;  // would wrap to a small number if truncated
     EXPECT_EQ(ListIndexFor(ListMode::OposKeys, ListValueFor(bigOpos, FunctionType::OposKey)), -1);
-    const KeyDefinitionChoices badPosition =
-        Decode(KeyDefineKind::KeylockPs2, RecordWith({CODE_KEYLOCK_POSITION, 40}));
+    const KeyDefinitionChoices badPosition = Decode(KeyDefineKind::KeylockPs2, RecordWith({CODE_KEYLOCK_POSITION, 40}));
     EXPECT_EQ(ListIndexFor(ListMode::Positions, ListValueFor(badPosition, FunctionType::OposKeylock)), -1);
     // OPOS key number 0 preselects the first item.
     EXPECT_EQ(ListIndexFor(ListMode::OposKeys, 0), 0);

@@ -81,8 +81,8 @@ TEST(KeyPageGridTest, FunctionKeyStripHasThreeGroupsAndCaptionKeys) {
         // No caption key covers a programmable one.
         for (const CaptionKey& caption : plan.captions) {
             for (const GridButton& key : plan.keys) {
-                const bool apart = caption.rect.x + caption.rect.width <= key.rect.x ||
-                                   key.rect.x + key.rect.width <= caption.rect.x;
+                const bool apart =
+                    caption.rect.x + caption.rect.width <= key.rect.x || key.rect.x + key.rect.width <= caption.rect.x;
                 EXPECT_TRUE(apart) << "model " << id << " caption at " << caption.rect.x;
             }
         }
@@ -110,12 +110,8 @@ TEST(KeyPageGridTest, OddCountsNeverLeaveTheArrays) {
         bool valid;
     };
     const Case cases[] = {
-        {Model(3, 0, 8, 8), false},
-        {Model(3, 64, 0, 8), false},
-        {Model(3, 64, 8, 0), false},
-        {Model(3, 255, 7, 255), true},
-        {Model(3, 255, 1, 1), true},
-        {{17, 112, 8, 14, 200, true}, true},
+        {Model(3, 0, 8, 8), false},    {Model(3, 64, 0, 8), false}, {Model(3, 64, 8, 0), false},
+        {Model(3, 255, 7, 255), true}, {Model(3, 255, 1, 1), true}, {{17, 112, 8, 14, 200, true}, true},
     };
     for (const Case& c : cases) {
         for (KeyPageMode mode : {KeyPageMode::Keyboard, KeyPageMode::Keylock}) {
@@ -178,7 +174,8 @@ TEST(KeyPageGridTest, ScaledGridsKeepTheirProportionsAndStayApart) {
     }
     // A page no larger than at 96 DPI but shown at 192 gets half-size keys
     // drawn at twice the pixels: the same keys, not cut off.
-    const KeyGridPlan squeezed = PlanKeyGrid(KeyPageMode::Keyboard, Model(17, 112, 8, 14), kPageWidth, kPageHeight, 192);
+    const KeyGridPlan squeezed =
+        PlanKeyGrid(KeyPageMode::Keyboard, Model(17, 112, 8, 14), kPageWidth, kPageHeight, 192);
     EXPECT_EQ(squeezed.keys.size(), 112u);
     EXPECT_LE(squeezed.frame.x + squeezed.frame.width, kPageWidth);
 }

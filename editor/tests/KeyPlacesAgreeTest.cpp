@@ -37,11 +37,8 @@ std::vector<HeaderCase> AllCases() {
         const CModelCatalogue catalogue(edition);
         for (const ModelInfo& model : catalogue.Models()) {
             if (!model.hasKeyboard) continue;
-            cases.push_back({ToUtf8(std::u16string(edition)) + " model " + std::to_string(model.id),
-                             model,
-                             model.keyCount,
-                             model.keyRows,
-                             model.keyColumns});
+            cases.push_back({ToUtf8(std::u16string(edition)) + " model " + std::to_string(model.id), model,
+                             model.keyCount, model.keyRows, model.keyColumns});
         }
     }
     const CModelCatalogue standard(kDefaultEditionName);
@@ -91,9 +88,8 @@ TEST(KeyPlacesAgree, EveryNameOfAKeyIsWhereThePageDrawsIt) {
         const int pitch = plan.keySize + 2;
 
         std::vector<GridButton> leftToRight = plan.keys;
-        std::sort(leftToRight.begin(), leftToRight.end(), [](const GridButton& a, const GridButton& b) {
-            return a.rect.x < b.rect.x;
-        });
+        std::sort(leftToRight.begin(), leftToRight.end(),
+                  [](const GridButton& a, const GridButton& b) { return a.rect.x < b.rect.x; });
         // Every grid has a key in its first column and its first row.
         const int left = leftToRight.front().rect.x;
         const int top =
@@ -118,8 +114,8 @@ TEST(KeyPlacesAgree, EveryNameOfAKeyIsWhereThePageDrawsIt) {
                 mismatches.push_back(where + ": tooltip " + tip);
             }
 
-            const auto place = std::find_if(
-                places.begin(), places.end(), [&](const KeyGridPlace& p) { return p.button == key.index; });
+            const auto place = std::find_if(places.begin(), places.end(),
+                                            [&](const KeyGridPlace& p) { return p.button == key.index; });
             if (place == places.end()) {
                 mismatches.push_back(where + ": the text form has no place for it");
             } else {

@@ -27,15 +27,11 @@ TEST(MsrPageChanged, OnlyTheHeaderAndTheMsrPartCount) {
         bool changed;
     };
     const Case cases[] = {
-        {offsetof(DevConfigData, modelId), true},
-        {offsetof(DevConfigData, keyNameLanguage), true},
-        {offsetof(DevConfigData, keyCount) - 1, true},
-        {offsetof(DevConfigData, keyCount), false},
+        {offsetof(DevConfigData, modelId), true},        {offsetof(DevConfigData, keyNameLanguage), true},
+        {offsetof(DevConfigData, keyCount) - 1, true},   {offsetof(DevConfigData, keyCount), false},
         {offsetof(DevConfigData, msrLayout) - 1, false},  // the last key's last byte
-        {offsetof(DevConfigData, msrLayout), true},
-        {offsetof(DevConfigData, keylockCount) - 1, true},
-        {offsetof(DevConfigData, keylockCount), false},
-        {kDevConfigSize - 1, false},
+        {offsetof(DevConfigData, msrLayout), true},      {offsetof(DevConfigData, keylockCount) - 1, true},
+        {offsetof(DevConfigData, keylockCount), false},  {kDevConfigSize - 1, false},
     };
     static DevConfigData before{};
     for (const Case& c : cases) {

@@ -18,10 +18,8 @@ TEST(OtherModelQuestionTest, ModelsOfAKeyCountAreNamedOnceWithoutInterface) {
         const char* models;
     };
     const Case cases[] = {
-        {&standard, 112, "Rowan, Spruce"},
-        {&standard, 84, "Larch, Maple, Olive, Willow"},
-        {&standard, 15, "Linden, Aspen"},
-        {&standard, 100, ""},
+        {&standard, 112, "Rowan, Spruce"}, {&standard, 84, "Larch, Maple, Olive, Willow"},
+        {&standard, 15, "Linden, Aspen"},  {&standard, 100, ""},
         {&duv, 112, "Robin, Stork"},  // names without an interface stay whole
     };
     for (const Case& c : cases) {
@@ -39,7 +37,8 @@ TEST(OtherModelQuestionTest, AsksOnlyWhenTheFirmwareNamesAnotherKeyCount) {
         const char* question;  // nullptr: no question
     };
     const Case cases[] = {
-        {u"F/W Version: KBD V2.14 2026-03-11 USB/PS2 112K MSR3 ", "device 112 keys (Rowan, Spruce); image Maple (USB) (84 keys)"},
+        {u"F/W Version: KBD V2.14 2026-03-11 USB/PS2 112K MSR3 ",
+         "device 112 keys (Rowan, Spruce); image Maple (USB) (84 keys)"},
         {u"F/W Version: KBD V2.14 100K ", "device 100 keys (unlisted); image Maple (USB) (84 keys)"},
         {u"F/W Version: KBD V2.14 84K ", nullptr},
         {u"F/W Version: KBD V2.14 ", nullptr},

@@ -103,17 +103,13 @@ TEST(VirtualInputSequenceTest, DeviceKeysAddOnceWhileHeldAndModifiersAsDownUp) {
         int code;  // -1 = nothing
     };
     const Step steps[] = {
-        {Make(0x1E), 4},          // A
-        {Make(0x1E), -1},         // auto-repeat
-        {Break(0x1E), -1},        // release adds nothing
-        {Make(0x1E), 4},          // pressed again
-        {Break(0x1E), -1},
-        {Make(42), kShiftDown},   // left Shift
-        {Make(42), -1},
-        {Break(42), kShiftUp},
-        {Make(29, true), 242},    // right Control: 228 down
-        {Break(29, true), 243},
-        {Make(0x7F), -1},         // no key in the table
+        {Make(0x1E), 4},                                                        // A
+        {Make(0x1E), -1},                                                       // auto-repeat
+        {Break(0x1E), -1},                                                      // release adds nothing
+        {Make(0x1E), 4},                                                        // pressed again
+        {Break(0x1E), -1},      {Make(42), kShiftDown},                         // left Shift
+        {Make(42), -1},         {Break(42), kShiftUp},  {Make(29, true), 242},  // right Control: 228 down
+        {Break(29, true), 243}, {Make(0x7F), -1},                               // no key in the table
     };
     for (const Step& step : steps) {
         const auto code = decoder.OnKeyEvent(step.event);

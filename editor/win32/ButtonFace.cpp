@@ -12,10 +12,10 @@ constexpr int kFocusInset = 3;  // at 96 DPI
 
 int ThemeState(ButtonFaceState state) {
     switch (state) {
-        case ButtonFaceState::Hot: return PBS_HOT;
-        case ButtonFaceState::Pressed: return PBS_PRESSED;
-        case ButtonFaceState::Disabled: return PBS_DISABLED;
-        case ButtonFaceState::Normal: break;
+    case ButtonFaceState::Hot: return PBS_HOT;
+    case ButtonFaceState::Pressed: return PBS_PRESSED;
+    case ButtonFaceState::Disabled: return PBS_DISABLED;
+    case ButtonFaceState::Normal: break;
     }
     return PBS_NORMAL;
 }

@@ -43,16 +43,12 @@ constexpr const wchar_t* kProgramKind = sizeof(void*) == 8 ? L"64-bit" : L"32-bi
 
 bool CheckDeviceLibrary(const LibraryBinding& binding) {
     if (binding.bound) return true;
-    const std::wstring text =
-        binding.missingCall.empty()
-            ? FillPlaceholders(MessageTextOrNotFound(IDS_DEVICE_LIBRARY_MISSING),
-                               {binding.fileName,
-                                std::to_wstring(binding.systemError),
-                                binding.fileName,
-                                ProgramFolder(),
-                                kProgramKind})
-            : FillPlaceholders(MessageTextOrNotFound(IDS_DEVICE_LIBRARY_INCOMPLETE),
-                               {binding.fileName, binding.missingCall});
+    const std::wstring text = binding.missingCall.empty()
+                                  ? FillPlaceholders(MessageTextOrNotFound(IDS_DEVICE_LIBRARY_MISSING),
+                                                     {binding.fileName, std::to_wstring(binding.systemError),
+                                                      binding.fileName, ProgramFolder(), kProgramKind})
+                                  : FillPlaceholders(MessageTextOrNotFound(IDS_DEVICE_LIBRARY_INCOMPLETE),
+                                                     {binding.fileName, binding.missingCall});
     win::ShowMessageBox(nullptr, text, ApplicationTitle(), MB_ICONERROR | MB_OK);
     return false;
 }

@@ -230,7 +230,8 @@ void CDlgDeviceIO::OnPartDone(int part) {
     if (part < 0 || part >= kPartCount) return;
     parts_.done[static_cast<size_t>(part)] = true;
     UpdateTransferControls();
-    if (mainWindow_ != nullptr) ::SendMessageW(mainWindow_, UM_TRANSFER_DONE, static_cast<WPARAM>(part), isRead_ ? 0 : 1);
+    if (mainWindow_ != nullptr)
+        ::SendMessageW(mainWindow_, UM_TRANSFER_DONE, static_cast<WPARAM>(part), isRead_ ? 0 : 1);
 }
 
 // ---- Start and Cancel -------------------------------------------------------------
@@ -283,20 +284,18 @@ void CDlgDeviceIO::ShowVerifyFailure() const {
     }
     win::ShowMessageBox(hwnd_,
                         ToWide(FormatWithText(ToU16(MessageTextOrNotFound(IDS_VERIFY_FAILED)), ToU16(differences))),
-                        win::LoadStringOrProgramText(IDS_ERROR_CAPTION),
-                        MB_ICONERROR | MB_OK);
+                        win::LoadStringOrProgramText(IDS_ERROR_CAPTION), MB_ICONERROR | MB_OK);
 }
 
 void CDlgDeviceIO::ShowOpenFailure() const {
     // A device that opened but named no version has only "success" as its
     // result; say what did go wrong instead.
-    const std::wstring reason = report_.outcome == TransferOutcome::NoFirmwareVersion
-                                    ? win::LoadStringOrProgramText(IDS_READ_VERSION_FAILURE)
-                                    : MessageTextOrNotFound(static_cast<UINT>(ResultMessageId(report_.open.lastResult)));
-    win::ShowMessageBox(hwnd_,
-                        MessageTextOrNotFound(IDS_FAILED_TO_OPEN_DEVICE) + L" : " + reason,
-                        win::LoadStringOrProgramText(IDS_ERROR_CAPTION),
-                        MB_ICONERROR | MB_OK);
+    const std::wstring reason =
+        report_.outcome == TransferOutcome::NoFirmwareVersion
+            ? win::LoadStringOrProgramText(IDS_READ_VERSION_FAILURE)
+            : MessageTextOrNotFound(static_cast<UINT>(ResultMessageId(report_.open.lastResult)));
+    win::ShowMessageBox(hwnd_, MessageTextOrNotFound(IDS_FAILED_TO_OPEN_DEVICE) + L" : " + reason,
+                        win::LoadStringOrProgramText(IDS_ERROR_CAPTION), MB_ICONERROR | MB_OK);
 }
 
 void CDlgDeviceIO::OnCancelCommand() {
@@ -366,10 +365,9 @@ bool CDlgDeviceIO::WriteToDevice(std::u16string_view formattedVersion) {
 }
 
 bool CDlgDeviceIO::ConfirmWriteTo(std::u16string_view formattedVersion) const {
-    const std::optional<std::u16string> question =
-        OtherModelQuestion(config_->Data(), formattedVersion, models_,
-                           ToU16(win::LoadStringOrProgramText(IDS_MODEL_MISMATCH_QUESTION)),
-                           ToU16(win::LoadStringOrProgramText(IDS_UNLISTED_MODEL)));
+    const std::optional<std::u16string> question = OtherModelQuestion(
+        config_->Data(), formattedVersion, models_, ToU16(win::LoadStringOrProgramText(IDS_MODEL_MISMATCH_QUESTION)),
+        ToU16(win::LoadStringOrProgramText(IDS_UNLISTED_MODEL)));
     if (!question) return true;
     return win::ShowMessageBox(hwnd_, ToWide(*question), ApplicationTitle(),
                                MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES;

@@ -31,8 +31,8 @@ public:
     // `mainWindow` receives UM_TRANSFER_DONE and UM_SET_FW_VERSION; `partMask`
     // bit n selects part n. The image is transferred in place. `models` name
     // the keyboard a write would go to when its firmware names another model.
-    CDlgDeviceIO(HWND mainWindow, CDevConfig* image, bool isRead, int partMask, DeviceLibrary& library,
-                 Clock& clock, const std::vector<ModelInfo>& models = ModelCatalogue());
+    CDlgDeviceIO(HWND mainWindow, CDevConfig* image, bool isRead, int partMask, DeviceLibrary& library, Clock& clock,
+                 const std::vector<ModelInfo>& models = ModelCatalogue());
     ~CDlgDeviceIO() override;
 
     TransferState State() const { return state_; }
@@ -91,7 +91,7 @@ private:
     bool asking_ = false;
     int progressLower_ = 0;
     int progressUpper_ = 0;
-    int shownPercent_ = -1;  // in the percent text
+    int shownPercent_ = -1;    // in the percent text
     TransferRequest request_;  // fixed at Start
     // Set by this thread when the user confirms the cancellation; the worker
     // starts no part after it.

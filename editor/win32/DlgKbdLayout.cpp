@@ -141,8 +141,8 @@ CDlgKbdLayout::HitTestPicture CDlgKbdLayout::LoadHitTestPicture(UINT id) {
     format.bmiHeader.biCompression = BI_RGB;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.bmWidth) * static_cast<std::size_t>(info.bmHeight));
     HDC dc = ::GetDC(nullptr);
-    const int rows = ::GetDIBits(dc, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &format,
-                                 DIB_RGB_COLORS);
+    const int rows =
+        ::GetDIBits(dc, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &format, DIB_RGB_COLORS);
     ::ReleaseDC(nullptr, dc);
     ::DeleteObject(bitmap);
     if (rows == info.bmHeight) {
@@ -199,11 +199,12 @@ void CDlgKbdLayout::OnDestroy() {
 void CDlgKbdLayout::EnableCapture(bool enable) { captureEnabled = enable; }
 
 void CDlgKbdLayout::SetCaption(const std::wstring& what) {
-    SetItemText(IDC_SEQUENCE_GROUP, ToWide(FormatWithText(ToU16(win::LoadStringOrProgramText(IDS_VIRTUAL_INPUT_LIST_FOR)), ToU16(what))));
+    SetItemText(IDC_SEQUENCE_GROUP,
+                ToWide(FormatWithText(ToU16(win::LoadStringOrProgramText(IDS_VIRTUAL_INPUT_LIST_FOR)), ToU16(what))));
 }
 
-void CDlgKbdLayout::ShowKeyRecord(EditContext context, int first, int second, std::uint8_t* buffer,
-                                  int bufferLength, int language, int soundOverride) {
+void CDlgKbdLayout::ShowKeyRecord(EditContext context, int first, int second, std::uint8_t* buffer, int bufferLength,
+                                  int language, int soundOverride) {
     const bool keylock = context == EditContext::KeylockPs2 || context == EditContext::KeylockUsb;
     SetCaption(win::LoadStringOrEmpty(keylock ? IDS_KEYLOCK : IDS_KEYBOARD) + L" Key (" + std::to_wstring(first) +
                L"," + std::to_wstring(second) + L")");
@@ -225,14 +226,14 @@ void CDlgKbdLayout::ShowKeyRecord(EditContext context, int first, int second, st
     sound.Enable(soundOverride_ < 0);
 
     const int space = std::max(bufferLength_ - 2, 0);
-    sequence_.Load(std::span<const std::uint8_t>(bufferLength_ > 2 ? buffer_ + 2 : nullptr,
-                                                 static_cast<std::size_t>(space)),
-                   MaxCodesFor(context, 0));
+    sequence_.Load(
+        std::span<const std::uint8_t>(bufferLength_ > 2 ? buffer_ + 2 : nullptr, static_cast<std::size_t>(space)),
+        MaxCodesFor(context, 0));
     SelectKeyNameLanguage(language, sequence_.Count() - 1);
 }
 
-void CDlgKbdLayout::ShowMsrSequence(EditContext context, int track, int side, std::uint8_t* buffer,
-                                    int bufferLength, int language) {
+void CDlgKbdLayout::ShowMsrSequence(EditContext context, int track, int side, std::uint8_t* buffer, int bufferLength,
+                                    int language) {
     SetCaption(L"MSR Track" + std::to_wstring(track + 1) + (side == 0 ? L", Prefix" : L", Suffix"));
     buffer_ = buffer;
     bufferLength_ = buffer != nullptr ? bufferLength : 0;
@@ -323,38 +324,37 @@ void CDlgKbdLayout::OnPictureClick(int x, int y) {
 bool CDlgKbdLayout::OnCommand(int id, int code, HWND control) {
     const int row = SelectedRow();
     switch (id) {
-        case IDC_MOVE_UP:
-            if (sequence_.MoveUp(row)) ShowCodes(row - 1);
-            return true;
-        case IDC_MOVE_DOWN:
-            if (sequence_.MoveDown(row)) ShowCodes(row + 1);
-            return true;
-        case IDC_DELETE_ITEM:
-            if (row >= 0) ShowCodes(sequence_.Delete(row));
-            return true;
-        case IDC_CLEAR_ALL:
-            sequence_.Clear();
-            ShowCodes(-1);
-            return true;
-        case IDC_APPEND_KEY: {
-            const win::CListBox specials(Item(IDC_SPECIAL_KEYS));
-            if (specials.GetCurSel() >= 0) AppendCode(static_cast<int>(specials.GetItemData(specials.GetCurSel())));
-            return true;
-        }
-        case IDC_SPECIAL_KEYS:
-            if (code == LBN_DBLCLK) return OnCommand(IDC_APPEND_KEY, BN_CLICKED, nullptr);
-            return false;
-        case IDC_LANGUAGE_COMBO:
-            if (code != CBN_SELCHANGE) return false;
-            {
-                const win::CComboBox languages(control);
-                if (languages.GetCurSel() >= 0) {
-                    SelectKeyNameLanguage(static_cast<int>(languages.GetItemData(languages.GetCurSel())),
-                                          SelectedRow());
-                }
+    case IDC_MOVE_UP:
+        if (sequence_.MoveUp(row)) ShowCodes(row - 1);
+        return true;
+    case IDC_MOVE_DOWN:
+        if (sequence_.MoveDown(row)) ShowCodes(row + 1);
+        return true;
+    case IDC_DELETE_ITEM:
+        if (row >= 0) ShowCodes(sequence_.Delete(row));
+        return true;
+    case IDC_CLEAR_ALL:
+        sequence_.Clear();
+        ShowCodes(-1);
+        return true;
+    case IDC_APPEND_KEY: {
+        const win::CListBox specials(Item(IDC_SPECIAL_KEYS));
+        if (specials.GetCurSel() >= 0) AppendCode(static_cast<int>(specials.GetItemData(specials.GetCurSel())));
+        return true;
+    }
+    case IDC_SPECIAL_KEYS:
+        if (code == LBN_DBLCLK) return OnCommand(IDC_APPEND_KEY, BN_CLICKED, nullptr);
+        return false;
+    case IDC_LANGUAGE_COMBO:
+        if (code != CBN_SELCHANGE) return false;
+        {
+            const win::CComboBox languages(control);
+            if (languages.GetCurSel() >= 0) {
+                SelectKeyNameLanguage(static_cast<int>(languages.GetItemData(languages.GetCurSel())), SelectedRow());
             }
-            return true;
-        default: return win::CDialogBase::OnCommand(id, code, control);
+        }
+        return true;
+    default: return win::CDialogBase::OnCommand(id, code, control);
     }
 }
 

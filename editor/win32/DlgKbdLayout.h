@@ -26,8 +26,8 @@ public:
     // A key (context 0 or 1) or keylock position (4 or 5): `first` is the
     // column or 1, `second` the row or position, both from 1. A sound
     // override of 0-3 fixes the sound level (the page's common volume).
-    void ShowKeyRecord(EditContext context, int first, int second, std::uint8_t* buffer, int bufferLength,
-                       int language, int soundOverride);
+    void ShowKeyRecord(EditContext context, int first, int second, std::uint8_t* buffer, int bufferLength, int language,
+                       int soundOverride);
     // An MSR prefix (side 0) or suffix (side 1) of track 0-2.
     void ShowMsrSequence(EditContext context, int track, int side, std::uint8_t* buffer, int bufferLength,
                          int language);

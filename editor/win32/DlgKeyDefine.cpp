@@ -81,8 +81,8 @@ BOOL CDlgKeyDefine::OnInitDialog() {
 void CDlgKeyDefine::NameTheKey() {
     // Row before column, as the key tooltips say, and the layer edited.
     if (kind_ != KeyDefineKind::Key || keyLayer_ <= 0) return;
-    const std::wstring place = ToWide(KeyPlaceText(ToU16(win::LoadStringOrProgramText(IDS_KEY_PLACE)), keyLayer_,
-                                                   firstNumber_, secondNumber_));
+    const std::wstring place = ToWide(
+        KeyPlaceText(ToU16(win::LoadStringOrProgramText(IDS_KEY_PLACE)), keyLayer_, firstNumber_, secondNumber_));
     editor_.SetCaption(place);
     SetText(Text() + L" - " + place);
 }
@@ -129,7 +129,8 @@ void CDlgKeyDefine::PlaceControls() {
     const LONG widestClient = (work.right - work.left) - (frameOnly.right - frameOnly.left);
     const RECT fieldRect = win::CWindow(Item(IDC_KEY_LABEL)).RectInParent();
     const SIZE labelRoom = label_ ? LabelFieldRoom() : SIZE{};
-    const bool labelBeside = !label_ || fieldRect.left - groupRect.left + labelRoom.cx + 2 * px(kButtonGap) <= widestClient;
+    const bool labelBeside =
+        !label_ || fieldRect.left - groupRect.left + labelRoom.cx + 2 * px(kButtonGap) <= widestClient;
     const int fieldHeight = std::max<int>(fieldRect.bottom - fieldRect.top, labelRoom.cy);
     const int labelRow = labelBeside ? 0 : fieldHeight + px(kButtonGap);
     LONG headerRight = groupRect.right;
@@ -168,7 +169,8 @@ void CDlgKeyDefine::PlaceControls() {
     }
     const RECT captionRect = win::CWindow(Item(IDC_KEY_LABEL_CAPTION)).RectInParent();
     if (labelBeside) {
-        PlaceLabelField({captionRect.left + shift, captionRect.top}, fieldRect.left + shift, client.right - px(kButtonGap));
+        PlaceLabelField({captionRect.left + shift, captionRect.top}, fieldRect.left + shift,
+                        client.right - px(kButtonGap));
     } else {
         const int top = groupRect.bottom + px(kButtonGap) / 2;
         const int captionLeft = groupRect.left + shift;
@@ -218,7 +220,8 @@ void CDlgKeyDefine::PlaceLabelField(POINT caption, int left, int right, std::opt
     const win::CWindow field(Item(IDC_KEY_LABEL));
     const RECT captionRect = captionWindow.RectInParent();
     const RECT fieldRect = field.RectInParent();
-    captionWindow.Move(caption.x, caption.y, captionRect.right - captionRect.left, captionRect.bottom - captionRect.top);
+    captionWindow.Move(caption.x, caption.y, captionRect.right - captionRect.left,
+                       captionRect.bottom - captionRect.top);
     const int height = std::max<int>(fieldRect.bottom - fieldRect.top, LabelFieldRoom().cy);
     field.Move(left, top.value_or(fieldRect.top), std::max(right - left, 0), height);
 }

@@ -65,9 +65,7 @@ void CDlgLegendPreview::Layout() {
         const int left = control.rect.left + rightShift;
         firstButton = std::min(firstButton, left);
         win::CWindow(Item(control.id))
-            .Move(left,
-                  control.rect.top + bottomShift,
-                  control.rect.right - control.rect.left,
+            .Move(left, control.rect.top + bottomShift, control.rect.right - control.rect.left,
                   control.rect.bottom - control.rect.top);
     }
     for (const BottomControl& control : bottomRow_) {
@@ -75,14 +73,11 @@ void CDlgLegendPreview::Layout() {
         // The page line gives way to the buttons when the dialog is narrow.
         const int right = std::min<int>(control.rect.right, firstButton - control.rect.left);
         win::CWindow(Item(control.id))
-            .Move(control.rect.left,
-                  control.rect.top + bottomShift,
-                  std::max<int>(right - control.rect.left, 0),
+            .Move(control.rect.left, control.rect.top + bottomShift, std::max<int>(right - control.rect.left, 0),
                   control.rect.bottom - control.rect.top);
     }
     win::CWindow(Item(IDC_LEGEND_PAGE))
-        .Move(templatePage_.left,
-              templatePage_.top,
+        .Move(templatePage_.left, templatePage_.top,
               std::max<int>(templatePage_.right - templatePage_.left + rightShift, 0),
               std::max<int>(templatePage_.bottom - templatePage_.top + bottomShift, 0));
     Invalidate();

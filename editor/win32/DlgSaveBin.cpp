@@ -90,9 +90,7 @@ void CDlgSaveBin::UpdateEnabling() const {
     EnableItem(IDOK, CanExportFirmware(ToU16(PathOf(IDC_SOURCE_PATH)), ToU16(PathOf(IDC_TARGET_PATH)), anyPart));
 }
 
-void CDlgSaveBin::ShowDeviceId() const {
-    SetItemText(IDC_DEVICE_ID, ToWide(DeviceIdText(functions_, deviceId_)));
-}
+void CDlgSaveBin::ShowDeviceId() const { SetItemText(IDC_DEVICE_ID, ToWide(DeviceIdText(functions_, deviceId_))); }
 
 void CDlgSaveBin::OnFunctionsChanged() {
     functions_ = 0;
@@ -166,9 +164,8 @@ void CDlgSaveBin::OnOK() {
     }
     const FirmwareExportResult result = ExportFirmwareImage(channel_, request);
     if (result.succeeded) {
-        win::ShowMessageBox(
-            hwnd_, MessageTextOrNotFound(IDS_DUMP_SUCCEEDED), win::LoadStringOrProgramText(IDS_EXPORT_CAPTION),
-            MB_ICONINFORMATION | MB_OK);
+        win::ShowMessageBox(hwnd_, MessageTextOrNotFound(IDS_DUMP_SUCCEEDED),
+                            win::LoadStringOrProgramText(IDS_EXPORT_CAPTION), MB_ICONINFORMATION | MB_OK);
         EndDialog(IDOK);
         return;
     }

@@ -44,20 +44,20 @@ void CDlgSelListItem::FillList(int value) {
     UINT group = 0;
     UINT label = 0;
     switch (listMode_) {
-        case ListMode::LayersAndLock:
-        case ListMode::Layers:
-            group = IDS_LIST_LAYER_GROUP;
-            label = IDS_LIST_LAYER_LABEL;
-            break;
-        case ListMode::Positions:
-            group = IDS_LIST_POSITION_GROUP;
-            label = IDS_LIST_POSITION_LABEL;
-            break;
-        case ListMode::OposKeys:
-            group = IDS_LIST_OPOS_GROUP;
-            label = IDS_LIST_OPOS_LABEL;
-            break;
-        default: return;
+    case ListMode::LayersAndLock:
+    case ListMode::Layers:
+        group = IDS_LIST_LAYER_GROUP;
+        label = IDS_LIST_LAYER_LABEL;
+        break;
+    case ListMode::Positions:
+        group = IDS_LIST_POSITION_GROUP;
+        label = IDS_LIST_POSITION_LABEL;
+        break;
+    case ListMode::OposKeys:
+        group = IDS_LIST_OPOS_GROUP;
+        label = IDS_LIST_OPOS_LABEL;
+        break;
+    default: return;
     }
     for (const ListItem& item : ListItems(listMode_, words)) {
         combo.SetItemData(combo.AddString(ToWide(item.text)), item.data);

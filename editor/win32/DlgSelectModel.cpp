@@ -53,16 +53,9 @@ void CDlgSelectModel::LayOut() const {
     const UINT dpi = win::WindowDpi(hwnd_);
     const auto px = [dpi](int pixels) { return win::ScaleForDpi(pixels, dpi); };
     RECT frame{0, 0, px(345), px(330)};
-    ::AdjustWindowRectEx(&frame,
-                         static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE)),
-                         FALSE,
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                          static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
-    ::SetWindowPos(hwnd_,
-                   nullptr,
-                   0,
-                   0,
-                   frame.right - frame.left,
-                   frame.bottom - frame.top,
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     modelCombo_.Move(px(10), px(10), px(320), px(200));
     picture_.Move(px(10), px(40), px(320), px(240));

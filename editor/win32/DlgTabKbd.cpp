@@ -173,8 +173,8 @@ void CDlgTabKbd::BuildKeyGrid() {
     if (!plan.valid) {
         // A keylock page of a model without keylock simply stays empty.
         if (mode_ == KeyPageMode::Keylock && !GridModel().hasKeylock) return;
-        const std::wstring text = ToWide(FormatWithNumbers(
-            ToU16(win::LoadStringOrProgramText(IDS_INVALID_KEY_COUNT)), {plan.buttons, plan.rows, plan.columns}));
+        const std::wstring text = ToWide(FormatWithNumbers(ToU16(win::LoadStringOrProgramText(IDS_INVALID_KEY_COUNT)),
+                                                           {plan.buttons, plan.rows, plan.columns}));
         ::SendMessageW(Owner(), UM_SHOW_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str()));
         return;
     }
@@ -188,10 +188,9 @@ void CDlgTabKbd::BuildKeyGrid() {
     // Their labels follow at once from RefreshKeyLabels.
     for (const GridButton& planned : plan.keys) keys.push_back({planned.index, rectOf(planned.rect), {}});
     // The same grid again (a reload) keeps the key the user was on.
-    const bool sameGrid = std::equal(plan.keys.begin(), plan.keys.end(), gridKeys_.begin(), gridKeys_.end(),
-                                     [](const GridButton& a, const GridButton& b) {
-                                         return a.index == b.index && a.rect == b.rect;
-                                     });
+    const bool sameGrid =
+        std::equal(plan.keys.begin(), plan.keys.end(), gridKeys_.begin(), gridKeys_.end(),
+                   [](const GridButton& a, const GridButton& b) { return a.index == b.index && a.rect == b.rect; });
     keyGrid_.SetKeys(std::move(keys));
     gridKeys_ = plan.keys;
     keyGrid_.SetCurrentKey(sameGrid && keyGrid_.HasKey(keptKey_) ? keptKey_ : FirstKeyInReadingOrder(gridKeys_));
@@ -262,19 +261,19 @@ KeyFaceLabel CDlgTabKbd::FittedCaption(int index, std::string_view label, const 
     const SIZE room = keyGrid_.TextSize(index);
     HDC dc = ::GetDC(keyGrid_);
     const MeasureLines measure = [&](const std::vector<std::u16string>& lines, int px) {
-            const HGDIOBJ previous = ::SelectObject(dc, keyGrid_.FontAt(px));
-            TEXTMETRICW metrics{};
-            ::GetTextMetricsW(dc, &metrics);
-            TextExtent extent{0, static_cast<int>(lines.size()) * metrics.tmHeight};
-            for (const std::u16string& line : lines) {
-                const std::wstring wide = ToWide(line);
-                SIZE size{};
-                ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-                extent.width = std::max<int>(extent.width, size.cx);
-            }
-            ::SelectObject(dc, previous);
-            return extent;
-        };
+        const HGDIOBJ previous = ::SelectObject(dc, keyGrid_.FontAt(px));
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(dc, &metrics);
+        TextExtent extent{0, static_cast<int>(lines.size()) * metrics.tmHeight};
+        for (const std::u16string& line : lines) {
+            const std::wstring wide = ToWide(line);
+            SIZE size{};
+            ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+            extent.width = std::max<int>(extent.width, size.cx);
+        }
+        ::SelectObject(dc, previous);
+        return extent;
+    };
     const int fontPx = keyGrid_.FontPx(dc);
     const std::u16string caption = KeyButtonCaption(label, function);
     // A function the key can break at its blanks keeps its text and the
@@ -387,7 +386,7 @@ void CDlgTabKbd::OpenKey(int index) {
     const int interfaceType = image_->Data().interfaceType;
     if (interfaceType != kInterfacePs2 && interfaceType != kInterfaceUsb) return;
     const bool keylock = mode_ == KeyPageMode::Keylock;
-    const int kind = !keylock ? static_cast<int>(KeyDefineKind::Key)
+    const int kind = !keylock                         ? static_cast<int>(KeyDefineKind::Key)
                      : interfaceType == kInterfacePs2 ? static_cast<int>(KeyDefineKind::KeylockPs2)
                                                       : static_cast<int>(KeyDefineKind::KeylockUsb);
     const KeyRecord* record = ButtonRecord(index, currentLayer_);
@@ -425,8 +424,8 @@ void CDlgTabKbd::OpenKey(int index) {
 void CDlgTabKbd::ClearCurrentLayer() {
     EditingSession* session = Session();
     if (session == nullptr) return;
-    const int answer = win::ShowMessageBox(hwnd_, win::LoadStringOrEmpty(IDS_CLEAR_LAYER_QUESTION),
-                                           ApplicationTitle(), MB_YESNO | MB_ICONQUESTION);
+    const int answer = win::ShowMessageBox(hwnd_, win::LoadStringOrEmpty(IDS_CLEAR_LAYER_QUESTION), ApplicationTitle(),
+                                           MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) return;
     session->ClearLayer(currentLayer_);
     ApplyVolume(-1);
@@ -446,41 +445,41 @@ void CDlgTabKbd::StorePageOptions() {
 
 bool CDlgTabKbd::OnCommand(int id, int code, HWND control) {
     switch (id) {
-        case IDC_NOTIFY_KEYLOCK:
-            if (code == BN_CLICKED) notifyKeylockOnReset_ = win::CButton(control).IsChecked();
-            return true;
-        case IDC_LAYER_COMBO:
-            if (code == CBN_SELCHANGE) RefreshKeyLabels(-1);
-            return true;
-        case IDC_CLEAR_LAYER:
-            if (code == BN_CLICKED) ClearCurrentLayer();
-            return true;
-        case IDC_COPY_LAYER:
-            if (code == BN_CLICKED) ShowCopyLayerMenu();
-            return true;
-        case IDC_VOLUME_BUTTON:
-            if (code != BN_CLICKED) return true;
-            ::PostMessageW(Owner(), UM_GLOBAL_VOLUME, win::CButton(control).IsChecked() ? 1 : 0, commonVolume_);
-            // The button shows the keys' state, not the click: the dialog may be cancelled.
-            win::CButton(control).SetCheck(commonVolume_ >= 0);
-            return true;
-        default: return win::CDialogBase::OnCommand(id, code, control);
+    case IDC_NOTIFY_KEYLOCK:
+        if (code == BN_CLICKED) notifyKeylockOnReset_ = win::CButton(control).IsChecked();
+        return true;
+    case IDC_LAYER_COMBO:
+        if (code == CBN_SELCHANGE) RefreshKeyLabels(-1);
+        return true;
+    case IDC_CLEAR_LAYER:
+        if (code == BN_CLICKED) ClearCurrentLayer();
+        return true;
+    case IDC_COPY_LAYER:
+        if (code == BN_CLICKED) ShowCopyLayerMenu();
+        return true;
+    case IDC_VOLUME_BUTTON:
+        if (code != BN_CLICKED) return true;
+        ::PostMessageW(Owner(), UM_GLOBAL_VOLUME, win::CButton(control).IsChecked() ? 1 : 0, commonVolume_);
+        // The button shows the keys' state, not the click: the dialog may be cancelled.
+        win::CButton(control).SetCheck(commonVolume_ >= 0);
+        return true;
+    default: return win::CDialogBase::OnCommand(id, code, control);
     }
 }
 
 bool CDlgTabKbd::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     result = 0;
     switch (msg) {
-        case UM_SET_FW_VERSION: ShowFirmwareVersion(lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L""); return true;
-        case UM_RELOAD_CONFIG:
-        case UM_LANGUAGE_CHANGED: RefreshKeyLabels(-1); return true;
-        case UM_KEY_BUTTON_CLICKED: OpenKey(static_cast<int>(wp)); return true;
-        case UM_APPLY_VOLUME: ApplyVolume(static_cast<int>(lp)); return true;
-        case WM_SIZE: OnSize(); return false;
-        case WM_CONTEXTMENU:
-            ShowEditMenu(reinterpret_cast<HWND>(wp), POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-            return true;
-        default: return false;
+    case UM_SET_FW_VERSION: ShowFirmwareVersion(lp != 0 ? reinterpret_cast<const wchar_t*>(lp) : L""); return true;
+    case UM_RELOAD_CONFIG:
+    case UM_LANGUAGE_CHANGED: RefreshKeyLabels(-1); return true;
+    case UM_KEY_BUTTON_CLICKED: OpenKey(static_cast<int>(wp)); return true;
+    case UM_APPLY_VOLUME: ApplyVolume(static_cast<int>(lp)); return true;
+    case WM_SIZE: OnSize(); return false;
+    case WM_CONTEXTMENU:
+        ShowEditMenu(reinterpret_cast<HWND>(wp), POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        return true;
+    default: return false;
     }
 }
 

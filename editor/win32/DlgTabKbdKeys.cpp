@@ -13,16 +13,16 @@ bool CDlgTabKbd::OnKeyNavigation(const MSG& msg) {
     if (index < 0) return false;
     KeyStep step{};
     switch (msg.wParam) {
-        case VK_LEFT: step = KeyStep::Left; break;
-        case VK_RIGHT: step = KeyStep::Right; break;
-        case VK_UP: step = KeyStep::Up; break;
-        case VK_DOWN: step = KeyStep::Down; break;
-        case VK_HOME: step = KeyStep::RowStart; break;
-        case VK_END: step = KeyStep::RowEnd; break;
-        case VK_RETURN:
-        case VK_SPACE: OnKeyClicked(index); return true;
-        case VK_DELETE: ClearKey(index); return true;
-        default: return false;
+    case VK_LEFT: step = KeyStep::Left; break;
+    case VK_RIGHT: step = KeyStep::Right; break;
+    case VK_UP: step = KeyStep::Up; break;
+    case VK_DOWN: step = KeyStep::Down; break;
+    case VK_HOME: step = KeyStep::RowStart; break;
+    case VK_END: step = KeyStep::RowEnd; break;
+    case VK_RETURN:
+    case VK_SPACE: OnKeyClicked(index); return true;
+    case VK_DELETE: ClearKey(index); return true;
+    default: return false;
     }
     FocusKey(StepKey(gridKeys_, index, step));
     return true;

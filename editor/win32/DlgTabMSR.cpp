@@ -34,36 +34,12 @@ struct TrackControls {
     int length;
 };
 constexpr std::array<TrackControls, kMsrTrackCount> kTracks = {{
-    {IDC_TRACK1_READ,
-     IDC_TRACK1_ENTER,
-     IDC_TRACK1_PREFIX,
-     IDC_TRACK1_SUFFIX,
-     IDC_TRACK1_ROW_LABEL,
-     IDC_TRACK1_FILTER_LABEL,
-     IDC_TRACK1_START_LABEL,
-     IDC_TRACK1_START,
-     IDC_TRACK1_LENGTH_LABEL,
-     IDC_TRACK1_LENGTH},
-    {IDC_TRACK2_READ,
-     IDC_TRACK2_ENTER,
-     IDC_TRACK2_PREFIX,
-     IDC_TRACK2_SUFFIX,
-     IDC_TRACK2_ROW_LABEL,
-     IDC_TRACK2_FILTER_LABEL,
-     IDC_TRACK2_START_LABEL,
-     IDC_TRACK2_START,
-     IDC_TRACK2_LENGTH_LABEL,
-     IDC_TRACK2_LENGTH},
-    {IDC_TRACK3_READ,
-     IDC_TRACK3_ENTER,
-     IDC_TRACK3_PREFIX,
-     IDC_TRACK3_SUFFIX,
-     IDC_TRACK3_ROW_LABEL,
-     IDC_TRACK3_FILTER_LABEL,
-     IDC_TRACK3_START_LABEL,
-     IDC_TRACK3_START,
-     IDC_TRACK3_LENGTH_LABEL,
-     IDC_TRACK3_LENGTH},
+    {IDC_TRACK1_READ, IDC_TRACK1_ENTER, IDC_TRACK1_PREFIX, IDC_TRACK1_SUFFIX, IDC_TRACK1_ROW_LABEL,
+     IDC_TRACK1_FILTER_LABEL, IDC_TRACK1_START_LABEL, IDC_TRACK1_START, IDC_TRACK1_LENGTH_LABEL, IDC_TRACK1_LENGTH},
+    {IDC_TRACK2_READ, IDC_TRACK2_ENTER, IDC_TRACK2_PREFIX, IDC_TRACK2_SUFFIX, IDC_TRACK2_ROW_LABEL,
+     IDC_TRACK2_FILTER_LABEL, IDC_TRACK2_START_LABEL, IDC_TRACK2_START, IDC_TRACK2_LENGTH_LABEL, IDC_TRACK2_LENGTH},
+    {IDC_TRACK3_READ, IDC_TRACK3_ENTER, IDC_TRACK3_PREFIX, IDC_TRACK3_SUFFIX, IDC_TRACK3_ROW_LABEL,
+     IDC_TRACK3_FILTER_LABEL, IDC_TRACK3_START_LABEL, IDC_TRACK3_START, IDC_TRACK3_LENGTH_LABEL, IDC_TRACK3_LENGTH},
 }};
 
 // The key definition dialog offers what its kind allows; the MSR kinds only sequences.
@@ -284,8 +260,7 @@ void CDlgTabMSR::Refresh() {
         read.Enable(TrackInReaderType(values_, t));
         read.SetCheck(values_.trackRead[t] != 0);
         const bool rowEnabled = TrackRowEnabled(values_, t);
-        for (int id : {track.prefix, track.suffix, track.enter, track.rowLabel})
-            EnableItem(id, rowEnabled);
+        for (int id : {track.prefix, track.suffix, track.enter, track.rowLabel}) EnableItem(id, rowEnabled);
         win::CButton enter(Item(track.enter));
         enter.SetCheck(values_.enterAfter[t] != 0);
         enter.Show(true);
@@ -373,7 +348,8 @@ void CDlgTabMSR::OnOposModeClicked() {
 void CDlgTabMSR::EditSequence(int track, bool suffix) {
     if (image_ == nullptr || session_ == nullptr || session_->Image() != image_) return;
     ControlsToValues();
-    const MsrEditBuffer buffer = suffix ? MsrSuffixBuffer(image_->Data(), track) : MsrPrefixBuffer(image_->Data(), track);
+    const MsrEditBuffer buffer =
+        suffix ? MsrSuffixBuffer(image_->Data(), track) : MsrPrefixBuffer(image_->Data(), track);
     if (buffer.bytes.empty()) return;
     // The dialog edits a copy; the session stores what it returns.
     std::vector<std::uint8_t> codes(buffer.bytes.begin(), buffer.bytes.end());
@@ -381,15 +357,8 @@ void CDlgTabMSR::EditSequence(int track, bool suffix) {
     const bool enterMarker = suffix && Layout() == MsrLayoutKind::Layout1;
     if (enterMarker && values_.enterAfter[track]) RemoveEnterMarker(codes);
 
-    CDlgKeyDefine dialog(hwnd_,
-                         buffer.kind,
-                         track,
-                         suffix ? 1 : 0,
-                         codes.data(),
-                         static_cast<int>(codes.size()),
-                         image_->Data().keyNameLanguage,
-                         0,
-                         kAllFunctionTypes);
+    CDlgKeyDefine dialog(hwnd_, buffer.kind, track, suffix ? 1 : 0, codes.data(), static_cast<int>(codes.size()),
+                         image_->Data().keyNameLanguage, 0, kAllFunctionTypes);
     if (dialog.DoModal() != IDOK) return;
     if (enterMarker && !values_.enterAfter[track] && HasEnterMarker(codes)) {
         values_.enterAfter[track] = 1;

@@ -62,8 +62,8 @@ bool CImageFrame::PaintCurrentPicture(HDC dc) const {
     Gdiplus::Image& image = pictures_[static_cast<size_t>(current_)]->Image();
     RECT frame{};
     ::GetClientRect(hwnd_, &frame);
-    const PictureRect place = FitPicture(static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()),
-                                         frame.right, frame.bottom);
+    const PictureRect place =
+        FitPicture(static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight()), frame.right, frame.bottom);
     Gdiplus::Graphics graphics(dc);
     graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     Gdiplus::SolidBrush backdrop{Gdiplus::Color(kPictureBackdrop)};

@@ -383,54 +383,54 @@ LRESULT CALLBACK CKeyGrid::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 LRESULT CKeyGrid::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     const POINT point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT paint{};
-            HDC dc = ::BeginPaint(hwnd_, &paint);
-            Paint(dc, paint.rcPaint);
-            ::EndPaint(hwnd_, &paint);
+    case WM_PAINT: {
+        PAINTSTRUCT paint{};
+        HDC dc = ::BeginPaint(hwnd_, &paint);
+        Paint(dc, paint.rcPaint);
+        ::EndPaint(hwnd_, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
+    case WM_SETFONT:
+        font_ = reinterpret_cast<HFONT>(wp);
+        fonts_.SetBase(font_);
+        if (LOWORD(lp) != 0) Invalidate();
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateKey(current_);
+        if (msg == WM_SETFOCUS) NotifyFocus();
+        return 0;
+    case WM_THEMECHANGED: theme_.Open(hwnd_); [[fallthrough]];
+    case WM_ENABLE:
+    case WM_SIZE:
+        DropFaces();
+        Invalidate();
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: OnButtonDown(point, true); return 0;
+    case WM_RBUTTONDOWN: OnButtonDown(point, false); return 0;
+    case WM_LBUTTONUP: OnButtonUp(point); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(point); return 0;
+    case WM_MOUSELEAVE: SetHotKey(-1); return 0;
+    case WM_CAPTURECHANGED:
+        if (pressed_ >= 0) InvalidateKey(pressed_);
+        pressed_ = -1;
+        return 0;
+    case WM_NOTIFY:
+        if (reinterpret_cast<NMHDR*>(lp)->code == TTN_GETDISPINFOW) {
+            GiveTipText(*reinterpret_cast<NMTTDISPINFOW*>(lp));
             return 0;
         }
-        case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
-        case WM_SETFONT:
-            font_ = reinterpret_cast<HFONT>(wp);
-            fonts_.SetBase(font_);
-            if (LOWORD(lp) != 0) Invalidate();
-            return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
-        case WM_GETDLGCODE: return DLGC_WANTARROWS;
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            InvalidateKey(current_);
-            if (msg == WM_SETFOCUS) NotifyFocus();
-            return 0;
-        case WM_THEMECHANGED: theme_.Open(hwnd_); [[fallthrough]];
-        case WM_ENABLE:
-        case WM_SIZE:
-            DropFaces();
-            Invalidate();
-            return 0;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: OnButtonDown(point, true); return 0;
-        case WM_RBUTTONDOWN: OnButtonDown(point, false); return 0;
-        case WM_LBUTTONUP: OnButtonUp(point); return 0;
-        case WM_MOUSEMOVE: OnMouseMove(point); return 0;
-        case WM_MOUSELEAVE: SetHotKey(-1); return 0;
-        case WM_CAPTURECHANGED:
-            if (pressed_ >= 0) InvalidateKey(pressed_);
-            pressed_ = -1;
-            return 0;
-        case WM_NOTIFY:
-            if (reinterpret_cast<NMHDR*>(lp)->code == TTN_GETDISPINFOW) {
-                GiveTipText(*reinterpret_cast<NMTTDISPINFOW*>(lp));
-                return 0;
-            }
-            break;
-        case WM_GETOBJECT:
-            if (static_cast<LONG>(lp) == OBJID_CLIENT) {
-                if (const LRESULT answer = AnswerWithKeyGridAccessible(hwnd_, wp)) return answer;
-            }
-            break;
-        default: break;
+        break;
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(lp) == OBJID_CLIENT) {
+            if (const LRESULT answer = AnswerWithKeyGridAccessible(hwnd_, wp)) return answer;
+        }
+        break;
+    default: break;
     }
     return ::DefWindowProcW(hwnd_, msg, wp, lp);
 }

@@ -136,12 +136,12 @@ private:
     const win::CToolTip* toolTip_ = nullptr;
     HFONT font_ = nullptr;
     mutable SizedFonts fonts_;
-    ButtonTheme theme_;  // opened with the window
+    ButtonTheme theme_;   // opened with the window
     int textMargin_ = 0;  // pixels at the window's DPI, set with the keys
-    POINT origin_{};  // the window's place in its parent
+    POINT origin_{};      // the window's place in its parent
     std::vector<Key> keys_;
     int current_ = -1;
-    int pressed_ = -1;        // the key the left button went down on
+    int pressed_ = -1;           // the key the left button went down on
     bool pressedShown_ = false;  // the mouse is still over it
     int hot_ = -1;
     std::wstring tipText_;  // the text a showing tip points to

@@ -10,7 +10,6 @@ namespace korvel::editor {
 
 namespace {
 
-
 HRESULT ReturnText(const std::wstring& text, BSTR* out) {
     *out = ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;

@@ -37,10 +37,8 @@ std::wstring ProposedName(const std::wstring& file, const CDevConfig& image) {
 // The paper of the user's locale: Letter where that is the custom, else A4.
 legends::Paper LocalePaper() {
     DWORD size = 0;
-    const int read = ::GetLocaleInfoW(LOCALE_USER_DEFAULT,
-                                      LOCALE_IPAPERSIZE | LOCALE_RETURN_NUMBER,
-                                      reinterpret_cast<LPWSTR>(&size),
-                                      sizeof(size) / sizeof(wchar_t));
+    const int read = ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IPAPERSIZE | LOCALE_RETURN_NUMBER,
+                                      reinterpret_cast<LPWSTR>(&size), sizeof(size) / sizeof(wchar_t));
     constexpr DWORD kLetter = 1;
     return read != 0 && size == kLetter ? legends::Paper::Letter : legends::Paper::A4;
 }

@@ -24,12 +24,9 @@ namespace korvel::editor {
 namespace {
 
 legends::PrinterPage PrinterPageOf(HDC dc) {
-    return legends::PrinterPage{::GetDeviceCaps(dc, LOGPIXELSX),
-                                ::GetDeviceCaps(dc, LOGPIXELSY),
-                                ::GetDeviceCaps(dc, PHYSICALWIDTH),
-                                ::GetDeviceCaps(dc, PHYSICALHEIGHT),
-                                ::GetDeviceCaps(dc, PHYSICALOFFSETX),
-                                ::GetDeviceCaps(dc, PHYSICALOFFSETY)};
+    return legends::PrinterPage{::GetDeviceCaps(dc, LOGPIXELSX),      ::GetDeviceCaps(dc, LOGPIXELSY),
+                                ::GetDeviceCaps(dc, PHYSICALWIDTH),   ::GetDeviceCaps(dc, PHYSICALHEIGHT),
+                                ::GetDeviceCaps(dc, PHYSICALOFFSETX), ::GetDeviceCaps(dc, PHYSICALOFFSETY)};
 }
 
 bool Landscape(double width, double height) { return width > height; }

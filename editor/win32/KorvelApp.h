@@ -7,7 +7,7 @@
 namespace korvel {
 class DeviceLibrary;
 struct LibraryBinding;
-}
+}  // namespace korvel
 
 namespace korvel::editor {
 

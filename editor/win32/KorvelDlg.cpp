@@ -78,12 +78,8 @@ BOOL CKorvelDlg::OnInitDialog() {
     const RECT desktop = win::WorkAreaOf(hwnd_);
     const int width = std::min<int>(Px(kWindowWidth), desktop.right - desktop.left);
     const int height = std::min<int>(Px(kWindowHeight), desktop.bottom - desktop.top);
-    ::SetWindowPos(hwnd_,
-                   nullptr,
-                   desktop.left + (desktop.right - desktop.left - width) / 2,
-                   desktop.top + (desktop.bottom - desktop.top - height) / 2,
-                   width,
-                   height,
+    ::SetWindowPos(hwnd_, nullptr, desktop.left + (desktop.right - desktop.left - width) / 2,
+                   desktop.top + (desktop.bottom - desktop.top - height) / 2, width, height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
 
     CreateFonts();
@@ -240,9 +236,9 @@ const ModelInfo* CKorvelDlg::FindModel(int id) const {
 
 void CKorvelDlg::UpdateCaption() {
     const std::u16string modelName = image_ ? image_->Data().ModelName() : std::u16string();
-    SetText(WithSimulatedMark(
-        ToWide(FormatCaption(ToU16(currentFileName_), modelName, ToU16(ApplicationTitle()), ToU16(ApplicationVersion()))),
-        library_));
+    SetText(WithSimulatedMark(ToWide(FormatCaption(ToU16(currentFileName_), modelName, ToU16(ApplicationTitle()),
+                                                   ToU16(ApplicationVersion()))),
+                              library_));
 }
 
 void CKorvelDlg::SyncModelSelection() {
@@ -315,7 +311,8 @@ void CKorvelDlg::OnModelChanged() {
     }
     const auto createOrReport = [&] {
         if (!CreateConfiguration(modelId)) {
-            ShowMessage(win::LoadStringOrProgramText(IDS_DEVICE_OBJECT_FAILURE_DETAIL).c_str(), IDS_DEVICE_OBJECT_FAILURE, hwnd_, MB_ICONERROR | MB_OK, -1);
+            ShowMessage(win::LoadStringOrProgramText(IDS_DEVICE_OBJECT_FAILURE_DETAIL).c_str(),
+                        IDS_DEVICE_OBJECT_FAILURE, hwnd_, MB_ICONERROR | MB_OK, -1);
         }
     };
     switch (plan.action) {

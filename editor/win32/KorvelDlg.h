@@ -30,7 +30,7 @@ class Bitmap;
 namespace korvel {
 class Clock;
 class DeviceLibrary;
-}
+}  // namespace korvel
 
 namespace korvel::editor {
 

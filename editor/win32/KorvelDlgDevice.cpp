@@ -92,10 +92,7 @@ void CKorvelDlg::OnInfo() {
     std::u16string version = channel.GetFirmwareVersion();
     channel.Close();
     if (!CPOSDevice::FormatFirmwareVersion(version)) {
-        ShowMessage(L"(Failure on reading device version.)",
-                    IDS_FAILED_TO_OPEN_DEVICE,
-                    hwnd_,
-                    MB_ICONERROR | MB_OK,
+        ShowMessage(L"(Failure on reading device version.)", IDS_FAILED_TO_OPEN_DEVICE, hwnd_, MB_ICONERROR | MB_OK,
                     IDS_OPERATION_SUCCEEDED);
         firmware.SetText(L"");
     } else {
@@ -132,9 +129,9 @@ void CKorvelDlg::PlaceDevicePresence() {
     LOGFONTW font{};
     ::GetObjectW(Font(), sizeof(font), &font);
     font.lfHeight = ::MulDiv(font.lfHeight, static_cast<int>(toolDpi_), static_cast<int>(dpi_));
-    const std::wstring texts[] = {win::LoadStringOrProgramText(IDS_SIMULATED_PRESENT),
-                                  win::LoadStringOrProgramText(IDS_SIMULATED_ABSENT),
-                                  win::LoadStringOrEmpty(IDS_DEVICE_PRESENT), win::LoadStringOrEmpty(IDS_DEVICE_ABSENT)};
+    const std::wstring texts[] = {
+        win::LoadStringOrProgramText(IDS_SIMULATED_PRESENT), win::LoadStringOrProgramText(IDS_SIMULATED_ABSENT),
+        win::LoadStringOrEmpty(IDS_DEVICE_PRESENT), win::LoadStringOrEmpty(IDS_DEVICE_ABSENT)};
     HDC dc = ::GetDC(presence);
     for (;;) {
         if (presenceFont_ != nullptr) ::DeleteObject(presenceFont_);

@@ -30,10 +30,11 @@ using FilterList = std::vector<std::pair<std::wstring, std::wstring>>;
 FilterList FiltersOf(CKorvelDlg::FileFilter filter) {
     const std::pair<std::wstring, std::wstring> allFiles = AllFilesFilter();
     switch (filter) {
-    case CKorvelDlg::FileFilter::ConfigurationLayout1: return {FileFilterOf(IDS_FILTER_CONFIGURATION_QMSR, L"*.qmsr"), allFiles};
-    case CKorvelDlg::FileFilter::Configuration: return {FileFilterOf(IDS_FILTER_CONFIGURATION_QKBD, L"*.qkbd"), allFiles};
-    case CKorvelDlg::FileFilter::OldKeyboard:
-        return {FileFilterOf(IDS_FILTER_OLD_KEYBOARD, L"*.kbd;*.nkbd"), allFiles};
+    case CKorvelDlg::FileFilter::ConfigurationLayout1:
+        return {FileFilterOf(IDS_FILTER_CONFIGURATION_QMSR, L"*.qmsr"), allFiles};
+    case CKorvelDlg::FileFilter::Configuration:
+        return {FileFilterOf(IDS_FILTER_CONFIGURATION_QKBD, L"*.qkbd"), allFiles};
+    case CKorvelDlg::FileFilter::OldKeyboard: return {FileFilterOf(IDS_FILTER_OLD_KEYBOARD, L"*.kbd;*.nkbd"), allFiles};
     case CKorvelDlg::FileFilter::OldMsr: return {FileFilterOf(IDS_FILTER_OLD_MSR, L"*.msr"), allFiles};
     }
     return {allFiles};
@@ -111,7 +112,8 @@ void CKorvelDlg::OpenConfigurationFile() {
     }
     std::unique_ptr<CDevConfig> image(new (std::nothrow) CDevConfig(read.record));
     if (!image) {
-        ShowMessage(win::LoadStringOrProgramText(IDS_DEVICE_OBJECT_FAILURE_DETAIL).c_str(), IDS_DEVICE_OBJECT_FAILURE, hwnd_, MB_ICONERROR | MB_OK, -1);
+        ShowMessage(win::LoadStringOrProgramText(IDS_DEVICE_OBJECT_FAILURE_DETAIL).c_str(), IDS_DEVICE_OBJECT_FAILURE,
+                    hwnd_, MB_ICONERROR | MB_OK, -1);
         return;
     }
     const int previousTab = currentPageIndex_;
@@ -166,8 +168,8 @@ void CKorvelDlg::MergeOldFormatData() {
     case MergeStatus::TooBig: ShowFileError(IDS_SOURCE_TOO_BIG, path, outcome.error); return;
     case MergeStatus::ShortRead: ShowFileError(IDS_SOURCE_NOT_LOADED, path, outcome.error); return;
     case MergeStatus::Refused:
-        win::ShowMessageBox(
-            hwnd_, MessageTextOrNotFound(IDS_WRONG_FILE_CONTENTS), ApplicationTitle(), MB_ICONINFORMATION | MB_OK);
+        win::ShowMessageBox(hwnd_, MessageTextOrNotFound(IDS_WRONG_FILE_CONTENTS), ApplicationTitle(),
+                            MB_ICONINFORMATION | MB_OK);
         return;
     case MergeStatus::Merged:
     case MergeStatus::NothingImported: break;

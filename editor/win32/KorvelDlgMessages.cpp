@@ -96,9 +96,7 @@ bool CKorvelDlg::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         if (!DrawCommandButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp))) return false;
         result = TRUE;
         return true;
-    case WM_DPICHANGED:
-        OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
-        return true;
+    case WM_DPICHANGED: OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp)); return true;
     case WM_QUERYDRAGICON: result = reinterpret_cast<LRESULT>(smallIcon_); return true;
     case WM_TIMER: OnTimer(wp); return true;
     case WM_DEVICECHANGE:

@@ -21,8 +21,7 @@ bool LoadLanguageLibrary(int index) {
     // Looked for beside the program only, and mapped as data: a library of the
     // same name elsewhere on the search path, or code in it, never runs.
     HMODULE library = ::LoadLibraryExW(
-        file.c_str(),
-        nullptr,
+        file.c_str(), nullptr,
         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
     if (library == nullptr) return false;
     if (languageLibrary != nullptr) ::FreeLibrary(languageLibrary);

@@ -97,14 +97,11 @@ void Paint(HWND hwnd, const PageView& view) {
     if (view.sheet != nullptr && view.page < view.sheet->pages.size()) {
         const POINT origin = Origin(hwnd, view);
         const double dots = DotsPerMm(hwnd);
-        const RECT paper{origin.x,
-                         origin.y,
-                         origin.x + static_cast<LONG>(view.sheet->width * dots),
+        const RECT paper{origin.x, origin.y, origin.x + static_cast<LONG>(view.sheet->width * dots),
                          origin.y + static_cast<LONG>(view.sheet->height * dots)};
         ::FillRect(dc, &paper, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
         DrawLegendPage(
-            dc,
-            view.sheet->pages[view.page],
+            dc, view.sheet->pages[view.page],
             legends::DeviceMapping{dots, dots, static_cast<double>(origin.x), static_cast<double>(origin.y)});
     }
     ::BitBlt(screen, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);

@@ -34,7 +34,6 @@ int main() {
     std::printf("input polls:          %zu (every %.2f ms)\n", inputPolls, wallMs / static_cast<double>(inputPolls));
     std::printf("extended polls:       %zu (every %.2f ms)\n", extendedPolls,
                 wallMs / static_cast<double>(extendedPolls));
-    std::printf("CPU per poll:         %.1f us\n",
-                1000.0 * cpuMs / static_cast<double>(inputPolls + extendedPolls));
+    std::printf("CPU per poll:         %.1f us\n", 1000.0 * cpuMs / static_cast<double>(inputPolls + extendedPolls));
     return 0;
 }

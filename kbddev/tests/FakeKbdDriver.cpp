@@ -27,8 +27,9 @@ std::vector<FakeKbdRequest> FakeKbdDriver::Requests() const {
 std::vector<FakeKbdRequest> FakeKbdDriver::RequestsFor(KbdCommand command) const {
     std::lock_guard lock(mutex_);
     std::vector<FakeKbdRequest> matching;
-    std::copy_if(requests_.begin(), requests_.end(), std::back_inserter(matching),
-                 [command](const FakeKbdRequest& request) { return request.input.size() > 2 && request.input[2] == command; });
+    std::copy_if(
+        requests_.begin(), requests_.end(), std::back_inserter(matching),
+        [command](const FakeKbdRequest& request) { return request.input.size() > 2 && request.input[2] == command; });
     return matching;
 }
 

@@ -182,8 +182,8 @@ TEST_F(ApplyCommandTest, FailuresSayTheStepAndTheExitCode) {
         if (!c.erased) Apply(Till("till.qkbd", 4));
         const ScopedVariable firmware("QEMPMAN_FIRMWARE", c.firmware);
         const ScopedVariable connected("QEMPMAN_CONNECTED", c.connected);
-        const Json report = Apply(smallFile, c.forceModel ? std::vector<std::string>{"--force-model"}
-                                                          : std::vector<std::string>{});
+        const Json report =
+            Apply(smallFile, c.forceModel ? std::vector<std::string>{"--force-model"} : std::vector<std::string>{});
         EXPECT_EQ(last.code, c.code) << last.err;
         EXPECT_EQ(report["failed"], c.step != nullptr);
         if (c.step == nullptr) continue;
@@ -204,7 +204,8 @@ TEST_F(ApplyCommandTest, AnApplyRepairsWhatAFailedWriteLeft) {
     ASSERT_EQ(sim::LoadDeviceState(folder / "device.bin", state).status, sim::StateFileStatus::Loaded);
     for (int layer = 1; layer < kLayerCount; ++layer) {
         for (int slot = 0; slot < protocol::SLOTS_PER_LAYER; ++slot) {
-            std::fill_n(state.memory.begin() + protocol::SlotAddress(layer, slot), protocol::SLOT_SIZE, sim::ERASED_BYTE);
+            std::fill_n(state.memory.begin() + protocol::SlotAddress(layer, slot), protocol::SLOT_SIZE,
+                        sim::ERASED_BYTE);
             state.writtenLengths[slot][layer] = 0;
         }
     }

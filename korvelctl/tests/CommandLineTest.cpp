@@ -64,12 +64,9 @@ TEST(CommandLine, GivesFindsAFlagOnlyWhereItIsAnOption) {
         std::vector<std::string> args;
         bool gives;
     } cases[] = {
-        {{"--force"}, true},
-        {{"--bogus", "--force", "-o"}, true},
-        {{"-o", "--force"}, false},
-        {{"--edition=--force"}, false},
-        {{"--", "--force"}, false},
-        {{"a", "--edition", "ORL", "--force"}, true},
+        {{"--force"}, true},        {{"--bogus", "--force", "-o"}, true},
+        {{"-o", "--force"}, false}, {{"--edition=--force"}, false},
+        {{"--", "--force"}, false}, {{"a", "--edition", "ORL", "--force"}, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParsedArguments::Gives(c.args, kRules, "--force"), c.gives) << c.args[0];

@@ -52,7 +52,8 @@ TEST(KorvelctlNew, WritesAnImageThatChecksInItsEdition) {
         std::string edition;
         std::u16string_view name;
     };
-    const Case cases[] = {{"18", "default", u"  Rowan (USB)"}, {"28", "DUV", u"  Stork"}, {"19", "ORL", u" Heron (PS/2)"}};
+    const Case cases[] = {
+        {"18", "default", u"  Rowan (USB)"}, {"28", "DUV", u"  Stork"}, {"19", "ORL", u" Heron (PS/2)"}};
     for (const auto& c : cases) {
         TempFolder folder;
         const auto file = (folder / "new.qkbd").string();
@@ -269,7 +270,9 @@ TEST(KorvelctlMerge, ImportsEachPartIntoTheOutputOnly) {
     const auto msrFile = folder.Write("old.msr", oldMsr);
     const auto out = folder / "out.qkbd";
 
-    ASSERT_EQ(Korvelctl({"merge", basePath.string(), keyboardFile.string(), "--part", "keyboard", "-o", out.string()}).code, 0);
+    ASSERT_EQ(
+        Korvelctl({"merge", basePath.string(), keyboardFile.string(), "--part", "keyboard", "-o", out.string()}).code,
+        0);
     auto merged = Load(out);
     const KeyRecord& key = *merged->GetKeyRecord(0, 3);
     EXPECT_EQ(key.options, 0x23);
@@ -277,7 +280,8 @@ TEST(KorvelctlMerge, ImportsEachPartIntoTheOutputOnly) {
     EXPECT_EQ(merged->GetKeyRecord(0, 4)->options, 0);  // cleared before the import
     EXPECT_EQ(merged->GetKeylockRecord(0)->options, 1);
 
-    ASSERT_EQ(Korvelctl({"merge", basePath.string(), keylockFile.string(), "--part", "keylock", "-o", out.string()}).code, 0);
+    ASSERT_EQ(
+        Korvelctl({"merge", basePath.string(), keylockFile.string(), "--part", "keylock", "-o", out.string()}).code, 0);
     merged = Load(out);
     const KeyRecord& position = *merged->GetKeylockRecord(2, nullptr, 2);
     EXPECT_EQ(position.codes[0], CODE_KEYLOCK_POSITION);

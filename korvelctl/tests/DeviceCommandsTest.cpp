@@ -26,10 +26,10 @@
 namespace korvel::ctl {
 namespace {
 
-
 std::string Text(int messageId) {
     std::string text = ToUtf8(DefaultDeviceMessageText(messageId));
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.replace(at, 2, " ");
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.replace(at, 2, " ");
     return text;
 }
 
@@ -61,14 +61,15 @@ TEST_F(DeviceCommandsTest, WriteThenReadGivesTheImageBackAsTheDeviceKeepsIt) {
 
     const ReadResult log = ReadWholeFile(trace, 1 << 22);
     const std::string text(log.bytes.begin(), log.bytes.end());
-    EXPECT_TRUE(text.starts_with("> E4 70 11 00 00 00\n> E4 70 02 00 00 00\n> E4 A0 01 00 00 00\n> E4 80 FE A0 00 00\n"))
+    EXPECT_TRUE(
+        text.starts_with("> E4 70 11 00 00 00\n> E4 70 02 00 00 00\n> E4 A0 01 00 00 00\n> E4 80 FE A0 00 00\n"))
         << text.substr(0, 200);
     EXPECT_TRUE(text.ends_with("> E4 80 F4 00 00 00\n> E4 80 F3 00 00 00\n> E4 80 F4 00 00 00\n"));
 
     const std::string out = (folder / "read.qkbd").string();
     // Closing waits of the write (800 ms for layout 2), post-write and closing again.
-    EXPECT_EQ(clock.Sleeps(), (std::vector<Clock::Duration>{Clock::Duration(800), Clock::Duration(1500),
-                                                             Clock::Duration(800)}));
+    EXPECT_EQ(clock.Sleeps(),
+              (std::vector<Clock::Duration>{Clock::Duration(800), Clock::Duration(1500), Clock::Duration(800)}));
     const Outcome read = Korvelctl({"read", file, "--device", Device(), "-o", out});
     ASSERT_EQ(read.code, 0) << read.err;
     const DevConfigData expected = test::ExpectedReadBack(*written);
@@ -111,8 +112,8 @@ TEST_F(DeviceCommandsTest, TheDefaultDeviceHereIsTheSimulatedKeyboardAndSaysSo) 
     const std::string file = SaveImage(*image, "rowan.qkbd");
     const std::string state = (folder / "default.bin").string();
     const ScopedVariable deviceFile("QEMPMAN_DEVICE_FILE", state.c_str());
-    const std::string note =
-        "korvelctl: note: the keyboard is simulated, its state in " + state + " (there is no device library on this system)\n";
+    const std::string note = "korvelctl: note: the keyboard is simulated, its state in " + state +
+                             " (there is no device library on this system)\n";
     const Outcome write = Korvelctl({"write", file, "--verify"});
     EXPECT_EQ(write.code, 0) << write.err;
     EXPECT_EQ(write.err, note);
@@ -131,7 +132,9 @@ TEST_F(DeviceCommandsTest, TheDevicesTextIsEscapedOnEveryOutput) {
     auto image = test::NewImage(test::MODEL_ROWAN_USB);
     const std::string file = SaveImage(*image, "rowan.qkbd");
     const std::string readBack = (folder / "read.qkbd").string();
-    const ScopedVariable firmware("QEMPMAN_FIRMWARE", "QEMP=KBD\x1b]0;owned\x07 V2\x9b" "2J\x7f 112K");
+    const ScopedVariable firmware("QEMPMAN_FIRMWARE",
+                                  "QEMP=KBD\x1b]0;owned\x07 V2\x9b"
+                                  "2J\x7f 112K");
     const std::vector<std::vector<std::string>> commands = {
         {"write", file, "--device", Device()},
         {"read", file, "--device", Device(), "-o", readBack},
@@ -146,7 +149,8 @@ TEST_F(DeviceCommandsTest, TheDevicesTextIsEscapedOnEveryOutput) {
         // As text "\x1b", in JSON its backslash escaped once more.
         EXPECT_NE(outcome.out.find("x1b]0;OWNED\\"), std::string::npos) << outcome.out;
         for (const unsigned char c : outcome.out) {
-            EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F && c != 0xC2)) << "byte " << int(c) << " in " << outcome.out;
+            EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F && c != 0xC2))
+                << "byte " << int(c) << " in " << outcome.out;
         }
     }
 }
@@ -198,8 +202,11 @@ TEST_F(DeviceCommandsTest, WriteTheDeviceCouldNotKeepFails) {
          },
          "the folder does not exist", true},
         // QEMPMan.dll has a file helper of its own, out of this seam's reach.
-        {"full disk", [] { InjectWriteFailure({0, FileWriteError::DiskFull}); }, [] { StopInjectingWriteFailures(); },
-         "the disk is full", false},
+        {"full disk",
+         [] {
+             InjectWriteFailure({0, FileWriteError::DiskFull});
+         },
+         [] { StopInjectingWriteFailures(); }, "the disk is full", false},
 #endif
     };
     for (const Case& c : cases) {
@@ -268,8 +275,7 @@ TEST_F(DeviceCommandsTest, WriteWithVerifyFailsOnWhatTheDeviceLost) {
     const Outcome write = Korvelctl({"write", file, "--device", Device(), "--verify"});
     EXPECT_TRUE(losing.changed);
     EXPECT_EQ(write.code, 1);
-    EXPECT_NE(write.err.find("korvelctl: verify: key on layer 1, row 2, column 1 differs at byte 2"),
-              std::string::npos)
+    EXPECT_NE(write.err.find("korvelctl: verify: key on layer 1, row 2, column 1 differs at byte 2"), std::string::npos)
         << write.err;
     EXPECT_NE(write.err.find(Text(IDS_WRITE_ERROR)), std::string::npos);
     EXPECT_EQ(write.out.find("verified"), std::string::npos);
@@ -333,8 +339,7 @@ TEST_F(DeviceCommandsTest, OutputsThatCannotBeWrittenEndTheTransferBeforeItBegin
         args.insert(args.end(), {"--device", Device()});
         const Outcome outcome = Korvelctl(args);
         EXPECT_EQ(outcome.code, 2);
-        EXPECT_NE(outcome.err.find("cannot write " + c.args.back() + ": " + c.cause), std::string::npos)
-            << outcome.err;
+        EXPECT_NE(outcome.err.find("cannot write " + c.args.back() + ": " + c.cause), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.out, "") << "the device was opened";
         EXPECT_EQ(DeviceState(), device);
         EXPECT_FALSE(fs::exists(trace));
@@ -362,7 +367,8 @@ TEST_F(DeviceCommandsTest, OutputsThatAreTheCommandsOwnFilesAreRefused) {
         std::string cause;
     } cases[] = {
         {{"write", file, "--trace", state.string()}, "it is the simulated keyboard's own file"},
-        {{"write", file, "--trace", (folder / "sub" / ".." / "device.bin").string()}, "it is the simulated keyboard's own file"},
+        {{"write", file, "--trace", (folder / "sub" / ".." / "device.bin").string()},
+         "it is the simulated keyboard's own file"},
         {{"write", file, "--trace", (folder / "link.bin").string()}, "it is the simulated keyboard's own file"},
         {{"write", file, "--trace", (folder / "hard.bin").string()}, "it is the simulated keyboard's own file"},
         {{"write", file, "--trace", state.string() + ".lock"}, "it is the simulated keyboard's own file"},
@@ -417,8 +423,8 @@ TEST_F(DeviceCommandsTest, ExportFirmwarePatchesTheChosenParts) {
     const std::string sourcePath = folder.Write("fw.bin", source).string();
     const std::string target = (folder / "target.bin").string();
 
-    const Outcome exported =
-        Korvelctl({"export-firmware", file, "--source", sourcePath, "-o", target, "--parts", "msr", "--functions", "0x05"});
+    const Outcome exported = Korvelctl(
+        {"export-firmware", file, "--source", sourcePath, "-o", target, "--parts", "msr", "--functions", "0x05"});
     ASSERT_EQ(exported.code, 0) << exported.err;
     EXPECT_EQ(exported.out, Text(IDS_DUMP_SUCCEEDED) + "\n");
     const std::vector<std::uint8_t> bytes = ReadWholeFile(target, 1 << 20).bytes;
@@ -434,8 +440,10 @@ TEST_F(DeviceCommandsTest, ExportFirmwarePatchesTheChosenParts) {
     EXPECT_NE(refused.err.find(Text(IDS_DUMP_FAILED) + " (Binay Update, Error Code: 11)"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(target, 1 << 20).bytes, bytes);
 
-    EXPECT_EQ(Korvelctl({"export-firmware", file, "--source", sourcePath, "-o", target, "--functions", "0x10"}).code, 2);
-    const Outcome missing = Korvelctl({"export-firmware", file, "--source", (folder / "none.bin").string(), "-o", target});
+    EXPECT_EQ(Korvelctl({"export-firmware", file, "--source", sourcePath, "-o", target, "--functions", "0x10"}).code,
+              2);
+    const Outcome missing =
+        Korvelctl({"export-firmware", file, "--source", (folder / "none.bin").string(), "-o", target});
     EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("none.bin"), std::string::npos);
 }

@@ -67,7 +67,8 @@ TEST_F(JsonFailureTest, ApplyReportsEveryFailureAsOneObject) {
 #ifndef _WIN32
         {{"apply", till, "--json", "--device", "qempman"}, "open", "there is no device library on this system"},
 #endif
-        {{"apply", till, "--json", "--device", Device(), "--library", "x.dll"}, "open",
+        {{"apply", till, "--json", "--device", Device(), "--library", "x.dll"},
+         "open",
          "--library goes with --device qempman"},
         {{"apply", till, "--json", "--device", Device(), "--parts", "bogus"}, "usage", "unknown parts bogus"},
         {{"apply", till, "--json", "--device", Device(), "--parts", "keyboard,"}, "usage", "unknown parts keyboard,"},

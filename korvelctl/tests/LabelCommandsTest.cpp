@@ -160,8 +160,8 @@ TEST_F(LabelCommandsTest, NamesThatAreNotUtf8WorkAndAreShownEscaped) {
     std::filesystem::copy_file(folder / "till.qkbd", folder / "till\xe9.qkbd");
     folder.Write("till\xe9.qkbd.labels.json", std::vector<std::uint8_t>{'{'});
     const std::string till = Path("till\xe9.qkbd");
-    const std::string note =
-        "korvelctl: note: " + Path("till\\xe9.qkbd.labels.json") + ": not JSON; the configuration opens without labels\n";
+    const std::string note = "korvelctl: note: " + Path("till\\xe9.qkbd.labels.json") +
+                             ": not JSON; the configuration opens without labels\n";
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -171,7 +171,9 @@ TEST_F(LabelCommandsTest, NamesThatAreNotUtf8WorkAndAreShownEscaped) {
         {"export", {"export", till, "-o", Path("till\xe9.json")}, "till\xe9.json"},
         {"diff", {"diff", till, till}, nullptr},
         {"legends", {"legends", till, "-o", Path("till\xe9.svg")}, "till\xe9.svg"},
-        {"set", {"set", till, "--slot", "1", "--label", "VOID", "-o", Path("new\xe9.qkbd")}, "new\xe9.qkbd.labels.json"},
+        {"set",
+         {"set", till, "--slot", "1", "--label", "VOID", "-o", Path("new\xe9.qkbd")},
+         "new\xe9.qkbd.labels.json"},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.what);
@@ -186,7 +188,8 @@ TEST_F(LabelCommandsTest, NamesThatAreNotUtf8WorkAndAreShownEscaped) {
 
     const Outcome badExtension = Korvelctl({"legends", till, "-o", Path("till.sv\xe9")});
     EXPECT_EQ(badExtension.code, 2);
-    EXPECT_EQ(badExtension.err, "korvelctl: legends: the output file must end in .svg or .pdf: " + Path("till.sv\\xe9") + "\n");
+    EXPECT_EQ(badExtension.err,
+              "korvelctl: legends: the output file must end in .svg or .pdf: " + Path("till.sv\\xe9") + "\n");
     const Outcome export_ = Korvelctl({"export-firmware", till, "--source", Path("fw\xe9.bin"), "-o", Path("out.bin")});
     EXPECT_EQ(export_.code, 2) << export_.err;
     EXPECT_NE(export_.err.find(Path("fw\\xe9.bin")), std::string::npos) << export_.err;
@@ -207,7 +210,8 @@ TEST_F(LabelCommandsTest, ImportOnADiskThatFillsUpKeepsBothOldFiles) {
     EncodeKeyFunction(KeyFunction::Keys({5}), RecordKind::Key, *image->GetKeyRecord(0, 0));
     KeyLabels every;
     for (int layer = 0; layer < kLayerCount; ++layer) {
-        for (int slot = 0; slot < kSlotsPerLayer; ++slot) every.Set({RecordKind::Key, layer, slot}, "Label of some key");
+        for (int slot = 0; slot < kSlotsPerLayer; ++slot)
+            every.Set({RecordKind::Key, layer, slot}, "Label of some key");
     }
     const std::string text = ExportConfigText(image->Data(), every).text;
     folder.Write("every.json", std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

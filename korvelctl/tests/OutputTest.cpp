@@ -103,7 +103,7 @@ TEST_F(OutputTest, OutputThatCannotBeWrittenFailsTheCommandWithTheReason) {
 TEST_F(OutputTest, MessagesShowControlCharactersOfTheirInputEscaped) {
     const struct {
         const char* what;
-        std::string json;                // imported, when not empty
+        std::string json;               // imported, when not empty
         std::vector<std::string> args;  // else run
         std::string message;
     } cases[] = {

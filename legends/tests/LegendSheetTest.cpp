@@ -142,28 +142,13 @@ struct LayoutCase {
 TEST(LegendSheet, EachLayoutHasOneInsertPerKeyAtItsPlaceAndSize) {
     const LayoutCase cases[] = {
         // General: 7 rows, the table keeps 8 slots per column.
-        {9,
-         98,
-         297,
-         210,
-         [](int i) { return i / 7 * 8 + i % 7; },
-         [](int i) { return static_cast<double>(i / 7); },
+        {9, 98, 297, 210, [](int i) { return i / 7 * 8 + i % 7; }, [](int i) { return static_cast<double>(i / 7); },
          [](int i) { return i % 7; }},
         // General with ten rows: slot = button index.
-        {7,
-         40,
-         210,
-         297,
-         [](int i) { return i; },
-         [](int i) { return static_cast<double>(i / 10); },
+        {7, 40, 210, 297, [](int i) { return i; }, [](int i) { return static_cast<double>(i / 10); },
          [](int i) { return i % 10; }},
         // Bottom row on top.
-        {18,
-         112,
-         297,
-         210,
-         [](int i) { return i; },
-         [](int i) { return static_cast<double>(i / 8); },
+        {18, 112, 297, 210, [](int i) { return i; }, [](int i) { return static_cast<double>(i / 8); },
          [](int i) { return (i % 8 + 1) % 8; }},
         // Function-key strip: F1..F12 in groups of four, half a spacing between groups.
         {23, 12, 297, 210, [](int i) { return i; }, [](int i) { return i + i / 4 * 0.5; }, [](int) { return 0; }},
@@ -329,8 +314,8 @@ TEST(LegendSheet, TextsTooLongForAnInsertEndInAnEllipsisAndAreListedInFullBelowT
     const std::vector<std::uint8_t> longSequence(29, 70);  // 29 x "PrintScreen"
     SetKeys(*image, 0, 0, longSequence);
     SetKeys(*image, 0, 8, {4, 5});
-    ASSERT_EQ(EncodeKeyFunction(
-                  KeyFunction::Keys(longSequence), RecordKind::Keylock, *image->GetKeylockRecord(2, nullptr, 0)),
+    ASSERT_EQ(EncodeKeyFunction(KeyFunction::Keys(longSequence), RecordKind::Keylock,
+                                *image->GetKeylockRecord(2, nullptr, 0)),
               KeyFunctionError::None);
     Rendered rendered;
     ASSERT_NO_FATAL_FAILURE(Render(*image, Options(), rendered));
@@ -439,38 +424,19 @@ TEST(LegendSheet, RefusesWhatItCannotPrintWithAReason) {
         const char* message;
     };
     const Case cases[] = {
-        {"MSR only",
-         1,
-         [](CDevConfig&, LegendOptions&) {},
-         LegendStatus::NothingToPrint,
+        {"MSR only", 1, [](CDevConfig&, LegendOptions&) {}, LegendStatus::NothingToPrint,
          "the model has neither keys nor a keylock"},
-        {"no rows",
-         18,
-         [](CDevConfig& image, LegendOptions&) { image.Data().keyRows = 0; },
-         LegendStatus::InvalidKeyCount,
-         "Invalid key count definition error. (Buttons: 112, Rows: 0, Columns: 14)"},
-        {"layer 5",
-         18,
-         [](CDevConfig&, LegendOptions& options) { options.layers = {4}; },
-         LegendStatus::BadOptions,
+        {"no rows", 18, [](CDevConfig& image, LegendOptions&) { image.Data().keyRows = 0; },
+         LegendStatus::InvalidKeyCount, "Invalid key count definition error. (Buttons: 112, Rows: 0, Columns: 14)"},
+        {"layer 5", 18, [](CDevConfig&, LegendOptions& options) { options.layers = {4}; }, LegendStatus::BadOptions,
          "layers are 1 to 4"},
-        {"no layer",
-         18,
-         [](CDevConfig&, LegendOptions& options) { options.layers.clear(); },
-         LegendStatus::BadOptions,
+        {"no layer", 18, [](CDevConfig&, LegendOptions& options) { options.layers.clear(); }, LegendStatus::BadOptions,
          "no layer to print"},
-        {"pitch below the insert",
-         18,
-         [](CDevConfig&, LegendOptions& options) { options.pitchMm = 14.5; },
-         LegendStatus::BadOptions,
-         "the key pitch must be at least 1 mm more than the insert size and at most 120 mm"},
-        {"insert not a number",
-         18,
-         [](CDevConfig&, LegendOptions& options) { options.insertMm = 0.0 / 0.0; },
-         LegendStatus::BadOptions,
-         "the insert size must be 6 to 40 mm"},
-        {"large inserts on Letter",
-         18,
+        {"pitch below the insert", 18, [](CDevConfig&, LegendOptions& options) { options.pitchMm = 14.5; },
+         LegendStatus::BadOptions, "the key pitch must be at least 1 mm more than the insert size and at most 120 mm"},
+        {"insert not a number", 18, [](CDevConfig&, LegendOptions& options) { options.insertMm = 0.0 / 0.0; },
+         LegendStatus::BadOptions, "the insert size must be 6 to 40 mm"},
+        {"large inserts on Letter", 18,
          [](CDevConfig&, LegendOptions& options) {
              options.insertMm = 30;
              options.pitchMm = 31;
@@ -478,35 +444,27 @@ TEST(LegendSheet, RefusesWhatItCannotPrintWithAReason) {
          },
          LegendStatus::DoesNotFit,
          "the keys do not fit on the paper at this insert size; choose a smaller insert or larger paper"},
-        {"a receipt printer's paper",
-         18,
+        {"a receipt printer's paper", 18,
          [](CDevConfig&, LegendOptions& options) {
              options.paperWidthMm = 58;
              options.paperHeightMm = 200;
          },
          LegendStatus::DoesNotFit,
          "the keys do not fit on the paper at this insert size; choose a smaller insert or larger paper"},
-        {"printer paper with one side",
-         18,
-         [](CDevConfig&, LegendOptions& options) { options.paperWidthMm = 210; },
-         LegendStatus::BadOptions,
-         "the paper must be more than 0 and at most 2000 mm on each side"},
-        {"printer paper not a number",
-         18,
+        {"printer paper with one side", 18, [](CDevConfig&, LegendOptions& options) { options.paperWidthMm = 210; },
+         LegendStatus::BadOptions, "the paper must be more than 0 and at most 2000 mm on each side"},
+        {"printer paper not a number", 18,
          [](CDevConfig&, LegendOptions& options) {
              options.paperWidthMm = 0.0 / 0.0;
              options.paperHeightMm = 297;
          },
-         LegendStatus::BadOptions,
-         "the paper must be more than 0 and at most 2000 mm on each side"},
-        {"printer paper of a confused driver",
-         18,
+         LegendStatus::BadOptions, "the paper must be more than 0 and at most 2000 mm on each side"},
+        {"printer paper of a confused driver", 18,
          [](CDevConfig&, LegendOptions& options) {
              options.paperWidthMm = 210;
              options.paperHeightMm = 1e12;
          },
-         LegendStatus::BadOptions,
-         "the paper must be more than 0 and at most 2000 mm on each side"},
+         LegendStatus::BadOptions, "the paper must be more than 0 and at most 2000 mm on each side"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -69,12 +69,8 @@ TEST_F(DeviceStateFileTest, DamagedFilesAreRefusedWithAReason) {
     auto longer = good;
     longer.push_back(0);
     const Case cases[] = {
-        {"empty", {}},
-        {"truncated", truncated},
-        {"longer", longer},
-        {"mark", flipped(0)},
-        {"memory byte", flipped(100)},
-        {"checksum", flipped(good.size() - 1)},
+        {"empty", {}},        {"truncated", truncated},      {"longer", longer},
+        {"mark", flipped(0)}, {"memory byte", flipped(100)}, {"checksum", flipped(good.size() - 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

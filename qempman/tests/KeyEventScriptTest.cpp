@@ -8,8 +8,8 @@ namespace {
 TEST(KeyEventScriptTest, ReadsMakeBreakAndExtendedEvents) {
     std::vector<KeyEvent> events;
     ASSERT_TRUE(ParseKeyEvents(" 1E,-1e  E048 -e048 ", events));
-    EXPECT_EQ(events, (std::vector<KeyEvent>{{0x1E, false, false}, {0x1E, true, false}, {0x48, false, true},
-                                             {0x48, true, true}}));
+    EXPECT_EQ(events, (std::vector<KeyEvent>{
+                          {0x1E, false, false}, {0x1E, true, false}, {0x48, false, true}, {0x48, true, true}}));
     ASSERT_TRUE(ParseKeyEvents("", events));
     EXPECT_TRUE(events.empty());
 }

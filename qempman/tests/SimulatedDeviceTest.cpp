@@ -108,13 +108,13 @@ TEST_F(SimulatedDeviceTest, BadPacketsFailAndChangeNothing) {
         shortWrite,
         WritePacket(p::SlotAddress(0, 0) + 16, Bytes(17, 1)),  // crosses its 32-byte unit
         WritePacket(0xFFF0, Bytes(32, 1)),
-        {0xE4, 0x81, 0x01, 0xA0, 0x00, 0},                     // no data
+        {0xE4, 0x81, 0x01, 0xA0, 0x00, 0},  // no data
         {0xE4, 0x81, 0x01, 0xA0, 0x00, 33},
         Command(p::GROUP_MEMORY, p::MEMORY_READ, 0xFF, 0xF0, 17),  // beyond the memory
         Command(p::GROUP_MEMORY, p::MEMORY_READ, 0xA0, 0x00, 0),
         Command(p::GROUP_MEMORY, p::MEMORY_READ, 0xA0, 0x00, 129),
         Command(p::GROUP_MEMORY, p::MEMORY_USED_LENGTHS, 128),
-        Command(p::GROUP_MEMORY, p::MEMORY_ERASE, 0xA1),          // not a 512-byte unit
+        Command(p::GROUP_MEMORY, p::MEMORY_ERASE, 0xA1),  // not a 512-byte unit
         Command(p::GROUP_LANGUAGE, p::LANGUAGE_SET, 13),
         Command(p::GROUP_MSR, p::MSR_SELECT_ITEM, 7),
         Command(p::GROUP_SYSTEM, p::SYSTEM_READER_SETTINGS, 2, 1, 1),

@@ -41,8 +41,8 @@ protected:
     static int Exchange(DeviceLibrary& library, int type, const Bytes& packet, Bytes& answer, int capacity = 1024) {
         answer.assign(static_cast<std::size_t>(capacity), 0);
         int length = capacity;
-        const int result = library.WriteEx(type, packet.data(), static_cast<int>(packet.size()), answer.data(),
-                                           &length, 100);
+        const int result =
+            library.WriteEx(type, packet.data(), static_cast<int>(packet.size()), answer.data(), &length, 100);
         answer.resize(static_cast<std::size_t>(result == 0 ? length : 0));
         return result;
     }
@@ -75,7 +75,8 @@ TEST_F(SimulatedLibraryTest, PacketsNeedAnOpenSessionOfTheSameType) {
     Bytes answer;
     EXPECT_EQ(Exchange(library, DEVICE_TYPE_USB, Command(p::GROUP_SYSTEM, p::SYSTEM_IDENTIFY), answer), DR_NOT_READY);
     ASSERT_EQ(library.Init(DEVICE_TYPE_USB, 0), DR_SUCCESS);
-    EXPECT_EQ(Exchange(library, DEVICE_TYPE_PS2, Command(p::GROUP_SYSTEM, p::SYSTEM_IDENTIFY), answer), DR_BAD_ARGUMENT);
+    EXPECT_EQ(Exchange(library, DEVICE_TYPE_PS2, Command(p::GROUP_SYSTEM, p::SYSTEM_IDENTIFY), answer),
+              DR_BAD_ARGUMENT);
     EXPECT_EQ(Exchange(library, DEVICE_TYPE_USB, Command(p::GROUP_SYSTEM, p::SYSTEM_IDENTIFY), answer), DR_SUCCESS);
     int length = 10;
     EXPECT_EQ(library.WriteEx(DEVICE_TYPE_USB, nullptr, 6, answer.data(), &length, 100), DR_BAD_ARGUMENT);
@@ -125,9 +126,11 @@ TEST_F(SimulatedLibraryTest, StateTravelsThroughTheFileBetweenSessions) {
     }
     auto reader = MakeLibrary();
     ASSERT_EQ(reader.Init(DEVICE_TYPE_USB, 0), DR_SUCCESS);
-    ASSERT_EQ(Exchange(reader, DEVICE_TYPE_USB, Command(p::GROUP_MEMORY, p::MEMORY_USED_LENGTHS, 2), answer), DR_SUCCESS);
+    ASSERT_EQ(Exchange(reader, DEVICE_TYPE_USB, Command(p::GROUP_MEMORY, p::MEMORY_USED_LENGTHS, 2), answer),
+              DR_SUCCESS);
     EXPECT_EQ(answer, (Bytes{2, 0, 0, 0}));
-    ASSERT_EQ(Exchange(reader, DEVICE_TYPE_USB, Command(p::GROUP_MEMORY, p::MEMORY_READ, 0xA0, 0x40, 5), answer), DR_SUCCESS);
+    ASSERT_EQ(Exchange(reader, DEVICE_TYPE_USB, Command(p::GROUP_MEMORY, p::MEMORY_READ, 0xA0, 0x40, 5), answer),
+              DR_SUCCESS);
     EXPECT_EQ(answer, (Bytes{1, 2, 3, 4, 0xFF}));
 }
 

@@ -26,8 +26,9 @@ TEST(SimulatorSettingsTest, DefaultsWithoutSettings) {
 }
 
 TEST(SimulatorSettingsTest, DeviceFileFollowsOverrideThenLocalApplicationData) {
-    EXPECT_EQ(SettingsFromEnvironment(Environment({{"QEMPMAN_DEVICE_FILE", "/x/d.bin"}, {"LOCALAPPDATA", "/l"}})).deviceFile,
-              std::filesystem::path("/x/d.bin"));
+    EXPECT_EQ(
+        SettingsFromEnvironment(Environment({{"QEMPMAN_DEVICE_FILE", "/x/d.bin"}, {"LOCALAPPDATA", "/l"}})).deviceFile,
+        std::filesystem::path("/x/d.bin"));
     EXPECT_EQ(SettingsFromEnvironment(Environment({{"LOCALAPPDATA", "/l"}, {"HOME", "/h"}})).deviceFile,
               std::filesystem::path("/l/QEMPMan/device.bin"));
     EXPECT_TRUE(SettingsFromEnvironment(Environment({})).deviceFile.empty());
@@ -49,9 +50,9 @@ TEST(SimulatorSettingsTest, ReadsEverySetting) {
 
 TEST(SimulatorSettingsTest, UnreadableValuesAreReported) {
     const std::pair<std::string, std::string> cases[] = {{"QEMPMAN_CONNECTED", "yes"},
-                                                          {"QEMPMAN_LATENCY_MS", "-1"},
-                                                          {"QEMPMAN_LATENCY_MS", "5ms"},
-                                                          {"QEMPMAN_FAULT_RATE", "1.5"}};
+                                                         {"QEMPMAN_LATENCY_MS", "-1"},
+                                                         {"QEMPMAN_LATENCY_MS", "5ms"},
+                                                         {"QEMPMAN_FAULT_RATE", "1.5"}};
     for (const auto& [name, value] : cases) {
         SCOPED_TRACE(name);
         const SimulatorSettings settings = SettingsFromEnvironment(Environment({{name, value}}));

@@ -14,8 +14,8 @@ extern "C" {
 
 int QEMPMAN_CALL QEMPMan_Init(int deviceType, int deviceCode);
 int QEMPMAN_CALL QEMPMan_Unload(int deviceType, int deviceCode);
-int QEMPMAN_CALL QEMPMan_WriteEx(int deviceType, const std::uint8_t* command, int commandLength,
-                                 std::uint8_t* answer, int* answerLength, int timeoutMs);
+int QEMPMAN_CALL QEMPMan_WriteEx(int deviceType, const std::uint8_t* command, int commandLength, std::uint8_t* answer,
+                                 int* answerLength, int timeoutMs);
 int QEMPMAN_CALL QEMPMan_Property_Set(int property, int value);
 int QEMPMAN_CALL QEMPMan_GetVersion(std::uint8_t* version);
 int QEMPMAN_CALL QEMPMan_Handler_Set_Keyboard(korvel::KeyEventHandler callback, int mode, void* window);

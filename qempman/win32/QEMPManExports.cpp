@@ -13,8 +13,7 @@ namespace {
 korvel::sim::SimulatedDeviceLibrary& Device() {
     // Built on first use; its destructor at unload saves an open session.
     static korvel::sim::SimulatedDeviceLibrary device(
-        [] { return korvel::sim::SettingsFromEnvironment(korvel::sim::WindowsEnvironment()); },
-        korvel::SystemClock());
+        [] { return korvel::sim::SettingsFromEnvironment(korvel::sim::WindowsEnvironment()); }, korvel::SystemClock());
     return device;
 }
 

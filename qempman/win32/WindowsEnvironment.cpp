@@ -16,7 +16,8 @@ std::optional<std::string> ReadVariable(const char* name) {
     const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), needed);
     if (length == 0 || length >= needed) return std::nullopt;
     value.resize(length);
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(length), nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(length), utf8.data(), bytes, nullptr, nullptr);
     return utf8;

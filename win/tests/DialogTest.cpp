@@ -134,8 +134,8 @@ INT_PTR CALLBACK ForeignDialogProc(HWND hwnd, UINT msg, WPARAM, LPARAM lp) {
 }
 
 TEST(Dialog, ADialogOfAnotherProcedureIsNoneOfOurs) {
-    HWND other = ::CreateDialogParamW(
-        ::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TEST_MODAL), nullptr, ForeignDialogProc, 0x1234);
+    HWND other = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TEST_MODAL), nullptr,
+                                      ForeignDialogProc, 0x1234);
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(::GetWindowLongPtrW(other, DWLP_USER), 0x1234);
     EXPECT_EQ(CDialogBase::FromHandle(other), nullptr);

@@ -9,7 +9,9 @@
 namespace korvel::testing {
 
 DcnClient::DcnClient(DcnClient&& other) noexcept
-    : socket_(std::exchange(other.socket_, INVALID_SOCKET)), pending_(std::move(other.pending_)), closed_(other.closed_) {}
+    : socket_(std::exchange(other.socket_, INVALID_SOCKET)),
+      pending_(std::move(other.pending_)),
+      closed_(other.closed_) {}
 
 DcnClient& DcnClient::operator=(DcnClient&& other) noexcept {
     if (this == &other) return *this;
@@ -34,8 +36,8 @@ bool DcnClient::Connect(const char* address, int receiveBuffer) {
     socket_ = socket(found->ai_family, SOCK_STREAM, IPPROTO_TCP);
     if (socket_ != INVALID_SOCKET && receiveBuffer > 0)
         setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer), sizeof receiveBuffer);
-    const bool connected = socket_ != INVALID_SOCKET &&
-                           connect(socket_, found->ai_addr, static_cast<int>(found->ai_addrlen)) == 0;
+    const bool connected =
+        socket_ != INVALID_SOCKET && connect(socket_, found->ai_addr, static_cast<int>(found->ai_addrlen)) == 0;
     freeaddrinfo(found);
     if (!connected) Close();
     return connected;

@@ -92,9 +92,9 @@ protected:
         // The port is the machine's: a server of another build tree must finish first.
         ASSERT_TRUE(PollUntil(kStartMs, PortIsFree)) << "port " << kDcnPort << " stays in use by another program";
         ASSERT_TRUE(server_.Start());
-        ASSERT_TRUE(server_.WaitUntilServing(kStartMs))
-            << "window " << (server_.Window() ? "found" : "not found") << ", exit code " << server_.ExitCode()
-            << ", log so far:\n" << Narrow(server_.LogText());
+        ASSERT_TRUE(server_.WaitUntilServing(kStartMs)) << "window " << (server_.Window() ? "found" : "not found")
+                                                        << ", exit code " << server_.ExitCode() << ", log so far:\n"
+                                                        << Narrow(server_.LogText());
     }
 
     // A client the server has accepted: its request has been answered.
@@ -157,8 +157,8 @@ TEST_F(QempcnServerTest, UnknownAndUnsupportedCommandsAreOnlyLogged) {
     ASSERT_TRUE(client.Send("[DCN_COMMAND::9@1]"));
     EXPECT_TRUE(server_.WaitForLogLine(L"Unknown DCN command has been received. (Command ID: 9, Param: 1)", kReplyMs));
     ASSERT_TRUE(client.Send("[DCN_COMMAND::5@1]"));
-    EXPECT_TRUE(server_.WaitForLogLine(
-        L"Unsupported by the server command received. (Command ID: 5, Param: 1)", kReplyMs));
+    EXPECT_TRUE(
+        server_.WaitForLogLine(L"Unsupported by the server command received. (Command ID: 5, Param: 1)", kReplyMs));
     EXPECT_TRUE(server_.WaitForLogLine(L"Command: 5", kReplyMs));
     ExpectOnlyAnswer(client);
 }

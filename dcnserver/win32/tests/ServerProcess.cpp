@@ -94,16 +94,8 @@ bool ServerProcess::Start() {
     startup.dwFlags = STARTF_USESTDHANDLES;
     const HANDLE job = ServerJob();
     if (!job) return false;
-    if (!CreateProcessW(path.c_str(),
-                        path.data(),
-                        nullptr,
-                        nullptr,
-                        FALSE,
-                        CREATE_SUSPENDED,
-                        nullptr,
-                        nullptr,
-                        &startup,
-                        &process_))
+    if (!CreateProcessW(path.c_str(), path.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                        &startup, &process_))
         return false;
     // Until it is in the job it stays suspended: a test killed just now leaves
     // a server that never ran, holding neither the port nor any output.

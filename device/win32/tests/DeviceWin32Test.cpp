@@ -32,8 +32,8 @@ std::vector<Received> received;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message >= UM_PROGRESS_POS && message <= UM_PROGRESS_TEXT) {
-        received.push_back({message, wparam, lparam,
-                            message == UM_PROGRESS_TEXT ? reinterpret_cast<const wchar_t*>(lparam) : L""});
+        received.push_back(
+            {message, wparam, lparam, message == UM_PROGRESS_TEXT ? reinterpret_cast<const wchar_t*>(lparam) : L""});
         return 0;
     }
     return DefWindowProcW(window, message, wparam, lparam);
@@ -202,7 +202,8 @@ TEST_F(Win32DeviceTest, WriteAndReadInSeparateProcessesMeetTheSameDevice) {
         ASSERT_EQ(read.bytes.size(), sizeof(expected));
         const auto* expectedBytes = reinterpret_cast<const std::uint8_t*>(&expected);
         const auto mismatch = std::mismatch(read.bytes.begin(), read.bytes.end(), expectedBytes);
-        EXPECT_EQ(mismatch.first, read.bytes.end()) << "first difference at offset " << (mismatch.first - read.bytes.begin());
+        EXPECT_EQ(mismatch.first, read.bytes.end())
+            << "first difference at offset " << (mismatch.first - read.bytes.begin());
     }
 }
 

@@ -12,8 +12,8 @@ namespace korvel::test {
 inline int PlaySimulatedKeyEvents(const char* script) {
     using PlayCall = int(QEMPMAN_CALL*)(const char* script);
     const HMODULE module = ::GetModuleHandleW(TheQEMPManLibrary().Binding().fileName.c_str());
-    const auto play = reinterpret_cast<PlayCall>(
-        reinterpret_cast<void*>(::GetProcAddress(module, "QEMPMan_Sim_PlayKeyEvents")));
+    const auto play =
+        reinterpret_cast<PlayCall>(reinterpret_cast<void*>(::GetProcAddress(module, "QEMPMan_Sim_PlayKeyEvents")));
     return play != nullptr ? play(script) : -1;
 }
 

@@ -70,8 +70,8 @@ double Seconds(Steady::duration duration) { return std::chrono::duration<double>
 
 struct DialogRun {
     double seconds = 0;
-    double longestStill = 0;     // between progress moves while the parts ran
-    double closingSeconds = 0;   // from the last move to the end (closing commands)
+    double longestStill = 0;    // between progress moves while the parts ran
+    double closingSeconds = 0;  // from the last move to the end (closing commands)
     size_t moves = 0;
     bool succeeded = false;
 };
@@ -109,7 +109,8 @@ double WriteThroughKorvelctl(const std::filesystem::path& file, const std::files
     std::ostringstream out;
     std::ostringstream err;
     const auto started = Steady::now();
-    const int exitCode = ctl::RunKorvelctl({"write", file.string(), "--device", "sim:" + device.string(), "--no-verify"}, out, err);
+    const int exitCode =
+        ctl::RunKorvelctl({"write", file.string(), "--device", "sim:" + device.string(), "--no-verify"}, out, err);
     const double seconds = Seconds(Steady::now() - started);
     if (exitCode != 0) std::printf("korvelctl write failed (%d): %s\n", exitCode, err.str().c_str());
     return seconds;
@@ -215,11 +216,12 @@ int main(int argc, char** argv) {
     }
     const double dialogMedian = Median(dialogTimes);
     const double ctlMedian = Median(ctlTimes);
-    std::printf("median wall time: dialog %.3f s, korvelctl write %.3f s, ratio %.3f (goal <= 1.10)\n",
-                dialogMedian, ctlMedian, dialogMedian / ctlMedian);
-    std::printf("progress: %zu moves per write, longest still while the parts ran %.0f ms (goal <= 100 ms),\n"
-                "          then %.0f ms of closing commands (their fixed device waits) without a move\n",
-                moves, longestStill * 1000, closing * 1000);
+    std::printf("median wall time: dialog %.3f s, korvelctl write %.3f s, ratio %.3f (goal <= 1.10)\n", dialogMedian,
+                ctlMedian, dialogMedian / ctlMedian);
+    std::printf(
+        "progress: %zu moves per write, longest still while the parts ran %.0f ms (goal <= 100 ms),\n"
+        "          then %.0f ms of closing commands (their fixed device waits) without a move\n",
+        moves, longestStill * 1000, closing * 1000);
     std::filesystem::remove_all(folder, error);
     return 0;
 }

@@ -32,13 +32,15 @@ using namespace korvel;
 using namespace korvel::editor;
 using SteadyClock = std::chrono::steady_clock;
 
-double Milliseconds(SteadyClock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+double Milliseconds(SteadyClock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
 
 void Report(const char* what, std::vector<double> times, double goal) {
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
-    std::printf("  %-44s median %7.2f ms, best %7.2f ms, worst %7.2f ms (goal %5.1f ms)\n", what, median,
-                times.front(), times.back(), goal);
+    std::printf("  %-44s median %7.2f ms, best %7.2f ms, worst %7.2f ms (goal %5.1f ms)\n", what, median, times.front(),
+                times.back(), goal);
 }
 
 // Every key of every layer holds a 29-code sequence: the longest labels.

@@ -86,16 +86,14 @@ int main(int argc, char** argv) {
         prepared = true;
         if (screen == "shop") {
             const ReadResult file = ReadWholeFile(argc > 2 ? argv[2] : "", std::uintmax_t{1} << 20);
-            const ConfigTextImport text =
-                ImportConfigText(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
-                                 catalogue);
+            const ConfigTextImport text = ImportConfigText(
+                std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()), catalogue);
             if (!text.ok || !window.CreateConfiguration(text.data, text.labels)) return;
         } else {
             if (!window.CreateConfiguration(kDemoModel)) return;
             FillSample(*window.Image(), language);
         }
-        window.Send(UM_RELOAD_CONFIG, 0,
-                    screen == "keylock" ? kKeylockTab : screen == "msr" ? kMsrTab : kKeyboardTab);
+        window.Send(UM_RELOAD_CONFIG, 0, screen == "keylock" ? kKeylockTab : screen == "msr" ? kMsrTab : kKeyboardTab);
         if (screen == "keydefine" || screen == "editor" || (screen == "shop" && argc > 3)) {
             int button = screen == "editor" ? kSequenceButton : kLayerShiftButton;
             if (screen == "shop") button = std::atoi(argv[3]);

@@ -94,7 +94,10 @@ RECT RoomOf(HWND parent) {
         if ((StyleOf(parent) & style) == 0 || !::GetScrollInfo(parent, bar, &info)) continue;
         // Shown from nPos: the content starts nPos before the client's origin.
         const LONG start = -info.nPos;
-        if (bar == SB_HORZ) room.left = start; else room.top = start;
+        if (bar == SB_HORZ)
+            room.left = start;
+        else
+            room.top = start;
         *high = std::max<LONG>(*high, start + info.nMax + 1);
     }
     return room;
@@ -103,8 +106,8 @@ RECT RoomOf(HWND parent) {
 // The size a text needs in `hwnd`'s font, wrapped at `width` when `wrap`.
 SIZE TextNeeds(HWND hwnd, const std::wstring& text, int width, bool wrap, bool prefix) {
     HDC dc = ::GetDC(hwnd);
-    const HGDIOBJ previous = ::SelectObject(dc, CWindow(hwnd).Font() != nullptr ? CWindow(hwnd).Font()
-                                                                              : ::GetStockObject(SYSTEM_FONT));
+    const HGDIOBJ previous =
+        ::SelectObject(dc, CWindow(hwnd).Font() != nullptr ? CWindow(hwnd).Font() : ::GetStockObject(SYSTEM_FONT));
     SIZE needs{};
     if (!wrap && text.find(L'\n') == std::wstring::npos) {
         ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &needs);
@@ -134,7 +137,8 @@ std::wstring TextFault(HWND hwnd) {
     bool prefix = true;
     if (name == L"Static") {
         const LONG_PTR type = style & SS_TYPEMASK;
-        if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE) {
+        if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_LEFTNOWORDWRAP &&
+            type != SS_SIMPLE) {
             return {};
         }
         // An ellipsis is the control's own answer to a long text.

@@ -141,9 +141,7 @@ TEST_F(FileCommands, RefusedFilesLeaveTheCurrentImageItsNameAndPagesAsTheyWere) 
         {"one byte long", folder_.Write("long.qkbd", longer), IDS_WRONG_FILE_CONTENTS, MB_ICONWARNING | MB_OK},
         {"unknown model", WriteRecord("unknown.qkbd", *unknown), IDS_WRONG_FILE_CONTENTS, MB_ICONWARNING | MB_OK},
         {"other model name", WriteRecord("name.qkbd", *otherName), IDS_WRONG_FILE_CONTENTS, MB_ICONWARNING | MB_OK},
-        {"other edition",
-         WriteRecord("duv.qkbd", otherEdition->Data()),
-         IDS_WRONG_FILE_CONTENTS,
+        {"other edition", WriteRecord("duv.qkbd", otherEdition->Data()), IDS_WRONG_FILE_CONTENTS,
          MB_ICONWARNING | MB_OK},
         {"missing file", folder_ / "missing.qkbd", IDS_CANNOT_OPEN_FILE, MB_ICONERROR | MB_OK},
         {"a folder", folder_ / "folder.qkbd", IDS_CANNOT_OPEN_FILE, MB_ICONERROR | MB_OK},
@@ -198,8 +196,8 @@ TEST_F(FileCommands, OldFashionedFileAsks247AndKeepsOrTakesTheCatalogueId) {
 TEST_F(FileCommands, ReadOnlyFileOpens) {
     const auto blank = std::make_unique<CDevConfig>(*Catalogue().FindById(2));
     const fs::path file = WriteRecord("read-only.qkbd", blank->Data());
-    fs::permissions(
-        file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     Open(file);
     EXPECT_TRUE(boxes_.Shown().empty()) << Shown(0);
     ASSERT_NE(Dialog().Image(), nullptr);
@@ -298,8 +296,8 @@ TEST_F(FileCommands, FailedSavesKeepThePreviousFileAndTheImageModified) {
     UseModel(2);
     const std::vector<std::uint8_t> old = {1, 2, 3};
     const fs::path readOnly = folder_.Write("read-only.qkbd", old);
-    fs::permissions(
-        readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     fs::create_directory(folder_ / "folder.qkbd");
     struct Case {
         const char* what;
@@ -435,15 +433,9 @@ TEST_F(FileCommands, RefusedOldFilesChangeNothing) {
     };
     const Case cases[] = {
         {"MSR header of neither kind", 1, OldFile(288, 1, 1), IDS_WRONG_FILE_CONTENTS, MB_ICONINFORMATION | MB_OK},
-        {"MSR file without three track blocks",
-         1,
-         OldFile(287, 0, 39),
-         IDS_WRONG_FILE_CONTENTS,
+        {"MSR file without three track blocks", 1, OldFile(287, 0, 39), IDS_WRONG_FILE_CONTENTS,
          MB_ICONINFORMATION | MB_OK},
-        {"larger than 2 MiB",
-         0,
-         OldFile(kMaxOldFileSize - kOldFileHeaderSize + 1),
-         IDS_SOURCE_TOO_BIG,
+        {"larger than 2 MiB", 0, OldFile(kMaxOldFileSize - kOldFileHeaderSize + 1), IDS_SOURCE_TOO_BIG,
          MB_ICONERROR | MB_OK},
     };
     UseModel(kFullModel);

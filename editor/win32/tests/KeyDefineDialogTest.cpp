@@ -153,10 +153,10 @@ TEST(KeyDefineDialog, EveryFunctionTypeRoundTripsByteForByte) {
         Buffer buffer = c.record;
         CDlgKeyDefine dialog(nullptr, c.kind, 1, 1, buffer.data(), 32, 0, -1, kAllTypes);
         ASSERT_EQ(RunDialog(dialog,
-                      [&](CDlgKeyDefine& d) {
-                          EXPECT_TRUE(IsChecked(d, c.radio)) << "radio " << c.radio;
-                          return IDOK;
-                      }),
+                            [&](CDlgKeyDefine& d) {
+                                EXPECT_TRUE(IsChecked(d, c.radio)) << "radio " << c.radio;
+                                return IDOK;
+                            }),
                   IDOK);
         EXPECT_EQ(buffer, c.record) << "kind " << c.kind << " first code " << int{c.record[2]};
     }
@@ -278,7 +278,8 @@ TEST(KeyDefineDialog, MsrBlocksOfferOnlyVirtualInput) {
         EXPECT_FALSE(CWindow(d.Item(IDC_TYPE_LAYER)).IsVisible());
         EXPECT_FALSE(CWindow(d.Item(IDC_TYPE_OPOS_KEY)).IsVisible());
         EXPECT_FALSE(CWindow(d.Editor().Item(IDC_PROTECT)).IsVisible());
-        EXPECT_EQ(CWindow(d.Editor().Item(IDC_SEQUENCE_GROUP)).Text(), L"Virtual Input List for [ MSR Track1, Suffix ]");
+        EXPECT_EQ(CWindow(d.Editor().Item(IDC_SEQUENCE_GROUP)).Text(),
+                  L"Virtual Input List for [ MSR Track1, Suffix ]");
         EXPECT_EQ(d.Editor().Codes(), std::vector<std::uint8_t>{210});
         return IDCANCEL;
     });
@@ -298,11 +299,11 @@ TEST(KeyDefineDialog, TypeMaskDisablesTypes) {
 TEST(KeyDefineDialog, NoBufferOpensAsSequenceAndWritesNothing) {
     CDlgKeyDefine dialog(nullptr, kKeyKind, 1, 1, nullptr, 32, 3, -1, kAllTypes);
     EXPECT_EQ(RunDialog(dialog,
-                  [&](CDlgKeyDefine& d) {
-                      EXPECT_TRUE(IsChecked(d, IDC_TYPE_VIRTUAL_INPUT));
-                      ChooseType(d, IDC_TYPE_LAYER);
-                      return IDOK;
-                  }),
+                        [&](CDlgKeyDefine& d) {
+                            EXPECT_TRUE(IsChecked(d, IDC_TYPE_VIRTUAL_INPUT));
+                            ChooseType(d, IDC_TYPE_LAYER);
+                            return IDOK;
+                        }),
               IDOK);
 }
 
@@ -398,7 +399,8 @@ TEST(VirtualInputEditor, DeleteRemovesTheSelectedEntryAndTheTabOrderEndsWithOkAn
 
     RunDialog(dialog, [](CDlgKeyDefine& d) {
         std::vector<HWND> order;
-        for (HWND child = ::GetWindow(d.Handle(), GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        for (HWND child = ::GetWindow(d.Handle(), GW_CHILD); child != nullptr;
+             child = ::GetWindow(child, GW_HWNDNEXT)) {
             order.push_back(child);
         }
         const auto at = [&](HWND window) { return std::find(order.begin(), order.end(), window) - order.begin(); };
@@ -443,15 +445,15 @@ TEST(VirtualInputEditor, MarkerFirstSequenceIsRefusedAndStaysInTheEditor) {
     ScriptedMessageBoxes boxes;
     CDlgKeyDefine dialog(nullptr, kKeyKind, 1, 1, buffer.data(), 32, 0, -1, kAllTypes);
     EXPECT_EQ(RunDialog(dialog,
-                  [&](CDlgKeyDefine& d) {
-                      SelectRow(d.Editor(), 0);
-                      Command(d.Editor(), IDC_DELETE_ITEM);
-                      CButton(d.Item(IDOK)).Click();
-                      PumpMessages();
-                      EXPECT_TRUE(d.IsModalRunning());
-                      EXPECT_EQ(d.Editor().Codes(), (std::vector<std::uint8_t>{CODE_OPOS_KEY, 5}));
-                      return IDCANCEL;
-                  }),
+                        [&](CDlgKeyDefine& d) {
+                            SelectRow(d.Editor(), 0);
+                            Command(d.Editor(), IDC_DELETE_ITEM);
+                            CButton(d.Item(IDOK)).Click();
+                            PumpMessages();
+                            EXPECT_TRUE(d.IsModalRunning());
+                            EXPECT_EQ(d.Editor().Codes(), (std::vector<std::uint8_t>{CODE_OPOS_KEY, 5}));
+                            return IDCANCEL;
+                        }),
               IDCANCEL);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_NE(boxes.Shown()[0].text.find(L"cannot begin"), std::wstring::npos);
@@ -483,7 +485,8 @@ TEST(VirtualInputEditor, LanguageChoiceRelabelsRowsAndIsReported) {
         Command(d.Editor(), IDC_LANGUAGE_COMBO, CBN_SELCHANGE);
         const int language = static_cast<int>(languages.GetItemData(3));
         EXPECT_EQ(d.Editor().KeyNameLanguage(), language);
-        EXPECT_EQ(ListViewText(d.Editor(), 0, 1), std::wstring(KeyName(4, language).begin(), KeyName(4, language).end()));
+        EXPECT_EQ(ListViewText(d.Editor(), 0, 1),
+                  std::wstring(KeyName(4, language).begin(), KeyName(4, language).end()));
         return IDOK;
     });
     EXPECT_EQ(dialog.KeyboardLanguage(), 3);

@@ -88,10 +88,8 @@ TEST_F(KeyGridTest, TheWindowCoversTheKeysAndAClickReportsTheKeyItBeganAndEndedO
         POINT up;
         std::vector<int> clicks;
     } cases[] = {
-        {Middle(5), Middle(5), {5}},
-        {Middle(2), Middle(7), {}},  // let go over another key
-        {caption, caption, {}},
-        {between, between, {}},
+        {Middle(5), Middle(5), {5}}, {Middle(2), Middle(7), {}},  // let go over another key
+        {caption, caption, {}},      {between, between, {}},
         {Middle(7), {500, 500}, {}},  // let go outside the grid
     };
     for (const auto& c : cases) {
@@ -116,7 +114,8 @@ TEST_F(KeyGridTest, AKeyShowsItsStateAndCaptionAndThenLooksAsBefore) {
         std::function<void()> apply;
         std::function<void()> undo;
     } cases[] = {
-        {"pressed", [&] { Mouse(WM_LBUTTONDOWN, Middle(5)); }, [&] {
+        {"pressed", [&] { Mouse(WM_LBUTTONDOWN, Middle(5)); },
+         [&] {
              Mouse(WM_MOUSEMOVE, outside);
              Mouse(WM_LBUTTONUP, outside);
          }},

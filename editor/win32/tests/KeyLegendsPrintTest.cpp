@@ -150,8 +150,7 @@ TEST_F(PrintKeyLegends, CancelPrintsNothingAndAFailureSaysWhatFailed) {
              answer.error = 0x1008;  // PDERR_NODEFAULTPRN
          },
          L"PrintDlgEx"},
-        {"a thousand copies",
-         [](win::PrintDialogAnswer& answer) { answer.copies = 1000; },
+        {"a thousand copies", [](win::PrintDialogAnswer& answer) { answer.copies = 1000; },
          L"the number of copies must be 1 to 999"},
         {"pages the sheet does not have",
          [](win::PrintDialogAnswer& answer) {
@@ -160,16 +159,13 @@ TEST_F(PrintKeyLegends, CancelPrintsNothingAndAFailureSaysWhatFailed) {
          },
          L"the chosen pages are not on the sheet of 8 pages"},
         {"a device that is no printer",
-         [](win::PrintDialogAnswer& answer) { answer.dc.reset(::CreateCompatibleDC(nullptr)); },
-         L"GetDeviceCaps"},
+         [](win::PrintDialogAnswer& answer) { answer.dc.reset(::CreateCompatibleDC(nullptr)); }, L"GetDeviceCaps"},
         // The sheet is landscape, the printer's default portrait: turning
         // the paper needs the printer's settings.
-        {"no settings to turn the paper with",
-         [](win::PrintDialogAnswer& answer) { answer.devMode.clear(); },
+        {"no settings to turn the paper with", [](win::PrintDialogAnswer& answer) { answer.devMode.clear(); },
          L"DMORIENT_LANDSCAPE"},
         {"a file the spooler cannot write",
-         [](win::PrintDialogAnswer& answer) { answer.output = L"Z:\\no such folder\\sheet.ps"; },
-         L"Doc"},
+         [](win::PrintDialogAnswer& answer) { answer.output = L"Z:\\no such folder\\sheet.ps"; }, L"Doc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,8 +257,8 @@ TEST_F(PrintKeyLegends, PreviewKeepsToTheWorkAreaWithEveryControlInside) {
         };
         check("shown");
         const RECT window = dialog.WindowRect();
-        dialog.Move(
-            window.left, window.top, (window.right - window.left) * 3 / 4, (window.bottom - window.top) * 3 / 4);
+        dialog.Move(window.left, window.top, (window.right - window.left) * 3 / 4,
+                    (window.bottom - window.top) * 3 / 4);
         check("made smaller");
         dialog.EndDialog(IDCANCEL);
     });

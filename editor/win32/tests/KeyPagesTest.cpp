@@ -28,6 +28,8 @@
 namespace korvel::editor {
 namespace {
 
+using testing::ChooseListItem;
+using testing::DefineKey;
 using win::CButton;
 using win::CComboBox;
 using win::CDialogBase;
@@ -35,8 +37,6 @@ using win::CWindow;
 using win::testing::PumpMessages;
 using win::testing::ScopedModalRunHook;
 using win::testing::ScriptedMessageBoxes;
-using testing::ChooseListItem;
-using testing::DefineKey;
 
 HICON VolumeIcon(UINT id) {
     return static_cast<HICON>(
@@ -69,7 +69,8 @@ protected:
         ScopedModalRunHook hook([index](CDialogBase& select) {
             CComboBox combo(select.Item(IDC_MODEL_COMBO));
             combo.SetCurSel(index);
-            select.Send(WM_COMMAND, MAKEWPARAM(IDC_MODEL_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.Handle()));
+            select.Send(WM_COMMAND, MAKEWPARAM(IDC_MODEL_COMBO, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(combo.Handle()));
             CButton(select.Item(IDC_SELECT_MODEL_OK)).Click();
         });
         CButton(window_->Item(IDC_SELECT_MODEL)).Click();
@@ -149,7 +150,7 @@ TEST_F(KeyPages, GridOf112KeysDrawsTheBottomRowOnTop) {
 TEST_F(KeyPages, ArrowKeysMoveOverTheKeysAsDrawnAndTheGridIsOneTabStop) {
     const struct {
         int modelId;
-        int first;  // the key drawn top left
+        int first;                                    // the key drawn top left
         std::vector<std::pair<WPARAM, int>> presses;  // key, index of the key focused after it
     } walks[] = {
         // clang-format off
@@ -257,9 +258,8 @@ TEST_F(KeyPages, AKeySaysItsPlaceAndWhatItDoesToAScreenReader) {
         const wchar_t* name;
     } places[] = {
         {17, 0, L"Layer 1, row 2, column 1"},  // 112 keys, the bottom row drawn on top
-        {17, 7, L"Layer 1, row 1, column 1"},
-        {17, 111, L"Layer 1, row 1, column 14"},
-        {9, 8, L"Layer 1, row 2, column 2"},   // 98 keys in 7 rows
+        {17, 7, L"Layer 1, row 1, column 1"},  {17, 111, L"Layer 1, row 1, column 14"},
+        {9, 8, L"Layer 1, row 2, column 2"},  // 98 keys in 7 rows
         {9, 97, L"Layer 1, row 7, column 14"},
     };
     for (const auto& c : places) {

@@ -34,8 +34,7 @@ inline std::vector<std::uint8_t> RecordBytes(const DevConfigData& record) {
 
 // An old version format file: its header with bytes 16 and 17 given, then
 // `dataBytes` of a pattern.
-inline std::vector<std::uint8_t> OldFile(std::size_t dataBytes, std::uint8_t header16 = 0,
-                                         std::uint8_t header17 = 0) {
+inline std::vector<std::uint8_t> OldFile(std::size_t dataBytes, std::uint8_t header16 = 0, std::uint8_t header17 = 0) {
     std::vector<std::uint8_t> bytes(kOldFileHeaderSize + dataBytes);
     for (std::size_t i = kOldFileHeaderSize; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 % 91);
     bytes[16] = header16;

@@ -764,9 +764,8 @@ TEST_F(TransferDialog, VerifyAfterWritingIsRememberedForTheSession) {
         CButton(dialog.Item(IDC_VERIFY_AFTER_WRITE)).Click();
     });
     EXPECT_FALSE(CDlgDeviceIO::VerifyAfterWriting());
-    Run(MODEL_ROWAN_USB, false, 1, [](CDlgDeviceIO& dialog) {
-        EXPECT_FALSE(CButton(dialog.Item(IDC_VERIFY_AFTER_WRITE)).IsChecked());
-    });
+    Run(MODEL_ROWAN_USB, false, 1,
+        [](CDlgDeviceIO& dialog) { EXPECT_FALSE(CButton(dialog.Item(IDC_VERIFY_AFTER_WRITE)).IsChecked()); });
 }
 
 // ---- Device library binding ------------------------------------------------------------------
@@ -786,9 +785,9 @@ TEST(DeviceLibraryBinding, AMissingLibraryOrCallIsExplainedByName) {
     const std::wstring& missingText = boxes.Shown()[0].text;
     EXPECT_TRUE(Contains(missingText, L"QEMPManMissing.dll could not be loaded")) << missingText;
     // Where the maker's library belongs, which kind, and how to do without one.
-    for (const wchar_t* part : {L"keyboard maker's library", L"Windows system folder", L"Korvel's folder (",
-                                sizeof(void*) == 8 ? L"the 64-bit library" : L"the 32-bit library",
-                                L"\"Korvel (simulated keyboard)\""}) {
+    for (const wchar_t* part :
+         {L"keyboard maker's library", L"Windows system folder", L"Korvel's folder (",
+          sizeof(void*) == 8 ? L"the 64-bit library" : L"the 32-bit library", L"\"Korvel (simulated keyboard)\""}) {
         EXPECT_TRUE(Contains(missingText, part)) << part << L" in " << missingText;
     }
     // The file found is named by its path.

@@ -93,8 +93,8 @@ protected:
         ScopedModalRunHook hook([index](CDialogBase& select) {
             CComboBox combo(select.Item(IDC_MODEL_COMBO));
             combo.SetCurSel(index);
-            select.Send(
-                WM_COMMAND, MAKEWPARAM(IDC_MODEL_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.Handle()));
+            select.Send(WM_COMMAND, MAKEWPARAM(IDC_MODEL_COMBO, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(combo.Handle()));
             CButton(select.Item(IDC_SELECT_MODEL_OK)).Click();
         });
         CButton(Dialog().Item(IDC_SELECT_MODEL)).Click();
@@ -173,9 +173,8 @@ TEST_F(MainWindow, EachKindOfModelGetsItsTabsInOrder) {
         }
         EXPECT_TRUE(Tab().IsVisible());
         EXPECT_TRUE(Log().IsVisible());
-        EXPECT_EQ(
-            Control(IDC_SELECT_MODEL).Text(),
-            std::wstring(catalogue_.FindById(c.modelId)->name.begin(), catalogue_.FindById(c.modelId)->name.end()));
+        EXPECT_EQ(Control(IDC_SELECT_MODEL).Text(), std::wstring(catalogue_.FindById(c.modelId)->name.begin(),
+                                                                 catalogue_.FindById(c.modelId)->name.end()));
         for (int id : {IDC_NEW, IDC_OPEN, IDC_SAVE, IDC_MERGE, IDC_READ, IDC_WRITE, IDC_INFO}) {
             EXPECT_TRUE(Control(id).IsEnabled()) << id;
         }
@@ -206,8 +205,8 @@ TEST_F(MainWindow, ReloadSelectsTheGivenPageAndIgnoresIndicesOutsideTheTable) {
     Reload(2);
     EXPECT_EQ(Dialog().CurrentPageKind(), PageKind::Keylock);
     const auto icon = [](int id) {
-        return ::LoadImageW(
-            win::ProgramModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR | LR_SHARED);
+        return ::LoadImageW(win::ProgramModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, 32, 32,
+                            LR_DEFAULTCOLOR | LR_SHARED);
     };
     EXPECT_EQ(CButton(Dialog().Item(IDC_READ)).Icon(), icon(IDI_READ_KEYLOCK));
     EXPECT_EQ(CButton(Dialog().Item(IDC_WRITE)).Icon(), icon(IDI_WRITE_KEYLOCK));
@@ -312,8 +311,8 @@ TEST_F(MainWindow, ModelThatCannotBeCreatedShows207AndLeavesNoImage) {
     // An entry whose model id the catalogue does not know.
     ModelCombo().SetItemData(1, 99);
     ModelCombo().SetCurSel(1);
-    Dialog().Send(
-        WM_COMMAND, MAKEWPARAM(IDC_MODEL_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(ModelCombo().Handle()));
+    Dialog().Send(WM_COMMAND, MAKEWPARAM(IDC_MODEL_COMBO, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(ModelCombo().Handle()));
     PumpMessages();
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].text, Text(IDS_DEVICE_OBJECT_FAILURE) + L"\r\nDevice Object creation failure.");
@@ -594,8 +593,8 @@ TEST_F(MainWindow, AboutBoxShowsProgramAndLibraryVersions) {
 
 TEST_F(MainWindow, KeysAreSwallowedDuringATransferAndUntilTheQuietPeriodEnds) {
     // A window of this thread that shows every key it gets.
-    HWND edit = ::CreateWindowExW(
-        0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 30, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 30, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(edit, nullptr);
     ::SetForegroundWindow(edit);
     ::SetFocus(edit);

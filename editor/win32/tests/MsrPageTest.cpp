@@ -245,7 +245,8 @@ TEST_F(MsrPage, DisabledPrefixAndSuffixButtonsLookDisabled) {
     ASSERT_FALSE(disabled.empty());
     EXPECT_NE(enabled, disabled);
     // Most of it is the face colour of the page around it.
-    const auto face = static_cast<std::size_t>(std::count(disabled.begin(), disabled.end(), ::GetSysColor(COLOR_BTNFACE)));
+    const auto face =
+        static_cast<std::size_t>(std::count(disabled.begin(), disabled.end(), ::GetSysColor(COLOR_BTNFACE)));
     EXPECT_GT(face, disabled.size() / 2);
     EXPECT_EQ(DrawnButton(Page(), IDC_TRACK2_SUFFIX), disabled);
 }
@@ -470,8 +471,7 @@ void EditWithKeyDialog(CDlgTabMSR& page, int buttonId, const std::function<int(C
 
 void AppendSpecialKey(CDlgKeyDefine& dialog, int row) {
     win::CListBox(dialog.Editor().Item(IDC_SPECIAL_KEYS)).SetCurSel(row);
-    dialog.Editor().Send(WM_COMMAND,
-                         MAKEWPARAM(IDC_APPEND_KEY, BN_CLICKED),
+    dialog.Editor().Send(WM_COMMAND, MAKEWPARAM(IDC_APPEND_KEY, BN_CLICKED),
                          reinterpret_cast<LPARAM>(dialog.Editor().Item(IDC_APPEND_KEY)));
 }
 
@@ -510,8 +510,8 @@ TEST_F(MsrPage, Layout2PrefixAndSuffixAreEditedInTheKeyDefinitionDialog) {
     EditWithKeyDialog(Page(), IDC_TRACK2_SUFFIX, [](CDlgKeyDefine& dialog) {
         win::CComboBox languages(dialog.Editor().Item(IDC_LANGUAGE_COMBO));
         languages.SetCurSel(3);
-        dialog.Editor().Send(
-            WM_COMMAND, MAKEWPARAM(IDC_LANGUAGE_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(languages.Handle()));
+        dialog.Editor().Send(WM_COMMAND, MAKEWPARAM(IDC_LANGUAGE_COMBO, CBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(languages.Handle()));
         AppendSpecialKey(dialog, 1);
         return IDOK;
     });

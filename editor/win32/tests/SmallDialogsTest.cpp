@@ -267,8 +267,7 @@ struct SelectionSeen {
 };
 
 SelectionSeen ReadSelection(const CDlgSelectModel& d) {
-    return {CComboBox(d.Item(IDC_MODEL_COMBO)).GetCurSel(),
-            d.PictureFrame().CurrentIndex(),
+    return {CComboBox(d.Item(IDC_MODEL_COMBO)).GetCurSel(), d.PictureFrame().CurrentIndex(),
             d.PictureFrame().HasCurrentPicture()};
 }
 
@@ -395,10 +394,9 @@ ModelInfo ModelWithPicture(int id, std::u16string_view name, int pictureId) {
 // A model whose picture does not load still lists, shows no picture, and the
 // models after it keep their own pictures.
 TEST(SelectModel, MissingPicturesAddNothingAndKeepTheOthersInPlace) {
-    const std::vector<ModelInfo> models = {ModelWithPicture(1, u"  First", IDP_PICTURE_ALDER),
-                                           ModelWithPicture(2, u"  Missing", IDP_TEST_MISSING),
-                                           ModelWithPicture(3, u"  Broken", IDP_TEST_NOT_A_PICTURE),
-                                           ModelWithPicture(4, u"  Last", IDP_PICTURE_OLIVE)};
+    const std::vector<ModelInfo> models = {
+        ModelWithPicture(1, u"  First", IDP_PICTURE_ALDER), ModelWithPicture(2, u"  Missing", IDP_TEST_MISSING),
+        ModelWithPicture(3, u"  Broken", IDP_TEST_NOT_A_PICTURE), ModelWithPicture(4, u"  Last", IDP_PICTURE_OLIVE)};
     CDlgSelectModel dialog(models);
     int listed = 0;
     SelectionSeen onLast, onMissing;
@@ -477,11 +475,11 @@ TEST_F(ImageFramePainting, APictureFillsItsFrameCentredWithTheBackdropOnlyUnderI
     frame.SetCurrentIndex(0);
     const BackgroundSnapshot snapshot(control);
     EXPECT_TRUE(snapshot.Erased());
-    EXPECT_EQ(snapshot.At(44, 4), 0xC81E1Eu);                 // opaque picture pixel (0, 0), eight times as large
-    EXPECT_EQ(snapshot.At(40 + 8 * 30 + 4, 4), 0xE6E6E6u);   // transparent pixel (30, 0) over the backdrop
+    EXPECT_EQ(snapshot.At(44, 4), 0xC81E1Eu);               // opaque picture pixel (0, 0), eight times as large
+    EXPECT_EQ(snapshot.At(40 + 8 * 30 + 4, 4), 0xE6E6E6u);  // transparent pixel (30, 0) over the backdrop
     EXPECT_EQ(snapshot.At(40 + 8 * 39 + 4, 8 * 29 + 4), 0xE6E6E6u);  // its last pixel: the picture is 320 x 240
-    EXPECT_EQ(snapshot.At(20, 100), Rgb(kParentBackground));  // left of the picture
-    EXPECT_EQ(snapshot.At(380, 100), Rgb(kParentBackground)); // right of it
+    EXPECT_EQ(snapshot.At(20, 100), Rgb(kParentBackground));         // left of the picture
+    EXPECT_EQ(snapshot.At(380, 100), Rgb(kParentBackground));        // right of it
 }
 
 TEST_F(ImageFramePainting, IndexOutsideTheListShowsOnlyTheBackground) {

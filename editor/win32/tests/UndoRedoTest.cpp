@@ -172,7 +172,7 @@ TEST_F(UndoRedo, EveryKindOfEditGoesBackAndComesAgainByteForByte) {
              win::CComboBox level(Dialog().MsrPage().Item(IDC_MSR_SOUND_LEVEL));
              level.SetCurSel(0);
              Dialog().MsrPage().Send(WM_COMMAND, MAKEWPARAM(IDC_MSR_SOUND_LEVEL, CBN_SELCHANGE),
-                                       reinterpret_cast<LPARAM>(level.Handle()));
+                                     reinterpret_cast<LPARAM>(level.Handle()));
              ASSERT_TRUE(Dialog().StorePagesIntoImage());
          }},
         {"keylock notify option applied", kKeylockTab,
@@ -191,8 +191,7 @@ TEST_F(UndoRedo, EveryKindOfEditGoesBackAndComesAgainByteForByte) {
              ShowLayer(3);
              Keyboard().PasteKey(7);
          }},
-        {"clear from the key's menu", kKeyboardTab,
-         [this] { MenuCommand(Keyboard(), 0, IDM_KEY_CLEAR); }},
+        {"clear from the key's menu", kKeyboardTab, [this] { MenuCommand(Keyboard(), 0, IDM_KEY_CLEAR); }},
         {"copy layer", kKeyboardTab,
          [this] {
              boxes_.Answer(IDYES);  // layer 2 has a function
@@ -374,8 +373,7 @@ TEST_F(UndoRedo, KeysPasteAcrossLayersAndPagesAsTheirBytesAndAsText) {
     Keyboard().FocusKey(20);
     EXPECT_TRUE(PressWithControl(Keyboard().KeyGrid().Handle(), 'V'));
     const int slot = KeyTableIndex(GridModelOf(Image()), 20);
-    EXPECT_EQ(std::memcmp(&Image().Data().keys[3][slot].record, &Image().Data().keys[0][0].record,
-                          sizeof(KeyRecord)),
+    EXPECT_EQ(std::memcmp(&Image().Data().keys[3][slot].record, &Image().Data().keys[0][0].record, sizeof(KeyRecord)),
               0);
     EXPECT_EQ(Label(Keyboard(), 20), copiedLabel);
 
@@ -421,9 +419,7 @@ TEST_F(UndoRedo, LabelsGoWithPasteCopyLayerClearAndUndo) {
     const KeyGridModel model = GridModelOf(Image());
     const int slot7 = KeyTableIndex(model, 7);
     const int slot20 = KeyTableIndex(model, 20);
-    const auto labelAt = [this](int layer, int slot) {
-        return Dialog().Labels().Get({RecordKind::Key, layer, slot});
-    };
+    const auto labelAt = [this](int layer, int slot) { return Dialog().Labels().Get({RecordKind::Key, layer, slot}); };
     const std::vector<std::uint8_t> start = Bytes();
 
     const ClipboardKey total{Image().Data().keys[0][slot7].record, RecordKind::Key, "SUB\nTOTAL"};
@@ -434,8 +430,7 @@ TEST_F(UndoRedo, LabelsGoWithPasteCopyLayerClearAndUndo) {
     EXPECT_EQ(Dialog().History().UndoCount(), 1u);
     EXPECT_TRUE(Image().modified);
     EXPECT_EQ(Label(Keyboard(), 7), L"SUB\r\nTOTAL");
-    EXPECT_NE(Keyboard().KeyTipText(7).find(L"\"SUB\r\nTOTAL\""), std::wstring::npos)
-        << Keyboard().KeyTipText(7);
+    EXPECT_NE(Keyboard().KeyTipText(7).find(L"\"SUB\r\nTOTAL\""), std::wstring::npos) << Keyboard().KeyTipText(7);
 
     // Copied from the button, the label travels on the clipboard.
     ASSERT_TRUE(Keyboard().CopyKey(7));
@@ -545,9 +540,9 @@ TEST_F(UndoRedo, CopyLayerAsksOnlyBeforeOverwritingFunctions) {
     Click(Keyboard(), IDC_COPY_LAYER);
     EXPECT_TRUE(boxes_.Shown().empty());
     for (int slot = 0; slot < kSlotsPerLayer; ++slot) {
-        EXPECT_EQ(std::memcmp(&Image().Data().keys[2][slot].record, &Image().Data().keys[0][slot].record,
-                              sizeof(KeyRecord)),
-                  0)
+        EXPECT_EQ(
+            std::memcmp(&Image().Data().keys[2][slot].record, &Image().Data().keys[0][slot].record, sizeof(KeyRecord)),
+            0)
             << slot;
     }
     EXPECT_EQ(ShownLayer(), 2);
