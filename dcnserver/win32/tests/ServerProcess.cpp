@@ -67,13 +67,17 @@ namespace {
 
 // The job of every server the tests start: it ends them when the test
 // program ends, however it ends (a crash, a kill), as a server left running
-// keeps the machine's port and serves the next run's clients.
+// keeps the machine's port and serves the next run's clients. The test
+// program is in the job itself, so that a server is in it from its first
+// instruction: one assigned after its start was left behind, suspended, by
+// a test program killed while it started the server.
 HANDLE ServerJob() {
     static const HANDLE job = [] {
         const HANDLE created = CreateJobObjectW(nullptr, nullptr);
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        if (created && !SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        if (created && (!SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
+                        !AssignProcessToJobObject(created, GetCurrentProcess()))) {
             CloseHandle(created);
             return HANDLE{};
         }
@@ -94,16 +98,15 @@ bool ServerProcess::Start() {
     startup.dwFlags = STARTF_USESTDHANDLES;
     const HANDLE job = ServerJob();
     if (!job) return false;
-    if (!CreateProcessW(path.c_str(), path.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                        &startup, &process_))
+    if (!CreateProcessW(path.c_str(), path.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
         return false;
-    // Until it is in the job it stays suspended: a test killed just now leaves
-    // a server that never ran, holding neither the port nor any output.
-    if (!AssignProcessToJobObject(job, process_.hProcess)) {
+    // A server outside the job would outlive a killed test program.
+    BOOL inJob = FALSE;
+    if (!IsProcessInJob(process_.hProcess, job, &inJob) || !inJob) {
         TerminateProcess(process_.hProcess, 1);
         return false;
     }
-    return ResumeThread(process_.hThread) != static_cast<DWORD>(-1);
+    return true;
 }
 
 HWND ServerProcess::FindTopLevelWindow(const wchar_t* caption) const {
