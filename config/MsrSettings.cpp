@@ -287,8 +287,12 @@ MsrEditBuffer MsrSuffixBuffer(DevConfigData& record, int track) {
     }
 }
 
+MsrEditBuffer MsrSequenceBuffer(DevConfigData& record, int track, bool suffix) {
+    return suffix ? MsrSuffixBuffer(record, track) : MsrPrefixBuffer(record, track);
+}
+
 bool StoreMsrSequence(DevConfigData& record, int track, bool suffix, std::span<const std::uint8_t> codes) {
-    const MsrEditBuffer buffer = suffix ? MsrSuffixBuffer(record, track) : MsrPrefixBuffer(record, track);
+    const MsrEditBuffer buffer = MsrSequenceBuffer(record, track, suffix);
     if (buffer.bytes.empty() || codes.size() != buffer.bytes.size() ||
         std::equal(codes.begin(), codes.end(), buffer.bytes.begin())) {
         return false;

@@ -97,6 +97,8 @@ struct MsrEditBuffer {
 };
 MsrEditBuffer MsrPrefixBuffer(DevConfigData& record, int track);
 MsrEditBuffer MsrSuffixBuffer(DevConfigData& record, int track);
+// The one of the two that `suffix` names.
+MsrEditBuffer MsrSequenceBuffer(DevConfigData& record, int track, bool suffix);
 // Puts `codes`, as the key definition dialog left that buffer, into the
 // prefix or suffix (`suffix`) of `track`; true when a byte changed. Codes
 // of another size than the buffer change nothing.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Dialog.h"
+#include "EditingSession.h"
 #include "MainWindowLogic.h"
 #include "Messages.h"
 #include "OldFormatImport.h"
@@ -36,6 +37,10 @@ public:
     // the page takes one.
     virtual std::optional<OldFilePart> OldFormatPart() const { return std::nullopt; }
 
+    // The main window's editing session: a page's edits go through it (and
+    // its key pages show the labels it keeps).
+    void SetSession(EditingSession& session) { session_ = &session; }
+
     // The page shows the image anew after an undo or redo step.
     void ReloadFromImage() const {
         if (Exists()) Send(UM_RELOAD_CONFIG, 0, 0);
@@ -49,6 +54,14 @@ public:
 protected:
     // The lparam of UM_RELOAD_CONFIG after new data.
     virtual LPARAM NewDataReloadParam() const { return 0; }
+    // The session when it edits `image` (the page's own), else null: the
+    // page then edits nothing.
+    EditingSession* SessionFor(const CDevConfig* image) const {
+        return session_ != nullptr && image != nullptr && session_->Image() == image ? session_ : nullptr;
+    }
+
+private:
+    EditingSession* session_ = nullptr;
 };
 
 }  // namespace korvel::editor

@@ -78,8 +78,6 @@ BOOL CDlgSaveBin::OnInitDialog() {
 
 bool CDlgSaveBin::IsChecked(int id) const { return win::CButton(Item(id)).IsChecked(); }
 
-std::wstring CDlgSaveBin::PathOf(int id) const { return ItemText(id); }
-
 void CDlgSaveBin::UpdateEnabling() const {
     bool anyPart = false;
     for (const PartControl& part : kParts) {
@@ -87,7 +85,7 @@ void CDlgSaveBin::UpdateEnabling() const {
         anyPart = anyPart || checked;
         EnableItem(part.offset, checked);
     }
-    EnableItem(IDOK, CanExportFirmware(ToU16(PathOf(IDC_SOURCE_PATH)), ToU16(PathOf(IDC_TARGET_PATH)), anyPart));
+    EnableItem(IDOK, CanExportFirmware(ToU16(ItemText(IDC_SOURCE_PATH)), ToU16(ItemText(IDC_TARGET_PATH)), anyPart));
 }
 
 void CDlgSaveBin::ShowDeviceId() const { SetItemText(IDC_DEVICE_ID, ToWide(DeviceIdText(functions_, deviceId_))); }
@@ -102,14 +100,14 @@ void CDlgSaveBin::OnFunctionsChanged() {
 
 void CDlgSaveBin::ShowSourceSize() const {
     std::error_code error;
-    const std::filesystem::path source(PathOf(IDC_SOURCE_PATH));
+    const std::filesystem::path source(ItemText(IDC_SOURCE_PATH));
     const std::uintmax_t size = source.empty() ? 0 : std::filesystem::file_size(source, error);
     SetItemText(IDC_SOURCE_SIZE, source.empty() || error ? std::wstring() : ToWide(SourceSizeText(size)));
 }
 
 void CDlgSaveBin::Browse(bool source) {
     const int edit = source ? IDC_SOURCE_PATH : IDC_TARGET_PATH;
-    std::u16string proposed = TrimmedPath(ToU16(PathOf(edit)));
+    std::u16string proposed = TrimmedPath(ToU16(ItemText(edit)));
     if (proposed.empty() && image_ != nullptr) {
         proposed = TrimmedPath(ProposedFirmwareName(image_->Data().ModelName(), LocalNow()));
     }
@@ -154,8 +152,8 @@ bool CDlgSaveBin::OnCommand(int id, int code, HWND control) {
 
 void CDlgSaveBin::OnOK() {
     FirmwareExportRequest request;
-    request.source = std::filesystem::path(PathOf(IDC_SOURCE_PATH));
-    request.target = std::filesystem::path(PathOf(IDC_TARGET_PATH));
+    request.source = std::filesystem::path(ItemText(IDC_SOURCE_PATH));
+    request.target = std::filesystem::path(ItemText(IDC_TARGET_PATH));
     request.parts = {IsChecked(IDC_DUMP_KEYBOARD), IsChecked(IDC_DUMP_MSR), IsChecked(IDC_DUMP_KEYLOCK)};
     request.functions = functions_;
     if (request.source.empty() || request.target.empty() ||

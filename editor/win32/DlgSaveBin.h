@@ -35,7 +35,6 @@ private:
     void OnFunctionsChanged();
     void Browse(bool source);
     void ShowSourceSize() const;
-    std::wstring PathOf(int id) const;
     bool IsChecked(int id) const;
 
     CDevConfig* image_;

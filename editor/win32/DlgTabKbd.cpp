@@ -253,10 +253,6 @@ std::optional<LabelPlace> CDlgTabKbd::ButtonPlace(int index) const {
     return ButtonLabelPlace(mode_, GridModel(), currentLayer_, index);
 }
 
-EditingSession* CDlgTabKbd::Session() const {
-    return session_ != nullptr && image_ != nullptr && session_->Image() == image_ ? session_ : nullptr;
-}
-
 KeyFaceLabel CDlgTabKbd::FittedCaption(int index, std::string_view label, const std::u16string& function) const {
     const SIZE room = keyGrid_.TextSize(index);
     HDC dc = ::GetDC(keyGrid_);

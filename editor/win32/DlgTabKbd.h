@@ -48,10 +48,6 @@ public:
     bool StoreIntoImage() override;
     std::optional<OldFilePart> OldFormatPart() const override;
 
-    // The editing session of the main window: the page's key edits go
-    // through it, with the labels it shows, and its key menu offers Undo and
-    // Redo as its history can.
-    void SetSession(EditingSession& session) { session_ = &session; }
     // Shows key layer `layer` (0..3; the Keyboard page only).
     void ShowLayer(int layer);
 
@@ -119,9 +115,7 @@ private:
     const std::string& ButtonLabel(int index) const;
     // The record and label a button edits in the shown layer (keylock set).
     std::optional<LabelPlace> ButtonPlace(int index) const;
-    // The session when it edits the page's image, else null: the page then
-    // edits nothing.
-    EditingSession* Session() const;
+    EditingSession* Session() const { return SessionFor(image_); }
     void ApplyVolume(int level);
     void OpenKey(int index);
     void ClearCurrentLayer();
@@ -155,7 +149,6 @@ private:
     win::CToolTip toolTip_;
     CKeyGrid keyGrid_;  // after the tip it gives its tools to
     int notifyKeylockOnReset_ = 0;
-    EditingSession* session_ = nullptr;
 };
 
 }  // namespace korvel::editor

@@ -346,10 +346,10 @@ void CDlgTabMSR::OnOposModeClicked() {
 }
 
 void CDlgTabMSR::EditSequence(int track, bool suffix) {
-    if (image_ == nullptr || session_ == nullptr || session_->Image() != image_) return;
+    EditingSession* session = SessionFor(image_);
+    if (session == nullptr) return;
     ControlsToValues();
-    const MsrEditBuffer buffer =
-        suffix ? MsrSuffixBuffer(image_->Data(), track) : MsrPrefixBuffer(image_->Data(), track);
+    const MsrEditBuffer buffer = MsrSequenceBuffer(image_->Data(), track, suffix);
     if (buffer.bytes.empty()) return;
     // The dialog edits a copy; the session stores what it returns.
     std::vector<std::uint8_t> codes(buffer.bytes.begin(), buffer.bytes.end());
@@ -366,14 +366,16 @@ void CDlgTabMSR::EditSequence(int track, bool suffix) {
         RemoveEnterMarker(codes);
     }
     if (enterMarker && values_.enterAfter[track]) AppendEnterMarker(codes);
-    const KeyStoreResult stored = session_->DefineMsrSequence(track, suffix, codes, dialog.KeyboardLanguage());
+    const KeyStoreResult stored = session->DefineMsrSequence(track, suffix, codes, dialog.KeyboardLanguage());
     if (stored.languageChanged) ::PostMessageW(::GetAncestor(hwnd_, GA_ROOT), UM_LANGUAGE_CHANGED, 0, 0);
     RebuildCaptions();
     if (stored.changed) sequencesEdited_ = true;
 }
 
 void CDlgTabMSR::NotifyEdited(EditKind kind) const {
-    if (session_ != nullptr && session_->Image() == image_) session_->Record({kind, {PageKind::Msr, -1}});
+    // The page changed the image at once (an Enter marker, OPOS framing
+    // cleared); values reach it only on Apply.
+    if (EditingSession* session = SessionFor(image_)) session->Record({kind, {PageKind::Msr, -1}});
 }
 
 bool CDlgTabMSR::OnCommand(int id, int code, HWND control) {

@@ -38,10 +38,6 @@ public:
     std::optional<OldFilePart> OldFormatPart() const override { return OldFilePart::Msr; }
 
     CDevConfig* PageImage() const { return image_; }
-    // The editing session records a step after the page changed the image at
-    // once (a prefix, a suffix, an Enter marker, OPOS framing cleared);
-    // values reach the image only on Apply.
-    void SetSession(EditingSession& session) { session_ = &session; }
     const std::wstring& FirmwareVersionText() const { return firmwareVersion_; }
 
 protected:
@@ -93,7 +89,6 @@ private:
     // focus back to a box itself.
     int rangeReports_ = 0;
     bool refocusing_ = false;
-    EditingSession* session_ = nullptr;
     // At a large display scale the page scrolls what its window cannot hold.
     win::CScrollArea scrollArea_;
 };

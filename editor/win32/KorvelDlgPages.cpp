@@ -9,10 +9,11 @@ namespace korvel::editor {
 void CKorvelDlg::CreatePages() {
     // Keyboard navigation reaches the controls of the pages inside the tab.
     ::SetWindowLongPtrW(tab_, GWL_EXSTYLE, ::GetWindowLongPtrW(tab_, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
-    for (CConfigPage* page : pages_) page->Create(tab_);
+    for (CConfigPage* page : pages_) {
+        page->Create(tab_);
+        page->SetSession(session_);
+    }
     ArrangePages();
-    for (CDlgTabKbd* page : {&keyboardPage_, &keylockPage_}) page->SetSession(session_);
-    msrPage_.SetSession(session_);
 }
 
 CConfigPage* CKorvelDlg::Page(PageKind kind) {
