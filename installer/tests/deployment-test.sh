@@ -110,7 +110,7 @@ log_text "$default_log" | grep -qF "$pos_folder\\Korvel.exe is in use" || fail "
   || fail "the failed upgrade left a changed install (entry $(installed_version))"
 wine "$pos_dir/korvelctl.exe" new 18 -o 'C:\check.qkbd' >/dev/null || fail "the installed korvelctl does not run after the failed upgrade"
 pass "a file in use fails the upgrade with exit 13 and its name in the log; the installed version stays whole"
-stop_programs
+stop_own_programs
 
 # ---- Asked to drop the simulator, into another folder -----------------------------------
 

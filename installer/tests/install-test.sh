@@ -136,13 +136,13 @@ printf 'state' >"$state"
 
 show_window '"Korvel [0-9.]+ \(simulated keyboard\)"' "$start_menu/$simulated_shortcut"
 pass "the simulated shortcut's Korvel shows \"(simulated keyboard)\" in its title"
-stop_programs
+stop_own_programs
 # Without the maker's library the plain Korvel says where it belongs and does
 # not start: it must not have found the simulator beside it.
 show_window '^"Korvel"$' "$install_dir/Korvel.exe"
 ! grep -Eq '"Korvel [0-9.]+' <<<"$titles" || fail "the plain Korvel started without a device library"
 pass "the plain Korvel finds no library (the missing-library message), not the simulator"
-stop_programs
+stop_own_programs
 
 uninstall
 [[ ! -e $install_dir ]] || fail "$program_files\\Korvel still holds: $(ls -R "$install_dir")"
@@ -164,7 +164,7 @@ cmp -s "$bin/maker-library/QEMPMan.dll" "$install_dir/QEMPMan.dll" || fail "the 
 show_window '"Korvel [0-9.]+' "$install_dir/Korvel.exe"
 ! grep -q 'simulated' <<<"$titles" || fail "Korvel with the maker's library says simulated: $titles"
 pass "the maker's library stays through the install, and Korvel binds it as a keyboard"
-stop_programs
+stop_own_programs
 uninstall
 cmp -s "$bin/maker-library/QEMPMan.dll" "$install_dir/QEMPMan.dll" || fail "the uninstall changed the maker's library"
 [[ $(ls "$install_dir") == QEMPMan.dll ]] || fail "the uninstall left: $(ls "$install_dir")"

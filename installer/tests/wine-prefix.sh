@@ -4,30 +4,17 @@
 # helpers wine, fail (scripts/lib/wine-test.sh) and pass; and where a package of $arch (x64 or x86)
 # installs in a 64-bit (WoW64) prefix: $program_files and the 32-bit or
 # 64-bit view's $uninstall_root. Needs $scripts (the project's scripts/).
-wineserver=/usr/lib/wine/wineserver
-work=$(mktemp -d)
 korvel_pid=""
-stop_programs() {
+stop_own_programs() {
   [[ -z $korvel_pid ]] || kill "$korvel_pid" 2>/dev/null || true
   korvel_pid=""
-  "$wineserver" -k 2>/dev/null || true
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
 }
-cleanup() {
-  stop_programs
-  stop_virtual_display
-  rm -rf "$work"
-}
-source "$scripts/lib/virtual-display.sh"
 # fail, wait_for and prefix_pids, as the other shell tests of Wine programs.
 source "$scripts/lib/wine-test.sh"
-trap cleanup EXIT
-# A display of its own even where the caller has one: the tests tell the
-# programs they start by their windows' titles, and other tests' Korvel
-# windows on a shared display have the same titles.
-unset DISPLAY
-start_virtual_display
+start_own_wine_session
 
-export WINEPREFIX=$work/prefix HOME=$work/home
+export HOME=$work/home
 mkdir -p "$HOME"
 wine() { "$scripts/wine-run" "$@"; }
 pass() { echo "ok: $*"; }

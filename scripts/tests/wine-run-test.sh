@@ -8,19 +8,9 @@
 set -euo pipefail
 
 scripts=$(cd "$(dirname "$0")/.." && pwd)
-wineserver=/usr/lib/wine/wineserver
-work=$(mktemp -d)
-cleanup() {
-  "$wineserver" -k 2>/dev/null || true
-  stop_virtual_display
-  rm -rf "$work"
-}
-source "$scripts/lib/virtual-display.sh"
 source "$scripts/lib/wine-test.sh"
-trap cleanup EXIT
-unset DISPLAY
-start_virtual_display
-export WINEPREFIX=$work/prefix KORVEL_WINE_SESSION_LINGER=3
+start_own_wine_session
+export KORVEL_WINE_SESSION_LINGER=3
 
 running() { [[ -n $(prefix_pids "$1") ]]; }
 desktop_running() { running 'explorer\.exe /desktop'; }

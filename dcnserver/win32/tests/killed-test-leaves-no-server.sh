@@ -16,20 +16,11 @@ if [[ -n ${KORVEL_WINE_RUN_LOCK:-} && -z ${KORVEL_WINE_RUN_LOCKED:-} ]]; then
 fi
 bin=$(cd "$1" && pwd)
 scripts=$(cd "$(dirname "$0")/../../../scripts" && pwd)
-source "$scripts/lib/virtual-display.sh"
 source "$scripts/lib/wine-test.sh"
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix KORVEL_WINE_SESSION_LINGER=3
 runner=""
-cleanup() {
-  [[ -z $runner ]] || kill "$runner" 2>/dev/null || true
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
-  stop_virtual_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-unset DISPLAY
-start_virtual_display
+stop_own_programs() { [[ -z $runner ]] || kill "$runner" 2>/dev/null || true; }
+start_own_wine_session
+export KORVEL_WINE_SESSION_LINGER=3
 
 servers_running() { [[ -n $(prefix_pids 'QEMPCN\.exe') ]]; }
 no_servers_running() { ! servers_running; }
